@@ -1,0 +1,41 @@
+# Build settings shared by every target of the project.
+
+if(KELTRA_SANITIZE)
+    add_compile_options(-fsanitize=${KELTRA_SANITIZE} -fno-omit-frame-pointer
+                        -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=${KELTRA_SANITIZE})
+endif()
+
+# Warnings apply to our own targets only, never to generated moc/uic code of Qt.
+function(keltra_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror=return-type)
+endfunction()
+
+# Adds a directory with its CMakeLists.txt when it exists, so a layer can
+# arrive in the tree without editing the parent.
+function(keltra_add_optional_subdirectory dir)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+        add_subdirectory(${dir})
+    endif()
+endfunction()
+
+set(KELTRA_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/lsan.supp)
+set(KELTRA_TSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/tsan.supp)
+
+# keltra_add_test(name SOURCES a.cpp ... LIBS lib ... [TIMEOUT seconds] [LABELS threads ...])
+# Label "threads" puts a test into the ThreadSanitizer run of CI.
+# One Qt Test executable registered with CTest, run headless.
+function(keltra_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
+    keltra_warnings(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        LABELS "${ARG_LABELS}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${KELTRA_LSAN_SUPPRESSIONS}:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${KELTRA_TSAN_SUPPRESSIONS}")
+endfunction()
