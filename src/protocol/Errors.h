@@ -16,7 +16,7 @@
 // rethrows of other exceptions included:
 //
 //     catch (std::runtime_error *e) {
-//         auto owned = keltra::takeOwnership(e); // or std::unique_ptr<std::runtime_error> owned(e);
+//         std::unique_ptr<std::runtime_error> owned(e); // or keltra::takeOwnership(e)
 //         report(owned->what());
 //     }
 //

@@ -1,0 +1,12 @@
+#include "Crc16.h"
+
+#include <boost/crc.hpp>
+
+const std::uint16_t Crc16::POLYNOMIAL = 0x8005;
+
+std::uint16_t Crc16::calculate(std::vector<unsigned char> bytes)
+{
+    boost::crc_16_type crc;
+    crc.process_bytes(bytes.data(), bytes.size());
+    return crc.checksum();
+}
