@@ -1,0 +1,78 @@
+#pragma once
+
+#include "BankData.h"
+#include "DeviceInfo.h"
+#include "ExpressionPedalData.h"
+#include "FootswitchType.h"
+#include "MidiDevice.h"
+#include "MidiInData.h"
+#include "PresetData.h"
+#include "Settings.h"
+#include "SwitchOutData.h"
+
+#include <QColor>
+#include <QFont>
+#include <QMap>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QString>
+
+#include <optional>
+
+// The editor's copy of the unit's configuration, plus the shared look of the
+// user interface (fonts, footswitch colours).
+//
+// Threads: the device controller is the only writer. It fills the record slots
+// on its worker thread and takes `lock` for writing around every store or
+// update, never while it talks to the unit. Everybody else reads through the
+// copying accessors below only: each takes the lock for reading, copies one
+// record and lets go. Readers never touch the raw pointers, never hold the lock
+// across a widget call, a signal emission or a dialog, and keep no pointer
+// into the model; refresh code works on its copies.
+//
+// A slot is empty (nullptr) until its record was first read from the unit. The
+// model owns every record it holds and deletes them when it is destroyed.
+class DataFromDevice : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DataFromDevice(QObject *parent = nullptr);
+    ~DataFromDevice() override;
+
+    // Each gives a copy of the record, or nothing when the slot is empty or the
+    // number is out of range.
+    std::optional<BankData> bankCopy(int bank) const;                 // bank 0 to 99
+    std::optional<PresetData> presetCopy(int bank, int preset) const; // preset 0 to 9
+    std::optional<MidiDevice> midiDeviceCopy(int deviceNumber) const; // device 1 to 10
+    std::optional<DeviceInfo> deviceInfoCopy() const;
+    std::optional<Settings> settingsCopy() const;
+    std::optional<SwitchOutData> switchOutCopy() const;
+    std::optional<MidiInData> midiInCopy() const;
+    std::optional<ExpressionPedalData> expressionPedalCopy() const;
+
+    // Creates the fonts below in the family the program registered from its
+    // resources. Call once after the application object exists; until then
+    // they are default fonts.
+    static void initFonts();
+
+    BankData *banks[100] = {};
+    PresetData *presets[100][10] = {};
+    MidiDevice *midiDevices[10] = {}; // device number - 1
+    DeviceInfo *deviceInfo = nullptr;
+    Settings *settings = nullptr;
+    SwitchOutData *switchOut = nullptr;
+    MidiInData *midiIn = nullptr;
+    ExpressionPedalData *expressionPedal = nullptr;
+
+    mutable QReadWriteLock lock;
+
+    static QString fontFamily;
+    static QFont fontTabs;
+    static QFont fontTableHeader;
+    static QFont fontTableContent;
+    static QFont fontDeviceStatus;
+    static QFont fontSettingsLabel;
+    static QFont fontFirmwareVersion;
+    static const QMap<FootswitchType, QColor> footswitchColors;
+};
