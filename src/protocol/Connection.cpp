@@ -1,0 +1,198 @@
+#include "Connection.h"
+
+#include "Converter.h"
+#include "Frame.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
+namespace {
+
+const char STX = 0x02;
+const char ETX = 0x03;
+
+} // namespace
+
+std::atomic<bool> Connection::enableLog{false};
+
+Connection::Connection(QSerialPortInfo portInfo, unsigned int timeout)
+    : port(std::make_shared<QSerialPort>(portInfo))
+    , timeout(timeout)
+{
+}
+
+Connection::Connection(QString portName, unsigned int timeout)
+    : port(std::make_shared<QSerialPort>(portName))
+    , timeout(timeout)
+{
+}
+
+Connection::~Connection()
+{
+    if (port) {
+        closeConnection();
+    }
+}
+
+Connection &Connection::operator<<(Frame &frame)
+{
+    putDataToStream(frame.toByteArray());
+    return *this;
+}
+
+Connection &Connection::operator>>(std::string &frameText)
+{
+    frameText = getFrameFromStream();
+    return *this;
+}
+
+void Connection::closeConnection()
+{
+    if (port->isOpen()) {
+        port->close();
+    }
+}
+
+void Connection::openConnection()
+{
+    // Still open means the reply to the previous command was never read;
+    // the exchange order is broken, so this counts as a failed open.
+    if (port->isOpen() || !port->open(QIODevice::ReadWrite)) {
+        throw new std::runtime_error("Receiving timeout");
+    }
+    // A late reply to an earlier command must never be taken for the answer
+    // to the next one. flush() only pushes output; clear() discards both ways.
+    port->clear(QSerialPort::AllDirections);
+    // Opening reads the modem lines, which fails harmlessly on ports without
+    // them (pseudo-terminals, some USB adapters); only later errors count.
+    port->clearError();
+}
+
+void Connection::putDataToStream(std::vector<unsigned char> bytes)
+{
+    if (!port) {
+        throw new std::runtime_error("Buffer hasn't been initialized");
+    }
+    openConnection();
+
+    // The bytes go out as a zero-terminated text; frames never contain a zero.
+    const auto end = std::find(bytes.begin(), bytes.end(), 0);
+    const auto length = static_cast<qint64>(end - bytes.begin());
+    const bool written =
+        port->write(reinterpret_cast<const char *>(bytes.data()), length) == length &&
+        (length == 0 || port->waitForBytesWritten(timeoutMs()));
+    if (!written) {
+        throw new std::runtime_error("Sending timeout");
+    }
+    log(SENT_BY_PROGRAM, Converter::vectorToString(bytes));
+}
+
+std::string Connection::getFrameFromStream()
+{
+    if (!port) {
+        throw new std::runtime_error("Buffer hasn't been initialized");
+    }
+    // The wait for the first byte is the wait of the first getCharWithTimeout().
+    std::vector<unsigned char> frame;
+    char byte = 0;
+    do {
+        // A zero byte is line noise like any other byte before STX.
+        byte = getCharWithTimeout();
+    } while (byte != STX);
+    frame.push_back(static_cast<unsigned char>(byte));
+    while (byte != ETX) {
+        byte = getCharWithTimeout();
+        // Frames never contain a zero; the shortened frame fails its checksum.
+        if (byte == 0) {
+            break;
+        }
+        frame.push_back(static_cast<unsigned char>(byte));
+    }
+
+    const std::string frameText = Converter::vectorToString(frame);
+    log(RECEIVED_FROM_DEVICE, frameText);
+    closeConnection();
+    return frameText;
+}
+
+char Connection::getCharWithTimeout()
+{
+    if (!port) {
+        throw new std::runtime_error("Buffer hasn't been initialized");
+    }
+    if (!port->isOpen()) {
+        failReceiving();
+    }
+    // A monotonic deadline per byte: a frame may take any time as long as
+    // its bytes keep coming.
+    const QDeadlineTimer deadline(timeoutMs(), Qt::PreciseTimer);
+    char byte = 0;
+    while (!port->getChar(&byte)) {
+        if (deadline.hasExpired()) {
+            failReceiving();
+        }
+        const int remaining = static_cast<int>(std::min<qint64>(deadline.remainingTime(), INT_MAX));
+        if (!port->waitForReadyRead(remaining) && isPeerGone()) {
+            failReceiving();
+        }
+    }
+    return byte;
+}
+
+void Connection::log(Connection::FrameDirection direction, std::string frameText)
+{
+    if (!enableLog) {
+        return;
+    }
+    std::string line = "[" + currentDateTimeString() +
+                       "]: " + (direction == SENT_BY_PROGRAM ? "PC >> " : "PC << ") +
+                       Converter::toLogString(frameText);
+    Converter::eraseAllSubStr(line, "%s");
+
+    const QString text = QString::fromStdString(line);
+    qDebug().noquote() << text;
+
+    // Without an application object there is no executable directory to
+    // resolve; the line then stays in the debug output only.
+    if (!QCoreApplication::instance()) {
+        return;
+    }
+    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("log.txt")));
+    // Binary mode: the line ending is "\r\n" on every system.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        file.write(text.toUtf8() + "\r\n");
+    }
+}
+
+std::string Connection::currentDateTimeString()
+{
+    return QDateTime::currentDateTime().toString(Qt::TextDate).toStdString();
+}
+
+void Connection::failReceiving()
+{
+    closeConnection();
+    throw new std::runtime_error("Receiving timeout");
+}
+
+// A vanished peer makes every wait fail at once; waiting out the deadline
+// would only spin. On a pseudo-terminal whose other side closed, Qt reports
+// a read error instead of a resource error.
+bool Connection::isPeerGone() const
+{
+    const QSerialPort::SerialPortError error = port->error();
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+}
+
+int Connection::timeoutMs() const
+{
+    return static_cast<int>(std::min<uint32_t>(timeout, INT_MAX));
+}

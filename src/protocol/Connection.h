@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Frame;
+
+// One serial port carrying one command frame and one reply frame at a time,
+// with the optional traffic log of every frame that passes through.
+//
+// The port is opened by every send and closed by every received frame or
+// receive failure, so a closed port between exchanges is the normal state.
+// All failures are thrown as `new std::runtime_error(...)`; the catch site
+// owns the object (see Errors.h). A connection belongs to the thread that
+// created it.
+class Connection
+{
+public:
+    enum FrameDirection
+    {
+        SENT_BY_PROGRAM = 0,
+        RECEIVED_FROM_DEVICE = 1
+    };
+
+    // Written by the user-interface thread, read by the device thread.
+    static std::atomic<bool> enableLog;
+
+    // `timeout` is in milliseconds and applies to every single wait on the port.
+    Connection(QSerialPortInfo portInfo, unsigned int timeout);
+    // For ports the system does not list, such as pseudo-terminals: a port
+    // name ("ttyUSB0", "COM3") or a device path ("/dev/pts/4").
+    Connection(QString portName, unsigned int timeout);
+    virtual ~Connection();
+
+    Connection &operator<<(Frame &frame);
+    // Stores the received frame, STX to ETX inclusive.
+    Connection &operator>>(std::string &frameText);
+
+    void closeConnection();
+    void openConnection();
+    void putDataToStream(std::vector<unsigned char> bytes);
+    std::string getFrameFromStream();
+    char getCharWithTimeout();
+    void log(Connection::FrameDirection direction, std::string frameText);
+
+    static std::string currentDateTimeString();
+
+private:
+    [[noreturn]] void failReceiving();
+    bool isPeerGone() const;
+    int timeoutMs() const;
+
+    std::shared_ptr<QSerialPort> port;
+    uint32_t timeout;
+};

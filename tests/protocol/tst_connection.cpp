@@ -1,0 +1,402 @@
+// The serial link over a pseudo-terminal pair. The test holds the master side
+// and plays the unit by writing reply bytes at the points of the exchange
+// where a real unit would; it also keeps its own slave descriptor open so
+// that the connection closing its port never hangs up the pair.
+
+#include "Connection.h"
+#include "Errors.h"
+#include "MasterFrame.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The first command after start-up: frame 1, RDI without fields.
+const QByteArray commandRdi = QByteArray::fromHex("02311c5244493733323903");
+// A reply to frame 2: status 0, field 'A' with value 3.
+const QByteArray replyA3 = QByteArray::fromHex("02321c301d41333933334103");
+
+std::vector<unsigned char> toBytes(const QByteArray &data)
+{
+    return std::vector<unsigned char>(data.begin(), data.end());
+}
+
+// The message of the link failure `action` throws; empty when it succeeds.
+QString failureOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (std::runtime_error *e) {
+        auto owned = keltra::takeOwnership(e);
+        return QString::fromStdString(owned->what());
+    }
+    return QString();
+}
+
+class PtyPeer
+{
+public:
+    PtyPeer()
+    {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+            return;
+        }
+        // Raw from the start, so bytes written before the connection opens
+        // its side are neither echoed nor held back for a line end.
+        termios settings{};
+        tcgetattr(slave, &settings);
+        cfmakeraw(&settings);
+        tcsetattr(slave, TCSANOW, &settings);
+        path = QString::fromLocal8Bit(ttyname(slave));
+    }
+    ~PtyPeer()
+    {
+        closeMaster();
+        if (slave >= 0) {
+            ::close(slave);
+        }
+    }
+    PtyPeer(const PtyPeer &) = delete;
+    PtyPeer &operator=(const PtyPeer &) = delete;
+
+    bool isValid() const { return master >= 0 && !path.isEmpty(); }
+    QString portPath() const { return path; }
+    int masterFd() const { return master; }
+
+    void send(const QByteArray &data) const { writeAll(master, data); }
+
+    static void writeAll(int fd, const QByteArray &data)
+    {
+        qsizetype done = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+            if (n <= 0) {
+                return;
+            }
+            done += n;
+        }
+    }
+
+    // Everything the connection wrote, collected until `waitMs` passes
+    // without a new byte.
+    QByteArray received(int waitMs = 50) const
+    {
+        QByteArray data;
+        pollfd pending{master, POLLIN, 0};
+        while (::poll(&pending, 1, waitMs) > 0 && (pending.revents & POLLIN)) {
+            char chunk[256];
+            const ssize_t n = ::read(master, chunk, sizeof chunk);
+            if (n <= 0) {
+                break;
+            }
+            data.append(chunk, int(n));
+        }
+        return data;
+    }
+
+    void closeMaster()
+    {
+        if (master >= 0) {
+            ::close(master);
+            master = -1;
+        }
+    }
+
+private:
+    int master = -1;
+    int slave = -1;
+    QString path;
+};
+
+// Collects the debug output while alive; everything else goes on to Qt Test.
+class DebugCapture
+{
+public:
+    DebugCapture()
+    {
+        current = this;
+        previous = qInstallMessageHandler(&DebugCapture::handle);
+    }
+    ~DebugCapture()
+    {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtDebugMsg && current) {
+            current->lines << message;
+            return;
+        }
+        previous(type, context, message);
+    }
+    static DebugCapture *current;
+    static QtMessageHandler previous;
+};
+
+DebugCapture *DebugCapture::current = nullptr;
+QtMessageHandler DebugCapture::previous = nullptr;
+
+} // namespace
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void silentPeerTimesOutAndLeavesPortClosed();
+    void receivesOneFrame_data();
+    void receivesOneFrame();
+    void staleBytesAreDiscardedBeforeSend();
+    void secondSendWithoutReceiveFails();
+    void peerClosingEndsTheWaitAtOnce();
+    void deadlineIsPerByte_data();
+    void deadlineIsPerByte();
+    void logIsOffThenOn_data();
+    void logIsOffThenOn();
+
+private:
+    static QString logPath()
+    {
+        return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("log.txt"));
+    }
+
+    std::unique_ptr<PtyPeer> peer;
+};
+
+void TestConnection::init()
+{
+    Connection::enableLog = false;
+    QFile::remove(logPath());
+    peer = std::make_unique<PtyPeer>();
+    QVERIFY(peer->isValid());
+}
+
+void TestConnection::cleanup()
+{
+    peer.reset();
+    Connection::enableLog = false;
+    QFile::remove(logPath());
+}
+
+void TestConnection::silentPeerTimesOutAndLeavesPortClosed()
+{
+    Connection connection(peer->portPath(), 50);
+    connection.putDataToStream(toBytes(commandRdi));
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(failureOf([&] { connection.getFrameFromStream(); }), QString("Receiving timeout"));
+    QVERIFY2(clock.elapsed() >= 45, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+
+    // A port left open would make this send fail as a broken exchange.
+    QCOMPARE(failureOf([&] { connection.putDataToStream(toBytes(commandRdi)); }), QString());
+    QCOMPARE(peer->received(), commandRdi + commandRdi);
+}
+
+void TestConnection::receivesOneFrame_data()
+{
+    QTest::addColumn<QByteArray>("peerBytes");
+    QTest::addColumn<QByteArray>("frame");
+
+    QTest::newRow("reply alone") << replyA3 << replyA3;
+    QTest::newRow("printable noise before STX") << "xyz 12" + replyA3 << replyA3;
+    QTest::newRow("zero and control bytes before STX")
+        << QByteArray::fromHex("00ff1d0a00") + replyA3 << replyA3;
+    QTest::newRow("ETX before STX") << QByteArray::fromHex("0303") + replyA3 << replyA3;
+    QTest::newRow("bytes after ETX") << replyA3 + commandRdi << replyA3;
+}
+
+void TestConnection::receivesOneFrame()
+{
+    QFETCH(QByteArray, peerBytes);
+    QFETCH(QByteArray, frame);
+
+    Connection connection(peer->portPath(), 100);
+    connection.putDataToStream(toBytes(commandRdi));
+    peer->send(peerBytes);
+
+    std::string text;
+    QCOMPARE(failureOf([&] { connection >> text; }), QString());
+    QCOMPARE(QByteArray::fromStdString(text), frame);
+}
+
+void TestConnection::staleBytesAreDiscardedBeforeSend()
+{
+    Connection connection(peer->portPath(), 100);
+    // A late reply to an earlier command, waiting while the port is closed.
+    peer->send(replyA3);
+
+    MasterFrame command;
+    command.setCommandDescriptor("RDI");
+    connection << command;
+    const QByteArray reply = QByteArray::fromHex("02371c353139373903");
+    peer->send(reply);
+
+    std::string text;
+    connection >> text;
+    QCOMPARE(QByteArray::fromStdString(text), reply);
+    const std::vector<unsigned char> sent = command.toByteArray();
+    QCOMPARE(peer->received(),
+             QByteArray(reinterpret_cast<const char *>(sent.data()), int(sent.size())));
+}
+
+void TestConnection::secondSendWithoutReceiveFails()
+{
+    Connection connection(peer->portPath(), 100);
+    connection.putDataToStream(toBytes(commandRdi));
+    QCOMPARE(failureOf([&] { connection.putDataToStream(toBytes(commandRdi)); }),
+             QString("Receiving timeout"));
+    QCOMPARE(peer->received(), commandRdi);
+
+    // The failed open leaves the port as it was: the pending reply still arrives.
+    peer->send(replyA3);
+    std::string text;
+    connection >> text;
+    QCOMPARE(QByteArray::fromStdString(text), replyA3);
+}
+
+void TestConnection::peerClosingEndsTheWaitAtOnce()
+{
+    Connection connection(peer->portPath(), 3000);
+    connection.putDataToStream(toBytes(commandRdi));
+    peer->closeMaster();
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(failureOf([&] { connection.getFrameFromStream(); }), QString("Receiving timeout"));
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestConnection::deadlineIsPerByte_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<int>("pauseMs");
+    QTest::addColumn<QString>("failure");
+
+    // Time-out 100 ms; the peer pauses before every chunk.
+    QList<QByteArray> oneByEach;
+    for (char byte : replyA3) {
+        oneByEach << QByteArray(1, byte);
+    }
+    QTest::newRow("frame slower than the time-out, bytes in time") << oneByEach << 25 << QString();
+    QTest::newRow("gap inside the frame beyond the time-out")
+        << QList<QByteArray>{replyA3.left(3), replyA3.mid(3)} << 250
+        << QString("Receiving timeout");
+}
+
+void TestConnection::deadlineIsPerByte()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(int, pauseMs);
+    QFETCH(QString, failure);
+
+    Connection connection(peer->portPath(), 100);
+    connection.putDataToStream(toBytes(commandRdi));
+
+    const int fd = peer->masterFd();
+    std::thread unit([fd, chunks, pauseMs] {
+        for (const QByteArray &chunk : chunks) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            PtyPeer::writeAll(fd, chunk);
+        }
+    });
+    std::string text;
+    const QString result = failureOf([&] { text = connection.getFrameFromStream(); });
+    unit.join();
+
+    QCOMPARE(result, failure);
+    if (failure.isEmpty()) {
+        QCOMPARE(QByteArray::fromStdString(text), replyA3);
+    }
+    // Either way the port is closed again, so the next exchange can start.
+    QCOMPARE(failureOf([&] { connection.putDataToStream(toBytes(commandRdi)); }), QString());
+}
+
+void TestConnection::logIsOffThenOn_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QString>("rendering");
+
+    QTest::newRow("first command") << commandRdi << "<STX>1<FS>RDI7329<ETX>";
+    QTest::newRow("%s in the frame") << QByteArray("\x02"
+                                                   "1\x1c"
+                                                   "R%sDI%s7329\x03")
+                                     << "<STX>1<FS>RDI7329<ETX>";
+    QTest::newRow("%s joined by a removal") << QByteArray("\x02"
+                                                          "2\x1c"
+                                                          "0\x1d"
+                                                          "A%%ss3933A\x03")
+                                            << "<STX>2<FS>0<GS>A3933A<ETX>";
+}
+
+void TestConnection::logIsOffThenOn()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QString, rendering);
+
+    // The unit answers with the same bytes, so both directions carry them.
+    const auto exchange = [&] {
+        Connection connection(peer->portPath(), 100);
+        connection.putDataToStream(toBytes(frame));
+        peer->send(frame);
+        connection.getFrameFromStream();
+    };
+
+    {
+        DebugCapture debug;
+        exchange();
+        QCOMPARE(debug.lines, QStringList());
+        QVERIFY(!QFile::exists(logPath()));
+    }
+
+    Connection::enableLog = true;
+    DebugCapture debug;
+    exchange();
+
+    QFile file(logPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString content = QString::fromLatin1(file.readAll());
+    QVERIFY2(content.endsWith("\r\n"), qPrintable(content));
+    const QStringList lines = content.left(content.size() - 2).split("\r\n");
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(debug.lines, lines);
+
+    const QStringList directions{"PC >> ", "PC << "};
+    const QRegularExpression layout("^\\[(.+)\\]: (PC .. )(.*)$");
+    for (int i = 0; i < 2; ++i) {
+        const QRegularExpressionMatch match = layout.match(lines[i]);
+        QVERIFY2(match.hasMatch(), qPrintable(lines[i]));
+        const QDateTime stamp = QDateTime::fromString(match.captured(1), Qt::TextDate);
+        QVERIFY2(stamp.isValid(), qPrintable(match.captured(1)));
+        QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 60);
+        QCOMPARE(match.captured(2), directions[i]);
+        QCOMPARE(match.captured(3), rendering);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"
