@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CommandMatcher.h"
+
+#include <string>
+#include <vector>
+
+// The command line of keltra-sim.
+class SimulatorOptions
+{
+public:
+    struct InjectedError
+    {
+        CommandMatcher matcher;
+        int number = 0;
+        std::string text;
+    };
+
+    // False with a message in error when the arguments are not understood.
+    // args excludes the program name.
+    bool parse(const std::vector<std::string> &args, std::string &error);
+    static std::string helpText();
+
+    bool showHelp = false;
+    std::string linkPath;
+    std::string statePath;
+    bool exitWithParent = false;
+    bool logTraffic = false;
+    // Negative: never silent.
+    long long silentAfter = -1;
+    std::vector<CommandMatcher> silentOn;
+    std::vector<InjectedError> errorOn;
+    std::vector<CommandMatcher> corruptChecksumOn;
+    bool noise = false;
+    int byteDelayMs = 0;
+    bool lowercaseChecksum = false;
+};
