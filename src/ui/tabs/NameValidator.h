@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QValidator>
+
+// Keeps control characters out of bank and preset names: the device's name fields cannot carry
+// them, so they are dropped while the user types or pastes instead of failing at the device.
+class NameValidator : public QValidator
+{
+    Q_OBJECT
+
+public:
+    explicit NameValidator(QObject *parent = nullptr);
+
+    State validate(QString &input, int &pos) const override;
+
+    // The text as the field shows it once the control characters are gone.
+    static QString cleaned(const QString &text);
+};

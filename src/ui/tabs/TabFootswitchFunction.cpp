@@ -1,0 +1,165 @@
+#include "TabFootswitchFunction.h"
+
+#include <QTableWidget>
+
+namespace {
+
+struct Function
+{
+    const char *text;
+    QColor color;
+};
+
+const Function functions[] = {
+    {"P - PRESET", QColor(139, 0, 0)},
+    {"S - SWITCH MODIFIER", QColor(92, 119, 40)},
+    {"L - LOOP MODIFIER", QColor(0, 5, 243)},
+    {"M - MIDI MODIFIER", QColor(250, 131, 15)},
+};
+
+} // namespace
+
+TabFootswitchFunction::TabFootswitchFunction(QTableWidget *table)
+    : m_common(table, this)
+{
+    m_common.setUpHeader({{"B", 35},
+                          {"P", 35},
+                          {"FOOTSWITCH FUNCTION", 350},
+                          {"BANK NAME", 385},
+                          {"PRESET NAME", 385}},
+                         42);
+    m_common.placeUpButton(0);
+    for (int p = 0; p < 10; ++p) {
+        const int row = m_common.appendRow();
+        m_common.addBankNumberField(row);
+        m_common.addPresetNumberField(row, 1, p);
+
+        auto *comboBox = new QComboBox();
+        comboBox->setStyleSheet(BankPresetTable::comboBoxStyle);
+        for (int index = 0; index < 4; ++index) {
+            comboBox->addItem(QIcon(), functions[index].text);
+            comboBox->setItemData(index, QBrush(functions[index].color), Qt::BackgroundRole);
+        }
+        connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &TabFootswitchFunction::setColorOfSelectedItemInCombobox);
+        connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &TabFootswitchFunction::footswichFunctionChanged);
+        comboBox->setCurrentIndex(0);
+        table->setCellWidget(row, 2, comboBox);
+        m_comboBoxes.append(comboBox);
+
+        m_common.addBankNameField(row, 3);
+        m_common.addPresetNameField(row, 4);
+    }
+    m_common.placeDownButton(m_common.appendRow());
+    m_common.styleArrows();
+    m_common.connectTo(this);
+}
+
+void TabFootswitchFunction::show()
+{
+    m_common.table()->show();
+}
+
+void TabFootswitchFunction::hide()
+{
+    m_common.table()->hide();
+}
+
+bool TabFootswitchFunction::isVisible() const
+{
+    return m_common.table()->isVisible();
+}
+
+void TabFootswitchFunction::setColorOfSelectedItemInCombobox(int index)
+{
+    if (auto *comboBox = qobject_cast<QComboBox *>(sender()))
+        BankPresetTable::recolorByFootswitchType(comboBox, index);
+}
+
+void TabFootswitchFunction::changeBank()
+{
+    if (m_common.takeBankFrom(sender()))
+        changeBankNumber();
+}
+
+void TabFootswitchFunction::changeBankNumber()
+{
+    m_common.showBankNumber([this](int *bank) { emit getBankAndPresetData(bank); });
+}
+
+void TabFootswitchFunction::loadDataFromDevice(DataFromDevice *dataFromDevice)
+{
+    m_common.setDataFromDevice(dataFromDevice);
+    emit getBankAndPresetData(new int(m_common.bankNumber()));
+}
+
+void TabFootswitchFunction::gotBankAndPresetData(int *bankNumber)
+{
+    if (m_common.isShownBank(bankNumber)) {
+        changePresetName();
+        changeBankName();
+        changeFootswitchFunction();
+    }
+    delete bankNumber;
+}
+
+void TabFootswitchFunction::changeBankName()
+{
+    m_common.refreshBankName();
+}
+
+void TabFootswitchFunction::changePresetName()
+{
+    m_common.refreshPresetNames();
+}
+
+void TabFootswitchFunction::changeFootswitchFunction()
+{
+    DataFromDevice *model = m_common.dataFromDevice();
+    if (model == nullptr)
+        return;
+    // Signals stay connected: a changed index recolours its combo box through its slot.
+    m_refreshing = true;
+    for (int p = 0; p < m_comboBoxes.size(); ++p) {
+        if (const std::optional<PresetData> preset = model->presetCopy(m_common.bankNumber(), p))
+            m_comboBoxes[p]->setCurrentIndex(int(preset->footswitchType));
+    }
+    m_refreshing = false;
+}
+
+void TabFootswitchFunction::bankNameChanged()
+{
+    m_common.bankNameEdited(
+        sender(), [this](QString *name, int *bank) { emit changeBankNameSignal(name, bank); });
+}
+
+void TabFootswitchFunction::presetNameChanged()
+{
+    m_common.presetNameEdited(sender(), [this](QString *name, int *bank, int *preset) {
+        emit changePresetNameSignal(name, bank, preset);
+    });
+}
+
+void TabFootswitchFunction::footswichFunctionChanged()
+{
+    auto *comboBox = qobject_cast<QComboBox *>(sender());
+    if (comboBox == nullptr)
+        return;
+    DataFromDevice *model = m_common.dataFromDevice();
+    if (model == nullptr) {
+        comboBox->setCurrentIndex(0);
+        return;
+    }
+    const int p = m_comboBoxes.indexOf(comboBox);
+    if (p < 0 || m_refreshing)
+        return;
+    const std::optional<PresetData> preset = model->presetCopy(m_common.bankNumber(), p);
+    if (!preset)
+        return;
+    const int index = comboBox->currentIndex();
+    if (int(preset->footswitchType) == index || index < 0 || index > 3)
+        return;
+    emit changeFootswitchFunctionSignal(new FootswitchType(FootswitchType(index)),
+                                        new int(m_common.bankNumber()), new int(p));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "BankPresetTable.h"
+#include "DataFromDevice.h"
+
+#include <QComboBox>
+#include <QObject>
+#include <QVector>
+
+class QTableWidget;
+
+// The page on which the user sets each preset's six switch outputs; the preset's footswitch
+// function decides which states it may take.
+class TabSwitch : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TabSwitch(QTableWidget *table);
+
+    void show();
+    void hide();
+    bool isVisible() const;
+
+    void changeBankNumber();
+    void changeBankName();
+    void changePresetName();
+
+signals:
+    void changeBankNameSignal(QString *, int *);
+    void changePresetNameSignal(QString *, int *, int *);
+    void getBankAndPresetData(int *bankNumber);
+    // Never emitted: the footswitch function is chosen on its own page.
+    void changeFootswitchFunctionSignal(FootswitchType *, int *, int *);
+    void changeSwitchType(SwitchType *, int *, int *, int *);
+
+public slots:
+    void changeBank();
+    void loadDataFromDevice(DataFromDevice *dataFromDevice);
+    // Reads `bankNumber` only; the footswitch function page releases it.
+    void gotBankAndPresetData(int *bankNumber);
+    void bankNameChanged();
+    void presetNameChanged();
+    void switchTypeChanged(int currentLoopType);
+    void changeSwitches();
+
+private:
+    static constexpr int switchColumns = 6;
+
+    BankPresetTable m_common;
+    // One vector per switch, each indexed by preset.
+    QVector<QVector<QComboBox *>> m_switchComboBoxes;
+};
