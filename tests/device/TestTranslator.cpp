@@ -81,14 +81,16 @@ std::string expressionPedalBlock(char skip = 0)
     return block;
 }
 
-const char *otherSettingsFields = "ABCDEFGJK";
-
+// Without 'H' and 'I', which the unit may send but the settings do not hold.
 std::string otherSettingsBlock(char skip = 0)
 {
     std::string block = "0";
-    for (const char *d = otherSettingsFields; *d; ++d) {
-        if (*d != skip)
-            block += GS + *d + "2";
+    const std::pair<char, const char *> fields[] = {{'A', "2"}, {'B', "0"}, {'C', "5"},
+                                                    {'D', "7"}, {'E', "3"}, {'F', "1"},
+                                                    {'G', "1"}, {'J', "2"}, {'K', "1"}};
+    for (const auto &field : fields) {
+        if (field.first != skip)
+            block += GS + field.first + field.second;
     }
     return block;
 }
@@ -261,10 +263,10 @@ private slots:
 
         std::unique_ptr<SwitchOutData> switchOut(
             translator.fromReadSwitchOutSettings_getSwitchOutData(reply(
-                "0" + GS + "A1" + GS + "B2" + GS + "C3" + GS + "D1" + GS + "E2" + GS + "F3")));
-        const std::array<SwitchOutSetting, 6> outputs{SWITCH_OUT_LATCHING,  SWITCH_OUT_PULSE,
-                                                      SWITCH_OUT_MOMENTARY, SWITCH_OUT_LATCHING,
-                                                      SWITCH_OUT_PULSE,     SWITCH_OUT_MOMENTARY};
+                "0" + GS + "A3" + GS + "B1" + GS + "C2" + GS + "D2" + GS + "E3" + GS + "F1")));
+        const std::array<SwitchOutSetting, 6> outputs{SWITCH_OUT_MOMENTARY, SWITCH_OUT_LATCHING,
+                                                      SWITCH_OUT_PULSE,     SWITCH_OUT_PULSE,
+                                                      SWITCH_OUT_MOMENTARY, SWITCH_OUT_LATCHING};
         QVERIFY(switchOut->outputs == outputs);
 
         QCOMPARE(translator.fromReadErrorDescription_getErrorDescription(
@@ -278,14 +280,14 @@ private slots:
         std::unique_ptr<Settings> settings(
             translator.fromReadOtherSettings_getSettings(reply(otherSettingsBlock())));
         QCOMPARE(settings->bankPresetChangeMode, CHANGE_MODE_INDIRECT);
-        QCOMPARE(settings->recallUsersBankOnly, true);
+        QCOMPARE(settings->recallUsersBankOnly, false);
         QCOMPARE(settings->oneTimeModeMidiSend, true);
-        QCOMPARE(settings->wahPad1, WAH_PAD_LOOP_2);
-        QCOMPARE(settings->wahPad2, WAH_PAD_LOOP_2);
-        QCOMPARE(settings->clickProtection, CLICK_PROTECTION_MID);
+        QCOMPARE(settings->wahPad1, WAH_PAD_INACTIVE);
+        QCOMPARE(settings->wahPad2, WAH_PAD_LOOP_3);
+        QCOMPARE(settings->clickProtection, CLICK_PROTECTION_LOW);
         QCOMPARE(settings->loopsSplit, true);
         QCOMPARE(settings->keyboardType, KEYBOARD_AZERTY);
-        QCOMPARE(settings->presetChangeName, PRESET_CHANGE_NAME_PRESET_ONLY);
+        QCOMPARE(settings->presetChangeName, PRESET_CHANGE_NAME_ALWAYS);
     }
 
     void missingRequiredField_data()
