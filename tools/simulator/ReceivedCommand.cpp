@@ -27,15 +27,16 @@ bool checksumMatches(const std::string &frame)
 
 bool parseFrameID(const std::string &text, unsigned long long &id)
 {
-    if (text.empty() || text.size() > 19) {
+    if (text.empty()) {
         return false;
     }
     id = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') {
+        const unsigned digit = unsigned(c - '0');
+        if (c < '0' || c > '9' || id > (~0ULL - digit) / 10) {
             return false;
         }
-        id = id * 10 + static_cast<unsigned long long>(c - '0');
+        id = id * 10 + digit;
     }
     return true;
 }

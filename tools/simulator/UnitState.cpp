@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -243,42 +245,135 @@ public:
     }
 };
 
-QJsonArray toArray(const int *values, std::size_t count)
+// The state is written by hand: it is saved after every accepted write, and
+// building it through QJsonObject costs tens of milliseconds per save.
+class JsonWriter
 {
-    QJsonArray a;
-    for (std::size_t i = 0; i < count; ++i) {
-        a.append(values[i]);
+public:
+    std::string out;
+
+    void key(const char *name)
+    {
+        comma();
+        out += '"';
+        out += name;
+        out += "\":";
+        first = true;
     }
-    return a;
-}
+    void value(long long v)
+    {
+        comma();
+        out += std::to_string(v);
+    }
+    void value(bool v)
+    {
+        comma();
+        out += v ? "true" : "false";
+    }
+    void value(const std::string &text)
+    {
+        comma();
+        out += '"';
+        for (unsigned char c : text) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += char(c);
+            } else if (c < 0x20 || c == 0x7F) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+                out += escaped;
+            } else {
+                out += char(c);
+            }
+        }
+        out += '"';
+    }
+    void member(const char *name, long long v)
+    {
+        key(name);
+        value(v);
+    }
+    void member(const char *name, int v) { member(name, static_cast<long long>(v)); }
+    void member(const char *name, std::uint32_t v) { member(name, static_cast<long long>(v)); }
+    void member(const char *name, bool v)
+    {
+        key(name);
+        value(v);
+    }
+    void member(const char *name, const std::string &v)
+    {
+        key(name);
+        value(v);
+    }
+    template <std::size_t N>
+    void member(const char *name, const std::array<int, N> &values)
+    {
+        key(name);
+        open('[');
+        for (int v : values) {
+            value(static_cast<long long>(v));
+        }
+        close(']');
+    }
+    void open(char bracket)
+    {
+        comma();
+        out += bracket;
+        first = true;
+    }
+    void close(char bracket)
+    {
+        out += bracket;
+        first = false;
+    }
+    // The next element starts a new line.
+    void newline() { lineBreak = true; }
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+private:
+    void comma()
+    {
+        if (!first) {
+            out += ',';
+        }
+        if (lineBreak) {
+            out += '\n';
+            lineBreak = false;
+        }
+        first = false;
+    }
+    bool first = true;
+    bool lineBreak = false;
+};
 
-QJsonObject presetToJson(const UnitState::Preset &p)
+void writePreset(JsonWriter &w, const UnitState::Preset &p)
 {
-    QJsonArray changes;
+    w.open('{');
+    w.member("name", p.name);
+    w.member("footswitchType", p.footswitchType);
+    w.member("bufferLoop", p.bufferLoop);
+    w.member("loops", p.loops);
+    w.member("switches", p.switches);
+    w.key("controlChanges");
+    w.open('[');
     for (const UnitState::ControlChange &c : p.controlChanges) {
-        changes.append(QJsonObject{{"midiDeviceNumber", c.midiDeviceNumber},
-                                   {"controllerNumber", c.controllerNumber},
-                                   {"value", c.value}});
+        w.open('{');
+        w.member("midiDeviceNumber", c.midiDeviceNumber);
+        w.member("controllerNumber", c.controllerNumber);
+        w.member("value", c.value);
+        w.close('}');
     }
+    w.close(']');
+    w.member("programChangeNumbers", p.programChangeNumbers);
     const UnitState::PresetExpressionPedal &e = p.expressionPedal;
-    return QJsonObject{{"name", qs(p.name)},
-                       {"footswitchType", p.footswitchType},
-                       {"bufferLoop", p.bufferLoop},
-                       {"loops", toArray(p.loops.data(), p.loops.size())},
-                       {"switches", toArray(p.switches.data(), p.switches.size())},
-                       {"controlChanges", changes},
-                       {"programChangeNumbers",
-                        toArray(p.programChangeNumbers.data(), p.programChangeNumbers.size())},
-                       {"expressionPedal", QJsonObject{{"midiDeviceNumber", e.midiDeviceNumber},
-                                                       {"controllerNumber", e.controllerNumber},
-                                                       {"characteristic", e.characteristic},
-                                                       {"toeUp", e.toeUp},
-                                                       {"toeDown", e.toeDown}}}};
+    w.key("expressionPedal");
+    w.open('{');
+    w.member("midiDeviceNumber", e.midiDeviceNumber);
+    w.member("controllerNumber", e.controllerNumber);
+    w.member("characteristic", e.characteristic);
+    w.member("toeUp", e.toeUp);
+    w.member("toeDown", e.toeDown);
+    w.close('}');
+    w.close('}');
 }
 
 bool presetFromJson(Reader &r, const QJsonObject &o, const QString &at, UnitState::Preset &p)
@@ -361,77 +456,124 @@ UnitState UnitState::initial()
     return s;
 }
 
+std::string UnitState::toJsonText() const
+{
+    JsonWriter w;
+    w.out.reserve(512 * 1024);
+    w.open('{');
+    w.key("deviceInfo");
+    w.open('{');
+    w.member("text1", deviceInfo.text1);
+    w.member("text2", deviceInfo.text2);
+    w.member("firmwareVersionMajor", deviceInfo.firmwareVersionMajor);
+    w.member("firmwareVersionMinor", deviceInfo.firmwareVersionMinor);
+    w.member("value1", deviceInfo.value1);
+    w.member("value2", deviceInfo.value2);
+    w.close('}');
+    w.newline();
+    w.key("firmware");
+    w.open('{');
+    w.member("installedSize", firmware.installedSize);
+    w.member("installedCrc32", firmware.installedCrc32);
+    w.member("installCount", firmware.installCount);
+    w.member("staged", firmware.staged);
+    w.member("stagedSize", firmware.stagedSize);
+    w.member("stagedCrc32", firmware.stagedCrc32);
+    w.close('}');
+    w.newline();
+    // One bank per line keeps the file readable and diffable.
+    w.key("banks");
+    w.open('[');
+    for (const Bank &b : banks) {
+        w.newline();
+        w.open('{');
+        w.member("name", b.name);
+        w.member("wahPad1Action", b.wahPad1Action);
+        w.member("wahPad1PresetNumber", b.wahPad1PresetNumber);
+        w.member("wahPad2Action", b.wahPad2Action);
+        w.member("wahPad2PresetNumber", b.wahPad2PresetNumber);
+        w.key("presets");
+        w.open('[');
+        for (const Preset &p : b.presets) {
+            writePreset(w, p);
+        }
+        w.close(']');
+        w.close('}');
+    }
+    w.close(']');
+    w.newline();
+    w.key("midiDevices");
+    w.open('[');
+    for (const MidiDevice &d : midiDevices) {
+        w.newline();
+        w.open('{');
+        w.member("name", d.name);
+        w.member("channel", d.channel);
+        w.member("sendFirstCC", d.sendFirstCC);
+        w.member("tapTempo", d.tapTempo);
+        w.key("controllers");
+        w.open('[');
+        for (const Controller &c : d.controllers) {
+            w.open('{');
+            w.member("name", c.name);
+            w.member("number", c.number);
+            w.close('}');
+        }
+        w.close(']');
+        w.member("tapController", d.tapController);
+        w.member("tapControllerValue", d.tapControllerValue);
+        w.member("noteNumber", d.noteNumber);
+        w.member("noteType", d.noteType);
+        w.close('}');
+    }
+    w.close(']');
+    w.newline();
+    w.key("midiIn");
+    w.open('{');
+    w.member("channel", midiIn.channel);
+    w.member("pcFunction", midiIn.pcFunction);
+    w.member("ccFunction", midiIn.ccFunction);
+    w.close('}');
+    w.newline();
+    const ExpressionPedal &e = expressionPedal;
+    w.key("expressionPedal");
+    w.open('{');
+    w.member("characteristic", e.characteristic);
+    w.member("period", e.period);
+    w.member("toeUp", e.toeUp);
+    w.member("toeDown", e.toeDown);
+    w.member("calibrationUp", e.calibrationUp);
+    w.member("calibrationDown", e.calibrationDown);
+    w.member("calibrationInversion", e.calibrationInversion);
+    w.member("midiDeviceNumber", e.midiDeviceNumber);
+    w.member("controllerNumber", e.controllerNumber);
+    w.close('}');
+    w.newline();
+    w.member("switchOut", switchOut);
+    w.newline();
+    const Settings &t = settings;
+    w.key("settings");
+    w.open('{');
+    w.member("bankPresetChangeMode", t.bankPresetChangeMode);
+    w.member("recallUsersBankOnly", t.recallUsersBankOnly);
+    w.member("oneTimeModeMidiSend", t.oneTimeModeMidiSend);
+    w.member("wahPad1", t.wahPad1);
+    w.member("wahPad2", t.wahPad2);
+    w.member("clickProtection", t.clickProtection);
+    w.member("loopsSplit", t.loopsSplit);
+    w.member("keyboardType", t.keyboardType);
+    w.member("presetChangeName", t.presetChangeName);
+    w.member("onTheFlyMode", t.onTheFlyMode);
+    w.close('}');
+    w.close('}');
+    w.out += '\n';
+    return w.out;
+}
+
 QJsonObject UnitState::toJson() const
 {
-    QJsonArray bankArray;
-    for (const Bank &b : banks) {
-        QJsonArray presetArray;
-        for (const Preset &p : b.presets) {
-            presetArray.append(presetToJson(p));
-        }
-        bankArray.append(QJsonObject{{"name", qs(b.name)},
-                                     {"wahPad1Action", b.wahPad1Action},
-                                     {"wahPad1PresetNumber", b.wahPad1PresetNumber},
-                                     {"wahPad2Action", b.wahPad2Action},
-                                     {"wahPad2PresetNumber", b.wahPad2PresetNumber},
-                                     {"presets", presetArray}});
-    }
-    QJsonArray deviceArray;
-    for (const MidiDevice &d : midiDevices) {
-        QJsonArray controllerArray;
-        for (const Controller &c : d.controllers) {
-            controllerArray.append(QJsonObject{{"name", qs(c.name)}, {"number", c.number}});
-        }
-        deviceArray.append(QJsonObject{{"name", qs(d.name)},
-                                       {"channel", d.channel},
-                                       {"sendFirstCC", d.sendFirstCC},
-                                       {"tapTempo", d.tapTempo},
-                                       {"controllers", controllerArray},
-                                       {"tapController", d.tapController},
-                                       {"tapControllerValue", d.tapControllerValue},
-                                       {"noteNumber", d.noteNumber},
-                                       {"noteType", d.noteType}});
-    }
-    const ExpressionPedal &e = expressionPedal;
-    const Settings &t = settings;
-    return QJsonObject{
-        {"deviceInfo", QJsonObject{{"text1", qs(deviceInfo.text1)},
-                                   {"text2", qs(deviceInfo.text2)},
-                                   {"firmwareVersionMajor", deviceInfo.firmwareVersionMajor},
-                                   {"firmwareVersionMinor", deviceInfo.firmwareVersionMinor},
-                                   {"value1", deviceInfo.value1},
-                                   {"value2", deviceInfo.value2}}},
-        {"firmware", QJsonObject{{"installedSize", double(firmware.installedSize)},
-                                 {"installedCrc32", double(firmware.installedCrc32)},
-                                 {"installCount", firmware.installCount},
-                                 {"staged", firmware.staged},
-                                 {"stagedSize", double(firmware.stagedSize)},
-                                 {"stagedCrc32", double(firmware.stagedCrc32)}}},
-        {"banks", bankArray},
-        {"midiDevices", deviceArray},
-        {"midiIn", QJsonObject{{"channel", midiIn.channel},
-                               {"pcFunction", midiIn.pcFunction},
-                               {"ccFunction", midiIn.ccFunction}}},
-        {"expressionPedal", QJsonObject{{"characteristic", e.characteristic},
-                                        {"period", e.period},
-                                        {"toeUp", e.toeUp},
-                                        {"toeDown", e.toeDown},
-                                        {"calibrationUp", e.calibrationUp},
-                                        {"calibrationDown", e.calibrationDown},
-                                        {"calibrationInversion", e.calibrationInversion},
-                                        {"midiDeviceNumber", e.midiDeviceNumber},
-                                        {"controllerNumber", e.controllerNumber}}},
-        {"switchOut", toArray(switchOut.data(), switchOut.size())},
-        {"settings", QJsonObject{{"bankPresetChangeMode", t.bankPresetChangeMode},
-                                 {"recallUsersBankOnly", t.recallUsersBankOnly},
-                                 {"oneTimeModeMidiSend", t.oneTimeModeMidiSend},
-                                 {"wahPad1", t.wahPad1},
-                                 {"wahPad2", t.wahPad2},
-                                 {"clickProtection", t.clickProtection},
-                                 {"loopsSplit", t.loopsSplit},
-                                 {"keyboardType", t.keyboardType},
-                                 {"presetChangeName", t.presetChangeName},
-                                 {"onTheFlyMode", t.onTheFlyMode}}}};
+    std::string text = toJsonText();
+    return QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), int(text.size()))).object();
 }
 
 bool UnitState::fromJson(const QJsonObject &root, UnitState &state, QString &error)
@@ -526,16 +668,17 @@ bool UnitState::fromJson(const QJsonObject &root, UnitState &state, QString &err
 
 bool UnitState::save(const QString &path, QString &error) const
 {
-    // QSaveFile writes beside the target and renames over it on commit.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = path + ": " + file.errorString();
-        return false;
-    }
-    file.write(QJsonDocument(toJson()).toJson(QJsonDocument::Compact));
-    file.write("\n");
-    if (!file.commit()) {
-        error = path + ": " + file.errorString();
+    // Written beside the target and renamed over it, so a reader never sees
+    // half a state. No fsync: the file only has to survive the process.
+    const std::string target = QFile::encodeName(path).toStdString();
+    const std::string temporary = target + ".tmp";
+    const std::string text = toJsonText();
+    std::FILE *file = std::fopen(temporary.c_str(), "wb");
+    bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    written = file && std::fclose(file) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = path + ": " + QString::fromLocal8Bit(std::strerror(errno));
+        std::remove(temporary.c_str());
         return false;
     }
     return true;

@@ -134,6 +134,8 @@ public:
     // The factory state: varied and always the same.
     static UnitState initial();
 
+    // The JSON text that save() writes, and the same parsed.
+    std::string toJsonText() const;
     QJsonObject toJson() const;
     // Starts from the factory state and takes every member the object holds;
     // false with a message when a member has the wrong type or shape.

@@ -1,0 +1,280 @@
+// keltra-sim as the editor meets it: a process serving a pseudo-terminal that
+// clients open, use for one exchange and close again.
+
+#include "FrameChecksum.h"
+#include "SimulatorProcess.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray commandFrame(const QByteArray &data, int id = 1)
+{
+    QByteArray covered = QByteArray::number(id) + '\x1C' + data;
+    return '\x02' + covered +
+           QByteArray::fromStdString(FrameChecksum::hex(covered.constData(), covered.size())) +
+           '\x03';
+}
+
+// One exchange the way the editor makes it: open, write, read until ETX (or
+// until nothing comes for timeoutMs), close. Returns every byte read.
+QByteArray exchange(const QString &port, const QByteArray &command, int timeoutMs = 1000)
+{
+    int fd = ::open(port.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return "open failed: " + QByteArray(std::strerror(errno));
+    }
+    QByteArray received;
+    if (::write(fd, command.constData(), size_t(command.size())) == command.size()) {
+        while (received.indexOf('\x03', qMax(0, received.indexOf('\x02'))) < 0) {
+            pollfd in = {fd, POLLIN, 0};
+            if (::poll(&in, 1, timeoutMs) <= 0) {
+                break;
+            }
+            char buffer[4096];
+            ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count <= 0) {
+                break;
+            }
+            received.append(buffer, int(count));
+        }
+    }
+    ::close(fd);
+    return received;
+}
+
+// The data block of the reply frame in the bytes read when its checksum is
+// right, else an empty array.
+QByteArray replyData(const QByteArray &received)
+{
+    const int stx = received.indexOf('\x02');
+    const QByteArray frame = received.left(received.indexOf('\x03', qMax(0, stx)) + 1);
+    const int fs = frame.indexOf('\x1C', stx);
+    if (stx < 0 || fs < 0 || !frame.endsWith('\x03') || frame.size() - stx < 7) {
+        return {};
+    }
+    QByteArray covered = frame.mid(stx + 1, frame.size() - stx - 6);
+    QByteArray digits = frame.mid(frame.size() - 5, 4).toUpper();
+    if (digits !=
+        QByteArray::fromStdString(FrameChecksum::hex(covered.constData(), covered.size()))) {
+        return {};
+    }
+    return frame.mid(fs + 1, frame.size() - fs - 6);
+}
+
+} // namespace
+
+class TestSimulatorProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void servesManyExchangesAndSavesState();
+    void stateSurvivesRestart();
+    void linkPlacedAndRemoved();
+    void faults_data();
+    void faults();
+    void badArguments_data();
+    void badArguments();
+};
+
+void TestSimulatorProcess::servesManyExchangesAndSavesState()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    QVERIFY(QFileInfo(unit.portPath()).exists());
+    QCOMPARE(unit.readState()["banks"].toArray()[5].toObject()["name"].toString(),
+             QString("METAL 1"));
+
+    // Each exchange opens and closes the port; the unit keeps serving.
+    for (int i = 1; i <= 3; ++i) {
+        QCOMPARE(replyData(exchange(unit.portPath(), commandFrame("RBB\x1D"
+                                                                  "A5",
+                                                                  i))),
+                 QByteArray("0\x1D"
+                            "A5\x1D"
+                            "BMETAL 1\x1D"
+                            "C3\x1D"
+                            "D5\x1D"
+                            "E1\x1D"
+                            "F6"));
+    }
+    QCOMPARE(replyData(exchange(unit.portPath(), commandFrame("WBB\x1D"
+                                                              "A5\x1D"
+                                                              "BRock"))),
+             QByteArray("0"));
+    QCOMPARE(unit.readState()["banks"].toArray()[5].toObject()["name"].toString(), QString("Rock"));
+    // A refused write leaves the file as it was.
+    QCOMPARE(replyData(exchange(unit.portPath(), commandFrame("WBB\x1D"
+                                                              "A5\x1D"
+                                                              "C9"))),
+             QByteArray("8"));
+    QCOMPARE(unit.readState()["banks"].toArray()[5].toObject()["wahPad1Action"].toInt(), 3);
+}
+
+void TestSimulatorProcess::stateSurvivesRestart()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("unit.json");
+    {
+        SimulatorProcess first({"--state", path});
+        QVERIFY(first.start());
+        QCOMPARE(first.statePath(), path);
+        QCOMPARE(replyData(exchange(first.portPath(), commandFrame("WMI\x1D"
+                                                                   "A7"))),
+                 QByteArray("0"));
+    }
+    SimulatorProcess second({"--state", path});
+    QVERIFY(second.start());
+    QCOMPARE(replyData(exchange(second.portPath(), commandFrame("RMI"))), QByteArray("0\x1D"
+                                                                                     "A7\x1D"
+                                                                                     "B2\x1D"
+                                                                                     "C1"));
+}
+
+void TestSimulatorProcess::linkPlacedAndRemoved()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath("keltra");
+    SimulatorProcess unit({"--link", link});
+    QVERIFY(unit.start());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), unit.portPath());
+    QCOMPARE(replyData(exchange(link, commandFrame("RSO"))).left(1), QByteArray("0"));
+    unit.stop();
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+void TestSimulatorProcess::faults_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<QByteArray>>("commands");
+    // Per command: the reply's data block, "silent", "bad checksum", or
+    // "noise" (a right reply with stray bytes before STX and after ETX).
+    QTest::addColumn<QList<QByteArray>>("expected");
+
+    QTest::newRow("silent after two")
+        << QStringList{"--silent-after", "2"} << QList<QByteArray>{"RSO", "RMI", "RSO", "RDI"}
+        << QList<QByteArray>{"0\x1D"
+                             "A1\x1D"
+                             "B2\x1D"
+                             "C3\x1D"
+                             "D1\x1D"
+                             "E2\x1D"
+                             "F3",
+                             "0\x1D"
+                             "A255\x1D"
+                             "B2\x1D"
+                             "C1",
+                             "silent", "silent"};
+    QTest::newRow("silent on one bank") << QStringList{"--silent-on", "RBB/A5"}
+                                        << QList<QByteArray>{"RBB\x1D"
+                                                             "A5",
+                                                             "RBB\x1D"
+                                                             "A6"}
+                                        << QList<QByteArray>{"silent", "0\x1D"
+                                                                       "A6\x1D"
+                                                                       "BBLUES 1\x1D"
+                                                                       "C1\x1D"
+                                                                       "D6\x1D"
+                                                                       "E2\x1D"
+                                                                       "F9"};
+    QTest::newRow("error on a write, text by RET")
+        << QStringList{"--error-on", "WSO:21:OUTPUT: BUSY"}
+        << QList<QByteArray>{"WSO\x1D"
+                             "A2",
+                             "RET\x1D"
+                             "A21",
+                             "RSO"}
+        << QList<QByteArray>{"21",
+                             "0\x1D"
+                             "A21\x1D"
+                             "BOUTPUT: BUSY",
+                             "0\x1D"
+                             "A1\x1D"
+                             "B2\x1D"
+                             "C3\x1D"
+                             "D1\x1D"
+                             "E2\x1D"
+                             "F3"};
+    QTest::newRow("corrupt checksum on one command")
+        << QStringList{"--corrupt-checksum-on", "RDI"} << QList<QByteArray>{"RDI", "RMI"}
+        << QList<QByteArray>{"bad checksum", "0\x1D"
+                                             "A255\x1D"
+                                             "B2\x1D"
+                                             "C1"};
+    QTest::newRow("noise") << QStringList{"--noise"} << QList<QByteArray>{"RMI", "RMI"}
+                           << QList<QByteArray>{"noise", "noise"};
+    QTest::newRow("lower-case checksum") << QStringList{"--lowercase-checksum"}
+                                         << QList<QByteArray>{"RET\x1D"
+                                                              "A1"}
+                                         << QList<QByteArray>{"lower case"};
+}
+
+void TestSimulatorProcess::faults()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QList<QByteArray>, commands);
+    QFETCH(QList<QByteArray>, expected);
+
+    SimulatorProcess unit(args);
+    QVERIFY(unit.start());
+    for (int i = 0; i < commands.size(); ++i) {
+        const QByteArray raw = exchange(unit.portPath(), commandFrame(commands[i], i + 1), 300);
+        const QByteArray &want = expected[i];
+        if (want == "silent") {
+            QCOMPARE(raw, QByteArray());
+        } else if (want == "bad checksum") {
+            QVERIFY(raw.startsWith('\x02') && raw.endsWith('\x03'));
+            QCOMPARE(replyData(raw), QByteArray());
+        } else if (want == "noise") {
+            // The stray bytes after ETX of one reply come before the next.
+            QVERIFY2(raw.indexOf('\x02') > 0, raw.toHex().constData());
+            QCOMPARE(replyData(raw.mid(raw.indexOf('\x02'))), QByteArray("0\x1D"
+                                                                         "A255\x1D"
+                                                                         "B2\x1D"
+                                                                         "C1"));
+            QVERIFY(!raw.contains('\0'));
+        } else if (want == "lower case") {
+            QByteArray digits = raw.mid(raw.size() - 5, 4);
+            QVERIFY2(digits.toLower() == digits && digits.toUpper() != digits, digits.constData());
+            QCOMPARE(replyData(raw).left(3), QByteArray("0\x1D"
+                                                        "A"));
+        } else {
+            QCOMPARE(replyData(raw), want);
+        }
+    }
+}
+
+void TestSimulatorProcess::badArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"};
+    QTest::newRow("error without text") << QStringList{"--error-on", "WSO:5"};
+    QTest::newRow("error number not a number") << QStringList{"--error-on", "WSO:x:TEXT"};
+    QTest::newRow("negative delay") << QStringList{"--byte-delay-ms", "-1"};
+    QTest::newRow("missing value") << QStringList{"--silent-after"};
+}
+
+void TestSimulatorProcess::badArguments()
+{
+    QFETCH(QStringList, args);
+    QProcess process;
+    process.start(KELTRA_SIM_PATH, args);
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QVERIFY(process.readAllStandardError().contains("keltra-sim: "));
+}
+
+QTEST_GUILESS_MAIN(TestSimulatorProcess)
+#include "TestSimulatorProcess.moc"
