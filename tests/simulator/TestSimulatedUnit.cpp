@@ -224,17 +224,17 @@ void TestSimulatedUnit::reads_data()
         << QByteArray("RBB|A99") << QByteArray("|A99|B|C1|D9|E2|F8");
     QTest::newRow("preset without MIDI block")
         << QByteArray("RBP|A0|B0")
-        << QByteArray("|A0|B0|CRHYTHM 0|D0|EA1^B1^C2^D1^E2^F1^G2|FA1^B1^C1^D1^E1^F1");
+        << QByteArray("|A0|B0|CRHYTHM 0|D0|EA1^B1^C2^D1^E2^F1^G2|FA2^B1^C2^D1^E2^F1");
     QTest::newRow("single program change starts with its separator")
         << QByteArray("RBP|A0|B4")
-        << QByteArray("|A0|B4|CINTRO 0|D0|EA1^B1^C2^D1^E2^F1^G2|FA1^B1^C1^D1^E1^F1|G^c10");
+        << QByteArray("|A0|B4|CINTRO 0|D0|EA1^B1^C2^D1^E2^F1^G2|FA2^B1^C2^D1^E2^F1|G^c10");
     QTest::newRow("pedal alone starts with its separator")
         << QByteArray("RBP|A0|B3")
         << QByteArray(
-               "|A0|B3|CCHORUS 0|D3|EA2^B2^C1^D2^E1^F2^G1|FA2^B2^C2^D2^E2^F2|G^nA2~B4~C3~D10~E120");
+               "|A0|B3|CCHORUS 0|D3|EA2^B2^C1^D2^E1^F2^G1|FA1^B2^C1^D2^E1^F2|G^nA2~B4~C3~D10~E120");
     QTest::newRow("loop modifier with toggles, control changes, two programs, pedal")
         << QByteArray("RBP|A1|B4")
-        << QByteArray("|A1|B4|COUTRO 1|D2|EA3^B3^C4^D1^E2^F3^G4|FA1^B1^C1^D1^E1^F1"
+        << QByteArray("|A1|B4|COUTRO 1|D2|EA3^B3^C4^D1^E2^F3^G4|FA2^B1^C2^D1^E2^F1"
                       "|GAA5~B3~C98^BA6~B4~C111^CA7~B5~C254^DA8~B6~C9^e71^h7"
                       "^nA5~B15~C3~D14~E113");
     QTest::newRow("MIDI device without controllers")

@@ -84,6 +84,7 @@ private slots:
     void linkPlacedAndRemoved();
     void faults_data();
     void faults();
+    void byteDelay();
     void badArguments_data();
     void badArguments();
 };
@@ -253,6 +254,18 @@ void TestSimulatorProcess::faults()
             QCOMPARE(replyData(raw), want);
         }
     }
+}
+
+void TestSimulatorProcess::byteDelay()
+{
+    // The reply "0" to WSO is 9 bytes: at 30 ms per byte, no gap reaches the
+    // editor's time-out but the whole reply takes a quarter of a second.
+    SimulatorProcess unit({"--byte-delay-ms", "30"});
+    QVERIFY(unit.start());
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(replyData(exchange(unit.portPath(), commandFrame("WSO"))), QByteArray("0"));
+    QVERIFY2(timer.elapsed() >= 9 * 30 - 5, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestSimulatorProcess::badArguments_data()

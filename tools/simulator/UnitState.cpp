@@ -36,7 +36,7 @@ UnitState::Preset initialPreset(int bank, int preset)
     p.bufferLoop = 1 + n % loopStates;
     for (int i = 0; i < 6; ++i) {
         p.loops[std::size_t(i)] = 1 + (n + i) % loopStates;
-        p.switches[std::size_t(i)] = 1 + (n + 2 * i) % switchStates;
+        p.switches[std::size_t(i)] = 1 + (n + i + 1) % switchStates;
     }
     for (int j = 0; j < n % 5; ++j) {
         int value = j == 2 ? 254 : (n * 7 + j * 13) % 128;
