@@ -153,6 +153,21 @@ void TestSimulatorProcess::linkPlacedAndRemoved()
     QCOMPARE(replyData(exchange(link, commandFrame("RSO"))).left(1), QByteArray("0"));
     unit.stop();
     QVERIFY(!QFileInfo(link).isSymLink());
+
+    // A stale link is replaced; a file of someone else's is not touched.
+    QVERIFY(QFile::link("/nonexistent", link));
+    QVERIFY(unit.start());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), unit.portPath());
+    unit.stop();
+    const QString file = dir.filePath("notes.txt");
+    QFile notes(file);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("keep");
+    notes.close();
+    SimulatorProcess refused({"--link", file});
+    QVERIFY(!refused.start());
+    QVERIFY(!QFileInfo(file).isSymLink());
+    QCOMPARE(QFileInfo(file).size(), 4);
 }
 
 void TestSimulatorProcess::faults_data()

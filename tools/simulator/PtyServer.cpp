@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -56,8 +57,13 @@ PtyServer::PtyServer(SimulatedUnit &unit, const SimulatorOptions &options)
 
 PtyServer::~PtyServer()
 {
+    // Another unit may have taken the link over meanwhile; leave it alone then.
     if (linkPlaced) {
-        ::unlink(options.linkPath.c_str());
+        char target[4096];
+        ssize_t length = ::readlink(options.linkPath.c_str(), target, sizeof target - 1);
+        if (length >= 0 && std::string(target, std::size_t(length)) == slaveName) {
+            ::unlink(options.linkPath.c_str());
+        }
     }
     if (slaveFd >= 0) {
         ::close(slaveFd);
@@ -97,7 +103,15 @@ bool PtyServer::open(std::string &error)
     ::fcntl(masterFd, F_SETFL, flags | O_NONBLOCK);
 
     if (!options.linkPath.empty()) {
-        ::unlink(options.linkPath.c_str());
+        // Only a stale link is replaced, never a file of someone else's.
+        struct stat existing;
+        if (::lstat(options.linkPath.c_str(), &existing) == 0) {
+            if (!S_ISLNK(existing.st_mode)) {
+                error = options.linkPath + ": exists and is not a symbolic link";
+                return false;
+            }
+            ::unlink(options.linkPath.c_str());
+        }
         if (::symlink(slaveName.c_str(), options.linkPath.c_str()) != 0) {
             error = options.linkPath + ": " + std::strerror(errno);
             return false;

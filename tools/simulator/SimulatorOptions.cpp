@@ -127,7 +127,8 @@ is the path of the terminal's slave side; open it as the unit's serial port.
 The unit serves until it gets SIGTERM or SIGINT.
 
   --link PATH              also place a symbolic link to the slave at PATH
-                           (replaced if it exists, removed at exit)
+                           (a link already there is replaced, any other file
+                           is refused; removed at exit)
   --state FILE             load the unit from FILE (JSON) when it exists; save
                            it there at start and after every accepted write
                            (a firmware upload is saved at its end-of-data and
