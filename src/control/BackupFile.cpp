@@ -1,0 +1,581 @@
+#include "BackupFile.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+#include <cmath>
+#include <initializer_list>
+
+const char *const BackupFile::formatName = "keltra-backup";
+const int BackupFile::formatVersion = 1;
+const int BackupFile::maxProblems = 10;
+
+namespace {
+
+QJsonValue text(const std::string &bytes)
+{
+    return QString::fromStdString(bytes);
+}
+
+template <typename T, std::size_t N>
+QJsonArray numbers(const std::array<T, N> &values)
+{
+    QJsonArray array;
+    for (const T &value : values)
+        array.append(int(value));
+    return array;
+}
+
+QJsonObject presetObject(const PresetData &p)
+{
+    QJsonArray controlChanges;
+    for (const ControlChangeData &c : p.controlChanges) {
+        controlChanges.append(QJsonObject{{"midiDeviceNumber", int(c.midiDeviceNumber)},
+                                          {"controllerNumber", int(c.controllerNumber)},
+                                          {"value", int(c.value)}});
+    }
+    const PresetExpressionPedal &e = p.expressionPedal;
+    return QJsonObject{
+        {"name", text(p.name)},
+        {"footswitchType", int(p.footswitchType)},
+        {"bufferLoop", int(p.bufferLoop)},
+        {"loops", numbers(p.loops)},
+        {"switches", numbers(p.switches)},
+        {"controlChanges", controlChanges},
+        {"programChangeNumbers", numbers(p.programChangeNumbers)},
+        {"expressionPedal", QJsonObject{{"midiDeviceNumber", int(e.midiDeviceNumber)},
+                                        {"controllerNumber", int(e.controllerNumber)},
+                                        {"characteristic", int(e.characteristic)},
+                                        {"toeUp", int(e.toeUp)},
+                                        {"toeDown", int(e.toeDown)}}}};
+}
+
+QJsonObject midiDeviceObject(const MidiDevice &d)
+{
+    QJsonArray controllers;
+    for (const Controller &c : d.controllers)
+        controllers.append(QJsonObject{{"name", text(c.name)}, {"number", int(c.number)}});
+    return QJsonObject{{"name", text(d.name)},
+                       {"channel", int(d.channel)},
+                       {"sendFirstCC", d.sendFirstCC},
+                       {"tapTempo", int(d.tapTempo)},
+                       {"controllers", controllers},
+                       {"tapController", int(d.tapController)},
+                       {"tapControllerValue", int(d.tapControllerValue)},
+                       {"noteNumber", int(d.noteNumber)},
+                       {"noteType", int(d.noteType)}};
+}
+
+QJsonObject toObject(const UnitBackup &b)
+{
+    const DeviceInfo &i = b.deviceInfo;
+    QJsonArray banks;
+    for (int bank = 0; bank < 100; ++bank) {
+        const BankData &d = b.banks[std::size_t(bank)];
+        QJsonArray presets;
+        for (int preset = 0; preset < 10; ++preset)
+            presets.append(presetObject(b.preset(bank, preset)));
+        banks.append(QJsonObject{{"name", text(d.name)},
+                                 {"wahPad1Action", int(d.wahPad1Action)},
+                                 {"wahPad1PresetNumber", int(d.wahPad1PresetNumber)},
+                                 {"wahPad2Action", int(d.wahPad2Action)},
+                                 {"wahPad2PresetNumber", int(d.wahPad2PresetNumber)},
+                                 {"presets", presets}});
+    }
+    QJsonArray midiDevices;
+    for (const MidiDevice &d : b.midiDevices)
+        midiDevices.append(midiDeviceObject(d));
+    const Settings &s = b.settings;
+    const ExpressionPedalData &e = b.expressionPedal;
+    return QJsonObject{
+        {"format", BackupFile::formatName},
+        {"version", BackupFile::formatVersion},
+        {"firmwareVersion",
+         QString("%1.%2").arg(i.firmwareVersionMajor).arg(i.firmwareVersionMinor)},
+        {"deviceInfo", QJsonObject{{"text1", text(i.text1)},
+                                   {"text2", text(i.text2)},
+                                   {"firmwareVersionMajor", i.firmwareVersionMajor},
+                                   {"firmwareVersionMinor", i.firmwareVersionMinor},
+                                   {"value1", i.value1},
+                                   {"value2", i.value2}}},
+        {"banks", banks},
+        {"midiDevices", midiDevices},
+        {"settings", QJsonObject{{"bankPresetChangeMode", int(s.bankPresetChangeMode)},
+                                 {"recallUsersBankOnly", s.recallUsersBankOnly},
+                                 {"oneTimeModeMidiSend", s.oneTimeModeMidiSend},
+                                 {"wahPad1", int(s.wahPad1)},
+                                 {"wahPad2", int(s.wahPad2)},
+                                 {"clickProtection", int(s.clickProtection)},
+                                 {"loopsSplit", s.loopsSplit},
+                                 {"keyboardType", int(s.keyboardType)},
+                                 {"presetChangeName", int(s.presetChangeName)}}},
+        {"switchOut", QJsonObject{{"outputs", numbers(b.switchOut.outputs)}}},
+        {"midiIn", QJsonObject{{"channel", int(b.midiIn.channel)},
+                               {"pcFunction", int(b.midiIn.pcFunction)},
+                               {"ccFunction", int(b.midiIn.ccFunction)}}},
+        {"expressionPedal", QJsonObject{{"characteristic", int(e.characteristic)},
+                                        {"period", int(e.period)},
+                                        {"toeUp", int(e.toeUp)},
+                                        {"toeDown", int(e.toeDown)},
+                                        {"calibrationUp", int(e.calibrationUp)},
+                                        {"calibrationDown", int(e.calibrationDown)},
+                                        {"calibrationInversion", e.calibrationInversion},
+                                        {"midiDeviceNumber", int(e.midiDeviceNumber)},
+                                        {"controllerNumber", int(e.controllerNumber)},
+                                        {"onTheFlyMode", e.onTheFlyMode}}}};
+}
+
+// Reads members into records and collects what is wrong, with the path of
+// each member; reading goes on after a problem so that one pass names several.
+class Reader
+{
+public:
+    QStringList problems;
+
+    void problem(const QString &at, const QString &what)
+    {
+        if (problems.size() < BackupFile::maxProblems)
+            problems << at + ": " + what;
+    }
+
+    static QString path(const QString &at, const char *key)
+    {
+        return at.isEmpty() ? QString(key) : at + "." + key;
+    }
+
+    bool member(const QJsonObject &o, const QString &at, const char *key, QJsonValue &value)
+    {
+        value = o.value(key);
+        if (value.isUndefined()) {
+            problem(path(at, key), "missing");
+            return false;
+        }
+        return true;
+    }
+
+    bool object(const QJsonValue &value, const QString &at, QJsonObject &out)
+    {
+        if (!value.isObject()) {
+            problem(at, "not an object");
+            return false;
+        }
+        out = value.toObject();
+        return true;
+    }
+
+    bool object(const QJsonObject &o, const QString &at, const char *key, QJsonObject &out)
+    {
+        QJsonValue value;
+        return member(o, at, key, value) && object(value, path(at, key), out);
+    }
+
+    // An array of a length from `minimum` to `maximum`.
+    bool array(const QJsonObject &o, const QString &at, const char *key, int minimum, int maximum,
+               QJsonArray &out)
+    {
+        QJsonValue value;
+        if (!member(o, at, key, value))
+            return false;
+        if (!value.isArray()) {
+            problem(path(at, key), "not a list");
+            return false;
+        }
+        out = value.toArray();
+        if (out.size() < minimum || out.size() > maximum) {
+            problem(
+                path(at, key),
+                minimum == maximum
+                    ? QString("has %1 entries instead of %2").arg(out.size()).arg(minimum)
+                    : QString("has %1 entries, at most %2 allowed").arg(out.size()).arg(maximum));
+            return false;
+        }
+        return true;
+    }
+
+    // A whole number from `minimum` to `maximum`, or one of `extra`.
+    bool number(const QJsonValue &value, const QString &at, int minimum, int maximum,
+                std::initializer_list<int> extra, int &out)
+    {
+        const double d = value.toDouble();
+        if (!value.isDouble() || d != std::floor(d) || std::abs(d) > 2147483647.0) {
+            problem(at, "not a whole number");
+            return false;
+        }
+        const int n = int(d);
+        bool allowed = n >= minimum && n <= maximum;
+        QString also;
+        for (int e : extra) {
+            allowed = allowed || n == e;
+            also += QString(" or %1").arg(e);
+        }
+        if (!allowed) {
+            problem(at,
+                    QString("%1 is outside %2 to %3%4").arg(n).arg(minimum).arg(maximum).arg(also));
+            return false;
+        }
+        out = n;
+        return true;
+    }
+
+    template <typename T>
+    void number(const QJsonObject &o, const QString &at, const char *key, int minimum, int maximum,
+                std::initializer_list<int> extra, T &out)
+    {
+        QJsonValue value;
+        int n = 0;
+        if (member(o, at, key, value) && number(value, path(at, key), minimum, maximum, extra, n))
+            out = T(n);
+    }
+
+    template <typename T>
+    void number(const QJsonObject &o, const QString &at, const char *key, int minimum, int maximum,
+                T &out)
+    {
+        number(o, at, key, minimum, maximum, {}, out);
+    }
+
+    template <typename T, std::size_t N>
+    void numbers(const QJsonObject &o, const QString &at, const char *key, int minimum, int maximum,
+                 std::initializer_list<int> extra, std::array<T, N> &out)
+    {
+        QJsonArray list;
+        if (!array(o, at, key, int(N), int(N), list))
+            return;
+        for (int i = 0; i < int(N); ++i) {
+            int n = 0;
+            if (number(list[i], QString("%1[%2]").arg(path(at, key)).arg(i), minimum, maximum,
+                       extra, n))
+                out[std::size_t(i)] = T(n);
+        }
+    }
+
+    void boolean(const QJsonObject &o, const QString &at, const char *key, bool &out)
+    {
+        QJsonValue value;
+        if (!member(o, at, key, value))
+            return;
+        if (!value.isBool()) {
+            problem(path(at, key), "not true or false");
+            return;
+        }
+        out = value.toBool();
+    }
+
+    // Names travel unescaped inside command frames, so the bytes that frame
+    // a command or separate its fields cannot be part of one.
+    void name(const QJsonObject &o, const QString &at, const char *key, std::string &out,
+              bool mustBeSendable = true)
+    {
+        QJsonValue value;
+        if (!member(o, at, key, value))
+            return;
+        if (!value.isString()) {
+            problem(path(at, key), "not a text");
+            return;
+        }
+        const std::string bytes = value.toString().toStdString();
+        for (unsigned char c : bytes) {
+            if (mustBeSendable &&
+                (c == 0x00 || c == 0x02 || c == 0x03 || (c >= 0x1C && c <= 0x1F))) {
+                problem(path(at, key),
+                        QString("holds the reserved byte 0x%1").arg(int(c), 2, 16, QChar('0')));
+                return;
+            }
+        }
+        out = bytes;
+    }
+
+    void deviceInfo(const QJsonObject &root, DeviceInfo &i)
+    {
+        const QString at = "deviceInfo";
+        QJsonObject o;
+        if (!object(root, "", "deviceInfo", o))
+            return;
+        name(o, at, "text1", i.text1, false);
+        name(o, at, "text2", i.text2, false);
+        const int lo = -2147483647, hi = 2147483647;
+        number(o, at, "firmwareVersionMajor", lo, hi, i.firmwareVersionMajor);
+        number(o, at, "firmwareVersionMinor", lo, hi, i.firmwareVersionMinor);
+        number(o, at, "value1", lo, hi, i.value1);
+        number(o, at, "value2", lo, hi, i.value2);
+    }
+
+    void preset(const QJsonValue &value, const QString &at, PresetData &p)
+    {
+        QJsonObject o;
+        if (!object(value, at, o))
+            return;
+        name(o, at, "name", p.name);
+        number(o, at, "footswitchType", 0, 3, p.footswitchType);
+        number(o, at, "bufferLoop", 1, 4, p.bufferLoop);
+        numbers(o, at, "loops", 1, 4, {}, p.loops);
+        numbers(o, at, "switches", 1, 4, {}, p.switches);
+        QJsonArray list;
+        if (array(o, at, "controlChanges", 0, 20, list)) {
+            p.controlChanges.assign(std::size_t(list.size()), ControlChangeData(0, 0, 0));
+            for (int j = 0; j < list.size(); ++j) {
+                const QString cat = QString("%1.controlChanges[%2]").arg(at).arg(j);
+                ControlChangeData &c = p.controlChanges[std::size_t(j)];
+                QJsonObject co;
+                if (!object(list[j], cat, co))
+                    continue;
+                number(co, cat, "midiDeviceNumber", 1, 10, c.midiDeviceNumber);
+                number(co, cat, "controllerNumber", 1, 20, c.controllerNumber);
+                number(co, cat, "value", 0, 127, {254, 255}, c.value);
+            }
+        }
+        numbers(o, at, "programChangeNumbers", 1, 128, {255}, p.programChangeNumbers);
+        QJsonObject e;
+        const QString eat = at + ".expressionPedal";
+        if (object(o, at, "expressionPedal", e)) {
+            PresetExpressionPedal &pedal = p.expressionPedal;
+            number(e, eat, "midiDeviceNumber", 1, 10, {255}, pedal.midiDeviceNumber);
+            // 0 is what a preset without a pedal assignment reads back as.
+            number(e, eat, "controllerNumber", 0, 20, {255}, pedal.controllerNumber);
+            number(e, eat, "characteristic", 1, 3, pedal.characteristic);
+            number(e, eat, "toeUp", 0, 127, pedal.toeUp);
+            number(e, eat, "toeDown", 0, 127, pedal.toeDown);
+        }
+    }
+
+    void banks(const QJsonObject &root, UnitBackup &b)
+    {
+        QJsonArray list;
+        if (!array(root, "", "banks", 100, 100, list))
+            return;
+        for (int bank = 0; bank < 100; ++bank) {
+            const QString at = QString("banks[%1]").arg(bank);
+            QJsonObject o;
+            if (!object(list[bank], at, o))
+                continue;
+            BankData &d = b.banks[std::size_t(bank)];
+            name(o, at, "name", d.name);
+            number(o, at, "wahPad1Action", 1, 3, d.wahPad1Action);
+            number(o, at, "wahPad1PresetNumber", 0, 9, d.wahPad1PresetNumber);
+            number(o, at, "wahPad2Action", 1, 3, d.wahPad2Action);
+            number(o, at, "wahPad2PresetNumber", 0, 9, d.wahPad2PresetNumber);
+            QJsonArray presets;
+            if (!array(o, at, "presets", 10, 10, presets))
+                continue;
+            for (int p = 0; p < 10; ++p)
+                preset(presets[p], QString("%1.presets[%2]").arg(at).arg(p), b.preset(bank, p));
+        }
+    }
+
+    void midiDevices(const QJsonObject &root, UnitBackup &b)
+    {
+        QJsonArray list;
+        if (!array(root, "", "midiDevices", 10, 10, list))
+            return;
+        for (int n = 0; n < 10; ++n) {
+            const QString at = QString("midiDevices[%1]").arg(n);
+            QJsonObject o;
+            if (!object(list[n], at, o))
+                continue;
+            MidiDevice &d = b.midiDevices[std::size_t(n)];
+            name(o, at, "name", d.name);
+            number(o, at, "channel", 1, 16, {255}, d.channel);
+            boolean(o, at, "sendFirstCC", d.sendFirstCC);
+            number(o, at, "tapTempo", 1, 3, d.tapTempo);
+            QJsonArray controllers;
+            if (array(o, at, "controllers", 20, 20, controllers)) {
+                for (int k = 0; k < 20; ++k) {
+                    const QString cat = QString("%1.controllers[%2]").arg(at).arg(k);
+                    QJsonObject co;
+                    if (!object(controllers[k], cat, co))
+                        continue;
+                    Controller &c = d.controllers[std::size_t(k)];
+                    name(co, cat, "name", c.name);
+                    number(co, cat, "number", 0, 127, {255}, c.number);
+                }
+            }
+            number(o, at, "tapController", 1, 20, d.tapController);
+            number(o, at, "tapControllerValue", 0, 127, {254, 255}, d.tapControllerValue);
+            number(o, at, "noteNumber", 0, 127, d.noteNumber);
+            number(o, at, "noteType", 1, 3, d.noteType);
+        }
+    }
+
+    void globals(const QJsonObject &root, UnitBackup &b)
+    {
+        QJsonObject o;
+        if (object(root, "", "settings", o)) {
+            Settings &s = b.settings;
+            const QString at = "settings";
+            number(o, at, "bankPresetChangeMode", 1, 2, s.bankPresetChangeMode);
+            boolean(o, at, "recallUsersBankOnly", s.recallUsersBankOnly);
+            boolean(o, at, "oneTimeModeMidiSend", s.oneTimeModeMidiSend);
+            number(o, at, "wahPad1", 1, 7, s.wahPad1);
+            number(o, at, "wahPad2", 1, 7, s.wahPad2);
+            number(o, at, "clickProtection", 1, 3, s.clickProtection);
+            boolean(o, at, "loopsSplit", s.loopsSplit);
+            number(o, at, "keyboardType", 1, 2, s.keyboardType);
+            number(o, at, "presetChangeName", 1, 2, s.presetChangeName);
+        }
+        if (object(root, "", "switchOut", o))
+            numbers(o, "switchOut", "outputs", 1, 3, {}, b.switchOut.outputs);
+        if (object(root, "", "midiIn", o)) {
+            number(o, "midiIn", "channel", 1, 16, {255}, b.midiIn.channel);
+            number(o, "midiIn", "pcFunction", 1, 3, b.midiIn.pcFunction);
+            number(o, "midiIn", "ccFunction", 1, 2, b.midiIn.ccFunction);
+        }
+        if (object(root, "", "expressionPedal", o)) {
+            ExpressionPedalData &e = b.expressionPedal;
+            const QString at = "expressionPedal";
+            number(o, at, "characteristic", 1, 3, e.characteristic);
+            number(o, at, "period", 1, 5, e.period);
+            number(o, at, "toeUp", 0, 127, e.toeUp);
+            number(o, at, "toeDown", 0, 127, e.toeDown);
+            number(o, at, "calibrationUp", 0, 65535, e.calibrationUp);
+            number(o, at, "calibrationDown", 0, 65535, e.calibrationDown);
+            boolean(o, at, "calibrationInversion", e.calibrationInversion);
+            number(o, at, "midiDeviceNumber", 1, 10, {255}, e.midiDeviceNumber);
+            number(o, at, "controllerNumber", 1, 20, {255}, e.controllerNumber);
+            boolean(o, at, "onTheFlyMode", e.onTheFlyMode);
+        }
+    }
+};
+
+QString shown(const QJsonValue &v)
+{
+    if (v.isString())
+        return "\"" + v.toString() + "\"";
+    if (v.isBool())
+        return v.toBool() ? "true" : "false";
+    if (v.isDouble())
+        return QString::number(v.toDouble());
+    if (v.isArray())
+        return QString("%1 entries").arg(v.toArray().size());
+    return "nothing";
+}
+
+void compare(const QJsonValue &wanted, const QJsonValue &found, const QString &at,
+             QStringList &differences)
+{
+    if (wanted.isObject() && found.isObject()) {
+        const QJsonObject w = wanted.toObject();
+        const QJsonObject f = found.toObject();
+        for (auto it = w.begin(); it != w.end(); ++it)
+            compare(it.value(), f.value(it.key()), Reader::path(at, it.key().toUtf8().constData()),
+                    differences);
+        return;
+    }
+    if (wanted.isArray() && found.isArray()) {
+        const QJsonArray w = wanted.toArray();
+        const QJsonArray f = found.toArray();
+        if (w.size() != f.size()) {
+            differences << QString("%1: unit has %2 entries, file has %3")
+                               .arg(at)
+                               .arg(f.size())
+                               .arg(w.size());
+        }
+        for (int i = 0; i < std::min(w.size(), f.size()); ++i)
+            compare(w[i], f[i], QString("%1[%2]").arg(at).arg(i), differences);
+        return;
+    }
+    if (wanted != found)
+        differences << QString("%1: unit has %2, file has %3").arg(at, shown(found), shown(wanted));
+}
+
+// Only what a restore writes takes part in the comparison.
+QJsonObject writablePart(const UnitBackup &backup)
+{
+    QJsonObject o = toObject(backup);
+    for (const char *key : {"format", "version", "firmwareVersion", "deviceInfo"})
+        o.remove(key);
+    QJsonObject pedal = o.value("expressionPedal").toObject();
+    for (const char *key :
+         {"calibrationUp", "calibrationDown", "calibrationInversion", "onTheFlyMode"})
+        pedal.remove(key);
+    o.insert("expressionPedal", pedal);
+    return o;
+}
+
+} // namespace
+
+QByteArray BackupFile::toJson(const UnitBackup &backup)
+{
+    return QJsonDocument(toObject(backup)).toJson(QJsonDocument::Indented);
+}
+
+std::optional<UnitBackup> BackupFile::fromJson(const QByteArray &text, QStringList &problems)
+{
+    problems.clear();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        problems << QString("not a JSON document: %1 at byte %2")
+                        .arg(parseError.errorString())
+                        .arg(parseError.offset);
+        return std::nullopt;
+    }
+    if (!document.isObject()) {
+        problems << "not a backup file: the document is not an object";
+        return std::nullopt;
+    }
+    const QJsonObject root = document.object();
+    // A file of another kind or version is not read any further: its members
+    // would only produce a list of confusing problems.
+    if (root.value("format").toString() != formatName) {
+        problems << QString("format: not a backup file (expected \"%1\")").arg(formatName);
+        return std::nullopt;
+    }
+    const QJsonValue version = root.value("version");
+    if (!version.isDouble() || version.toDouble() != formatVersion) {
+        problems << QString("version: %1 is not supported (expected %2)")
+                        .arg(shown(version))
+                        .arg(formatVersion);
+        return std::nullopt;
+    }
+
+    Reader reader;
+    UnitBackup backup;
+    QJsonValue firmware;
+    if (reader.member(root, "", "firmwareVersion", firmware) && !firmware.isString())
+        reader.problem("firmwareVersion", "not a text");
+    reader.deviceInfo(root, backup.deviceInfo);
+    reader.banks(root, backup);
+    reader.midiDevices(root, backup);
+    reader.globals(root, backup);
+    problems = reader.problems;
+    if (!problems.isEmpty())
+        return std::nullopt;
+    return backup;
+}
+
+bool BackupFile::save(const QString &path, const UnitBackup &backup, QString &error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    const QByteArray text = toJson(backup);
+    if (file.write(text) != text.size() || !file.commit()) {
+        error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+std::optional<UnitBackup> BackupFile::load(const QString &path, QStringList &problems)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        problems = QStringList{QString("%1: %2").arg(path, file.errorString())};
+        return std::nullopt;
+    }
+    return fromJson(file.readAll(), problems);
+}
+
+QStringList BackupFile::writableDifferences(const UnitBackup &wanted, const UnitBackup &found)
+{
+    QStringList differences;
+    compare(writablePart(wanted), writablePart(found), "", differences);
+    return differences;
+}

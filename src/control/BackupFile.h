@@ -1,0 +1,41 @@
+#pragma once
+
+#include "UnitBackup.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The backup file: one JSON document with a format name and version, the
+// firmware version it was read from and every member of every record of a
+// `UnitBackup`. Enumerations are stored as their numbers, names as UTF-8.
+// docs/backup-format.md describes the layout.
+class BackupFile
+{
+public:
+    static const char *const formatName;
+    static const int formatVersion;
+    // Reading stops collecting problems after this many.
+    static const int maxProblems;
+
+    static QByteArray toJson(const UnitBackup &backup);
+    // Parses and checks the whole document: format and version, every member
+    // present with its type, every number within its range, names free of the
+    // bytes that frame a command. Gives nothing when anything is wrong, and
+    // the first problems in `problems`, each starting with the member's path
+    // ("banks[5].presets[2].loops[3]: 9 is outside 1 to 4").
+    static std::optional<UnitBackup> fromJson(const QByteArray &text, QStringList &problems);
+
+    // Writes a temporary file beside `path` and renames it over `path` only
+    // when everything was written, so a failure never leaves half a file.
+    static bool save(const QString &path, const UnitBackup &backup, QString &error);
+    static std::optional<UnitBackup> load(const QString &path, QStringList &problems);
+
+    // One line per member that a restore writes and in which `found` differs
+    // from `wanted` ("banks[3].name: unit has "A", file has "B""). The device
+    // information, the pedal's calibration and the on-the-fly flag are never
+    // written and are not compared.
+    static QStringList writableDifferences(const UnitBackup &wanted, const UnitBackup &found);
+};

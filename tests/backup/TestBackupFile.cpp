@@ -1,0 +1,195 @@
+#include "BackupFile.h"
+#include "BackupFixtures.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestBackupFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyMemberSurvivesTheFile();
+    void membersAreStoredAsNumbersAndUtf8();
+    void badFilesAreRefused_data();
+    void badFilesAreRefused();
+    void problemsAreCollectedAcrossTheFile();
+    void differencesNameOnlyWritableMembers();
+    void saveReplacesTheFileWhole();
+};
+
+namespace {
+
+QJsonObject validObject()
+{
+    return QJsonDocument::fromJson(BackupFile::toJson(variedBackup())).object();
+}
+
+} // namespace
+
+void TestBackupFile::everyMemberSurvivesTheFile()
+{
+    const UnitBackup original = variedBackup();
+    const QByteArray text = BackupFile::toJson(original);
+    QStringList problems;
+    std::optional<UnitBackup> read = BackupFile::fromJson(text, problems);
+    QVERIFY2(read, qPrintable(problems.join('\n')));
+    QCOMPARE(BackupFile::toJson(*read), text);
+    // The members a restore cannot write are compared here, because the
+    // comparison of writable members skips them.
+    QCOMPARE(read->deviceInfo.text2, std::string("SN 17"));
+    QCOMPARE(read->deviceInfo.value2, 42);
+    QCOMPARE(int(read->expressionPedal.calibrationDown), 3987);
+    QVERIFY(read->expressionPedal.calibrationInversion);
+    QVERIFY(read->expressionPedal.onTheFlyMode);
+    QCOMPARE(read->preset(7, 7).controlChanges.size(), std::size_t(20));
+    QCOMPARE(int(read->preset(7, 7).controlChanges[19].value), 254);
+    QCOMPARE(read->banks[98].name, std::string("CAF\xC3\x89 \xE2\x99\xAA"));
+}
+
+void TestBackupFile::membersAreStoredAsNumbersAndUtf8()
+{
+    const QJsonObject o = validObject();
+    QCOMPARE(o.value("format").toString(), QString("keltra-backup"));
+    QCOMPARE(o.value("version").toInt(), 1);
+    QCOMPARE(o.value("firmwareVersion").toString(), QString("2.13"));
+    const QJsonObject preset =
+        o["banks"].toArray()[1].toObject()["presets"].toArray()[3].toObject();
+    QCOMPARE(preset.value("footswitchType").toInt(), 13 % 4);
+    QCOMPARE(preset.value("loops").toArray()[2].toInt(), 1 + 15 % 4);
+    QCOMPARE(o["settings"].toObject().value("wahPad2").toInt(), 7);
+    QCOMPARE(o["banks"].toArray()[98].toObject().value("name").toString(),
+             QString::fromUtf8("CAF\xC3\x89 \xE2\x99\xAA"));
+    QVERIFY(BackupFile::toJson(variedBackup()).contains("\"name\": \"CAF\xC3\x89 \xE2\x99\xAA\""));
+}
+
+void TestBackupFile::badFilesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("firstProblem");
+
+    const QJsonObject valid = validObject();
+    auto changed = [&valid](QVariantList path, const QJsonValue &value) {
+        return QJsonDocument(withMember(valid, path, value).toObject()).toJson();
+    };
+    const QByteArray full = QJsonDocument(valid).toJson();
+
+    QTest::newRow("truncated JSON") << full.left(full.size() / 2) << "not a JSON document";
+    QTest::newRow("not an object") << QByteArray("[1, 2]") << "not an object";
+    QTest::newRow("another format") << changed({"format"}, "keltra-state") << "format:";
+    QTest::newRow("newer version") << changed({"version"}, 2) << "version: 2 is not supported";
+    QTest::newRow("version missing")
+        << changed({"version"}, QJsonValue::Undefined) << "version: nothing is not supported";
+    QTest::newRow("loop out of range") << changed({"banks", 5, "presets", 2, "loops", 3}, 9)
+                                       << "banks[5].presets[2].loops[3]: 9 is outside 1 to 4";
+    QTest::newRow("footswitch type below range")
+        << changed({"banks", 0, "presets", 0, "footswitchType"}, -1)
+        << "banks[0].presets[0].footswitchType: -1 is outside 0 to 3";
+    QTest::newRow("program change 0")
+        << changed({"banks", 9, "presets", 9, "programChangeNumbers", 0}, 0)
+        << "programChangeNumbers[0]: 0 is outside 1 to 128 or 255";
+    QTest::newRow("control change value 200")
+        << changed({"banks", 0, "presets", 1, "controlChanges", 0, "value"}, 200)
+        << "controlChanges[0].value: 200 is outside 0 to 127 or 254 or 255";
+    QTest::newRow("MIDI channel 17") << changed({"midiDevices", 2, "channel"}, 17)
+                                     << "midiDevices[2].channel: 17 is outside 1 to 16 or 255";
+    QTest::newRow("wah pad setting 0")
+        << changed({"settings", "wahPad1"}, 0) << "settings.wahPad1: 0 is outside 1 to 7";
+    QTest::newRow("period 6") << changed({"expressionPedal", "period"}, 6)
+                              << "expressionPedal.period: 6 is outside 1 to 5";
+    QTest::newRow("fraction") << changed({"midiIn", "channel"}, 2.5)
+                              << "midiIn.channel: not a whole number";
+    QTest::newRow("number as text")
+        << changed({"switchOut", "outputs", 0}, "1") << "switchOut.outputs[0]: not a whole number";
+    QTest::newRow("flag as number")
+        << changed({"settings", "loopsSplit"}, 1) << "settings.loopsSplit: not true or false";
+    QTest::newRow("bank name with 0x1D") << changed({"banks", 3, "name"}, QString("A\x1D"
+                                                                                  "B"))
+                                         << "banks[3].name: holds the reserved byte 0x1d";
+    QTest::newRow("controller name with STX")
+        << changed({"midiDevices", 4, "controllers", 0, "name"}, QString("\x02"))
+        << "midiDevices[4].controllers[0].name: holds the reserved byte 0x02";
+    QTest::newRow("preset name missing")
+        << changed({"banks", 5, "presets", 2, "name"}, QJsonValue::Undefined)
+        << "banks[5].presets[2].name: missing";
+    QTest::newRow("group missing")
+        << changed({"midiIn"}, QJsonValue::Undefined) << "midiIn: missing";
+    QTest::newRow("99 banks") << changed({"banks", 99}, QJsonValue::Undefined)
+                              << "banks: has 99 entries instead of 100";
+    QJsonArray many;
+    for (int j = 0; j < 21; ++j)
+        many.append(QJsonObject{{"midiDeviceNumber", 1}, {"controllerNumber", 1}, {"value", 0}});
+    QTest::newRow("21 control changes")
+        << changed({"banks", 0, "presets", 0, "controlChanges"}, many)
+        << "controlChanges: has 21 entries, at most 20 allowed";
+}
+
+void TestBackupFile::badFilesAreRefused()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, firstProblem);
+    QStringList problems;
+    QVERIFY(!BackupFile::fromJson(text, problems));
+    QVERIFY(!problems.isEmpty());
+    QVERIFY2(problems.first().contains(firstProblem), qPrintable(problems.first()));
+}
+
+void TestBackupFile::problemsAreCollectedAcrossTheFile()
+{
+    QJsonValue root = validObject();
+    for (int bank = 0; bank < 15; ++bank)
+        root = withMember(root, {"banks", bank, "wahPad1PresetNumber"}, 10);
+    QStringList problems;
+    QVERIFY(!BackupFile::fromJson(QJsonDocument(root.toObject()).toJson(), problems));
+    QCOMPARE(problems.size(), BackupFile::maxProblems);
+    QCOMPARE(problems.first(), QString("banks[0].wahPad1PresetNumber: 10 is outside 0 to 9"));
+    QVERIFY(problems.last().startsWith("banks[9]."));
+}
+
+void TestBackupFile::differencesNameOnlyWritableMembers()
+{
+    const UnitBackup wanted = variedBackup();
+    UnitBackup found = wanted;
+    // Members no command writes: never a difference.
+    found.deviceInfo.firmwareVersionMinor = 99;
+    found.expressionPedal.calibrationUp = 1;
+    found.expressionPedal.calibrationInversion = false;
+    found.expressionPedal.onTheFlyMode = false;
+    QVERIFY(BackupFile::writableDifferences(wanted, found).isEmpty());
+
+    found.banks[3].name = "OTHER";
+    found.preset(42, 1).loops[4] = LOOP_ON;
+    found.preset(7, 7).controlChanges.pop_back();
+    found.midiDevices[9].sendFirstCC = !wanted.midiDevices[9].sendFirstCC;
+    found.switchOut.outputs[5] = SwitchOutSetting(3);
+    const QStringList differences = BackupFile::writableDifferences(wanted, found);
+    QCOMPARE(differences,
+             QStringList({"banks[3].name: unit has \"OTHER\", file has \"BANK 3\"",
+                          "banks[7].presets[7].controlChanges: unit has 19 entries, file has 20",
+                          QString("banks[42].presets[1].loops[4]: unit has 1, file has %1")
+                              .arg(1 + (421 + 4) % 4),
+                          "midiDevices[9].sendFirstCC: unit has false, file has true",
+                          "switchOut.outputs[5]: unit has 3, file has 1"}));
+}
+
+void TestBackupFile::saveReplacesTheFileWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("unit.json");
+    QString error;
+    QVERIFY2(BackupFile::save(path, variedBackup(), error), qPrintable(error));
+    QStringList problems;
+    QVERIFY2(BackupFile::load(path, problems), qPrintable(problems.join('\n')));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"unit.json"});
+
+    QVERIFY(!BackupFile::save(dir.filePath("missing/unit.json"), variedBackup(), error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!BackupFile::load(dir.filePath("missing/unit.json"), problems));
+    QCOMPARE(problems.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestBackupFile)
+#include "TestBackupFile.moc"
