@@ -10,7 +10,8 @@
 
 // Runs keltra-sim as a child process for one test: a simulated unit on its own
 // pseudo-terminal, with its state kept in a temporary JSON file that the test
-// can read back.
+// can read back. Create, start and stop it on one thread: the unit is started
+// with --exit-with-parent, which ends it when the starting thread ends.
 class SimulatorProcess
 {
 public:
