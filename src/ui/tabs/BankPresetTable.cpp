@@ -3,6 +3,7 @@
 #include "DataFromDevice.h"
 #include "NameValidator.h"
 
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QTableWidget>
@@ -268,6 +269,14 @@ void BankPresetTable::recolorByFootswitchType(QWidget *widget, int footswitchTyp
 {
     if (const std::optional<QString> color = footswitchColorName(footswitchType))
         recolor(widget, *color);
+}
+
+QComboBox *BankPresetTable::newComboBox(const QString &style)
+{
+    auto *comboBox = new QComboBox();
+    comboBox->setStyleSheet(style);
+    comboBox->view()->setStyleSheet("background-color: #2F2F31;");
+    return comboBox;
 }
 
 void BankPresetTable::setIndexQuietly(QComboBox *comboBox, int index)

@@ -34,8 +34,7 @@ TabFootswitchFunction::TabFootswitchFunction(QTableWidget *table)
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);
 
-        auto *comboBox = new QComboBox();
-        comboBox->setStyleSheet(BankPresetTable::comboBoxStyle);
+        auto *comboBox = BankPresetTable::newComboBox(BankPresetTable::comboBoxStyle);
         for (int index = 0; index < 4; ++index) {
             comboBox->addItem(QIcon(), functions[index].text);
             comboBox->setItemData(index, QBrush(functions[index].color), Qt::BackgroundRole);
@@ -91,7 +90,8 @@ void TabFootswitchFunction::changeBankNumber()
 void TabFootswitchFunction::loadDataFromDevice(DataFromDevice *dataFromDevice)
 {
     m_common.setDataFromDevice(dataFromDevice);
-    emit getBankAndPresetData(new int(m_common.bankNumber()));
+    if (dataFromDevice != nullptr)
+        emit getBankAndPresetData(new int(m_common.bankNumber()));
 }
 
 void TabFootswitchFunction::gotBankAndPresetData(int *bankNumber)

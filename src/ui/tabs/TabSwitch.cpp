@@ -25,8 +25,7 @@ TabSwitch::TabSwitch(QTableWidget *table)
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);
         for (int c = 0; c < switchColumns; ++c) {
-            auto *comboBox = new QComboBox();
-            comboBox->setStyleSheet(BankPresetTable::comboBoxStyle);
+            auto *comboBox = BankPresetTable::newComboBox(BankPresetTable::comboBoxStyle);
             comboBox->addItems({"ON", "OFF", "TOGGLE", "INACTIVE"});
             comboBox->setCurrentIndex(1);
             table->setCellWidget(row, 4 + c, comboBox);

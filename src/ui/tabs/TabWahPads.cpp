@@ -2,17 +2,6 @@
 
 #include <QTableWidget>
 
-namespace {
-
-QComboBox *newComboBox()
-{
-    auto *comboBox = new QComboBox();
-    comboBox->setStyleSheet(BankPresetTable::blackComboBoxStyle);
-    return comboBox;
-}
-
-} // namespace
-
 TabWahPads::TabWahPads(QTableWidget *table)
     : m_common(table, this)
 {
@@ -22,10 +11,10 @@ TabWahPads::TabWahPads(QTableWidget *table)
     m_common.appendRow();
     m_common.placeUpButton(m_common.appendRow());
 
-    m_actionWahPad1 = newComboBox();
-    m_actionWahPad2 = newComboBox();
-    m_presetWahPad1 = newComboBox();
-    m_presetWahPad2 = newComboBox();
+    m_actionWahPad1 = BankPresetTable::newComboBox(BankPresetTable::blackComboBoxStyle);
+    m_actionWahPad2 = BankPresetTable::newComboBox(BankPresetTable::blackComboBoxStyle);
+    m_presetWahPad1 = BankPresetTable::newComboBox(BankPresetTable::blackComboBoxStyle);
+    m_presetWahPad2 = BankPresetTable::newComboBox(BankPresetTable::blackComboBoxStyle);
     QComboBox *actions[] = {m_actionWahPad1, m_actionWahPad2};
     QComboBox *presets[] = {m_presetWahPad1, m_presetWahPad2};
     for (int pad = 0; pad < 2; ++pad) {
