@@ -1,0 +1,238 @@
+#include "MidiEditorWindow.h"
+#include "ui_MidiEditorWindow.h"
+
+#include "BankPresetTable.h"
+#include "DataFromDevice.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+
+const QString MidiEditorWindow::noControllersText = QStringLiteral("NO CONTROLLERS DEFINED");
+
+namespace {
+
+QString fromUtf8(const std::string &text)
+{
+    return QString::fromUtf8(text.c_str(), int(text.size()));
+}
+
+QStringList numbers(int first, int last)
+{
+    QStringList items;
+    for (int n = first; n <= last; ++n)
+        items.append(QString::number(n));
+    return items;
+}
+
+// A preset read from the unit may carry a footswitch type without a colour; it is drawn
+// like a plain preset rather than in some accidental colour.
+QString presetColorName(const std::optional<PresetData> &preset)
+{
+    const int type = preset ? int(preset->footswitchType) : 0;
+    if (const std::optional<QString> color = BankPresetTable::footswitchColorName(type))
+        return *color;
+    return *BankPresetTable::footswitchColorName(0);
+}
+
+// "0" to "127" map to themselves; toggle and none have their own items, and a value the
+// list cannot show reads as none.
+int valueIndex(int value)
+{
+    if (value == 254)
+        return MidiEditorWindow::toggleIndex;
+    if (value >= 0 && value <= 127)
+        return value;
+    return MidiEditorWindow::inactiveIndex;
+}
+
+} // namespace
+
+MidiEditorWindow::MidiEditorWindow(DataFromDevice *dataFromDevice, int bankNumber, int presetNumber,
+                                   int deviceColumn, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::MidiEditorWindow)
+    , dragBand(60)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTitleHint |
+                   Qt::CustomizeWindowHint);
+    controllersComboBox = ui->comboBox_controllers;
+    toeUpComboBox = ui->comboBox_toeUpValue;
+    toeDownComboBox = ui->comboBox_toeDownValue;
+    programChangeComboBox = ui->comboBox_programChangeNumber;
+    characteristicComboBox = ui->comboBox_characteristic;
+
+    QTableWidget *table = ui->tableWidget_controllersListTable;
+    styleControllerTable(table);
+    table->setHorizontalHeaderItem(0, new QTableWidgetItem("NAME"));
+    table->setHorizontalHeaderItem(1, new QTableWidgetItem("VALUE"));
+    table->setColumnWidth(0, 170);
+    table->setColumnWidth(1, 170);
+    ui->label_midiDeviceName->setFont(DataFromDevice::fontDeviceStatus);
+
+    // Everything shown comes from these two copies; the model is not looked at again.
+    std::optional<PresetData> preset;
+    std::optional<MidiDevice> device;
+    if (dataFromDevice != nullptr) {
+        preset = dataFromDevice->presetCopy(bankNumber, presetNumber);
+        device = dataFromDevice->midiDeviceCopy(deviceColumn + 1);
+    }
+    const int deviceNumber = deviceColumn + 1;
+    const QString colorName = presetColorName(preset);
+
+    ui->label_midiDeviceName->setText(QStringLiteral("MIDI %1 : %2")
+                                          .arg(deviceNumber)
+                                          .arg(device ? fromUtf8(device->name) : QString()));
+
+    programChangeComboBox->addItem("INACTIVE");
+    programChangeComboBox->addItems(numbers(1, 128));
+    if (preset && deviceColumn >= 0 && deviceColumn < 10) {
+        const int stored = preset->programChangeNumbers[size_t(deviceColumn)];
+        // A number the list cannot show opens with nothing chosen rather than a wrong one.
+        programChangeComboBox->setCurrentIndex(stored == 255                  ? 0
+                                               : stored >= 1 && stored <= 128 ? stored
+                                                                              : -1);
+    }
+
+    if (device) {
+        for (int i = 0; i < 20; ++i) {
+            const Controller &controller = device->controllers[size_t(i)];
+            if (controller.number != 255)
+                addControllerRow(i + 1, fromUtf8(controller.name), colorName);
+        }
+    }
+    for (QComboBox *comboBox : qAsConst(valuesComboBoxes))
+        comboBox->setCurrentIndex(inactiveIndex);
+    if (preset) {
+        for (const ControlChangeData &change : preset->controlChanges) {
+            if (change.midiDeviceNumber != deviceNumber)
+                continue;
+            const int row = controllersNumbers.indexOf(change.controllerNumber);
+            if (row >= 0)
+                valuesComboBoxes[row]->setCurrentIndex(valueIndex(change.value));
+        }
+    }
+
+    const PresetExpressionPedal pedal = preset ? preset->expressionPedal : PresetExpressionPedal();
+    const bool pedalWithoutController = pedal.controllerNumber == 255;
+    if (controllersTableRowsCount == 0) {
+        controllersComboBox->addItem(noControllersText);
+    } else {
+        const int row = controllersNumbers.indexOf(pedal.controllerNumber);
+        const bool pedalHere = pedal.midiDeviceNumber == deviceNumber && !pedalWithoutController;
+        controllersComboBox->setCurrentIndex(pedalHere ? row : -1);
+    }
+
+    characteristicComboBox->addItems({"FAST/SLOW", "LINEAR", "SLOW/FAST"});
+    characteristicComboBox->setCurrentIndex(pedalWithoutController ? -1
+                                                                   : int(pedal.characteristic) - 1);
+    toeUpComboBox->addItems(numbers(0, 127));
+    toeDownComboBox->addItems(numbers(0, 127));
+    toeUpComboBox->setCurrentIndex(pedalWithoutController ? -1 : pedal.toeUp);
+    toeDownComboBox->setCurrentIndex(pedalWithoutController ? -1 : pedal.toeDown);
+
+    for (QComboBox *comboBox : {controllersComboBox, toeUpComboBox, toeDownComboBox,
+                                programChangeComboBox, characteristicComboBox})
+        comboBox->setStyleSheet(coloredComboBoxStyle(colorName));
+}
+
+MidiEditorWindow::~MidiEditorWindow()
+{
+    delete ui;
+}
+
+QString MidiEditorWindow::controllerListText() const
+{
+    return controllersComboBox->currentText();
+}
+
+QString MidiEditorWindow::coloredComboBoxStyle(const QString &colorName)
+{
+    return "QComboBox{\n  border-radius: 5;\n  background-color: " + colorName +
+           ";\n  padding-left: 9px;\n  border-width: 0; \n  color: #ffffff;\n}\n"
+           "QComboBox::down-arrow { \n  width: 0px;\n  height: 0px;\n}\n"
+           "QComboBox::drop-down { \n  border: 0px;\n} \n"
+           "QComboBox QAbstractItemView{\n  selection-color: #ffffff;  \n"
+           "  selection-background-color: #525051; \n  outline: 0px;\n}\n";
+}
+
+void MidiEditorWindow::styleControllerTable(QTableWidget *table)
+{
+    table->horizontalHeader()->setStyleSheet(
+        "color:white;\nbackground-color:#525051;\nborder: none;\nheight: 28px;\npadding-left: "
+        "10px;");
+    table->setStyleSheet("QTableWidget{\n  background-color: #525051;\n  border: none;\n}\n"
+                         "QScrollBar:vertical{\n  width: 10px;\n  background: #525051;\n  "
+                         "margin: 0px;\n}\n"
+                         "QScrollBar::handle:vertical{\n  background: #2F2F31;\n  "
+                         "min-height: 20px;\n}\n"
+                         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical{\n  "
+                         "height: 0px;\n}\n");
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(30);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setFont(DataFromDevice::fontTableHeader);
+}
+
+void MidiEditorWindow::addControllerRow(int slotNumber, const QString &name,
+                                        const QString &colorName)
+{
+    QTableWidget *table = ui->tableWidget_controllersListTable;
+    const int row = table->rowCount();
+    table->insertRow(row);
+
+    auto *button = new QPushButton(name);
+    button->setStyleSheet("border-radius: 5;\ncolor: white;\n text-align: left;\n padding-left: "
+                          "20px;\nbackground-color: " +
+                          colorName);
+    table->setCellWidget(row, 0, button);
+
+    auto *comboBox = new QComboBox();
+    comboBox->setStyleSheet(coloredComboBoxStyle(colorName));
+    comboBox->addItems(numbers(0, 127));
+    comboBox->addItems({"INACTIVE", "TOGGLE"});
+    table->setCellWidget(row, 1, comboBox);
+
+    controllersButtons.append(button);
+    valuesComboBoxes.append(comboBox);
+    controllersNumbers.append(slotNumber);
+    controllersComboBox->addItem(name);
+    ++controllersTableRowsCount;
+}
+
+void MidiEditorWindow::on_pushButton_ok_clicked()
+{
+    controllerIndex = controllersComboBox->currentIndex();
+    toeUpIndex = toeUpComboBox->currentIndex();
+    toeDownIndex = toeDownComboBox->currentIndex();
+    programChangeIndex = programChangeComboBox->currentIndex();
+    characteristicIndex = characteristicComboBox->currentIndex();
+    accepted = true;
+    close();
+}
+
+void MidiEditorWindow::on_pushButton_cancel_clicked()
+{
+    accepted = false;
+    close();
+}
+
+void MidiEditorWindow::mousePressEvent(QMouseEvent *event)
+{
+    dragBand.press(event->localPos());
+}
+
+void MidiEditorWindow::mouseReleaseEvent(QMouseEvent *)
+{
+    dragBand.release();
+}
+
+void MidiEditorWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    dragBand.move(this, event->globalPos());
+}

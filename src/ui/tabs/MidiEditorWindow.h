@@ -1,0 +1,87 @@
+#pragma once
+
+#include "dialogs/DragBand.h"
+
+#include <QDialog>
+#include <QString>
+#include <QVector>
+
+class DataFromDevice;
+class QComboBox;
+class QPushButton;
+class QTableWidget;
+
+namespace Ui {
+class MidiEditorWindow;
+}
+
+// What one preset sends to one external MIDI device: its program change, the values of the
+// device's defined controllers and the expression-pedal assignment. The window reads the model
+// once, when it is built, and emits nothing; the MIDI page reads the choices after it closed.
+class MidiEditorWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `deviceColumn` 0 to 9 is MIDI device number deviceColumn + 1; `presetNumber` 0 to 9.
+    MidiEditorWindow(DataFromDevice *dataFromDevice, int bankNumber, int presetNumber,
+                     int deviceColumn, QWidget *parent = nullptr);
+    ~MidiEditorWindow() override;
+
+    // True only when the window was closed with "OK".
+    bool isAccepted() const { return accepted; }
+
+    // The current indexes of the five combo boxes when "OK" was pressed.
+    int chosenControllerIndex() const { return controllerIndex; }
+    int chosenToeUpIndex() const { return toeUpIndex; }
+    int chosenToeDownIndex() const { return toeDownIndex; }
+    int chosenProgramChangeIndex() const { return programChangeIndex; }
+    int chosenCharacteristicIndex() const { return characteristicIndex; }
+
+    // One entry per row of the controller table, in row order: the controller's slot number
+    // (1 to 20) and the combo box with its value.
+    const QVector<int> &controllerNumbers() const { return controllersNumbers; }
+    const QVector<QComboBox *> &valueComboBoxes() const { return valuesComboBoxes; }
+    QString controllerListText() const;
+
+    // Value combo box indexes past "0" to "127".
+    static constexpr int inactiveIndex = 128;
+    static constexpr int toggleIndex = 129;
+    static const QString noControllersText;
+
+    // The combo-box look of the window, on `colorName` ("#rrggbb").
+    static QString coloredComboBoxStyle(const QString &colorName);
+    // Header, background, scroll bar and fixed rows of a controller table, shared with the
+    // controller list window.
+    static void styleControllerTable(QTableWidget *table);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private slots:
+    void on_pushButton_ok_clicked();
+    void on_pushButton_cancel_clicked();
+
+private:
+    void addControllerRow(int slotNumber, const QString &name, const QString &colorName);
+
+    int controllersTableRowsCount = 0;
+    QVector<QPushButton *> controllersButtons;
+    QVector<QComboBox *> valuesComboBoxes;
+    QVector<int> controllersNumbers;
+    QComboBox *controllersComboBox;
+    QComboBox *toeUpComboBox;
+    QComboBox *toeDownComboBox;
+    QComboBox *programChangeComboBox;
+    QComboBox *characteristicComboBox;
+    int controllerIndex = -1;
+    int toeUpIndex = -1;
+    int toeDownIndex = -1;
+    int programChangeIndex = -1;
+    int characteristicIndex = -1;
+    bool accepted = false;
+    Ui::MidiEditorWindow *ui;
+    DragBand dragBand;
+};

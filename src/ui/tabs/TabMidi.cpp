@@ -1,0 +1,271 @@
+#include "TabMidi.h"
+
+#include "MidiEditorWindow.h"
+
+#include <QComboBox>
+#include <QTableWidget>
+
+namespace {
+
+constexpr int switchModifier = 1;
+constexpr int loopModifier = 2;
+// The unit takes a list of exactly this many control changes per preset.
+constexpr int controlChangeCount = 20;
+
+QString buttonStyle()
+{
+    return "border-radius: 5;\ncolor: white;\n text-align: left;\n padding-left: "
+           "10px;\nbackground-color: " +
+           DataFromDevice::footswitchColors.value(FOOTSWITCH_PRESET).name() + ";";
+}
+
+} // namespace
+
+TabMidi::TabMidi(QTableWidget *table)
+    : m_common(table, this)
+    , runDialog([](QDialog *dialog) { dialog->exec(); })
+{
+    QVector<BankPresetTable::Column> columns = {
+        {"B", 35}, {"P", 35}, {"BANK NAME", 110}, {"PRESET NAME", 110}};
+    for (int device = 1; device <= deviceColumns; ++device)
+        columns.append({QString("MIDI %1").arg(device), 90});
+    m_common.setUpHeader(columns, 42);
+
+    midiButtons.resize(deviceColumns);
+    m_common.placeUpButton(0);
+    for (int p = 0; p < 10; ++p) {
+        const int row = m_common.appendRow();
+        m_common.addBankNumberField(row);
+        m_common.addPresetNumberField(row, 1, p);
+        for (int d = 0; d < deviceColumns; ++d) {
+            auto *button = new QPushButton();
+            button->setStyleSheet(buttonStyle());
+            table->setCellWidget(row, 4 + d, button);
+            connect(button, &QPushButton::clicked, this, &TabMidi::deviceButtonClicked);
+            midiButtons[d].append(button);
+        }
+        m_common.addBankNameField(row, 2);
+        m_common.addPresetNameField(row, 3);
+    }
+    m_common.placeDownButton(m_common.appendRow());
+    m_common.styleArrows();
+    m_common.connectTo(this);
+}
+
+TabMidi::~TabMidi() = default;
+
+void TabMidi::show()
+{
+    m_common.table()->show();
+}
+
+void TabMidi::hide()
+{
+    m_common.table()->hide();
+}
+
+bool TabMidi::isVisible() const
+{
+    return m_common.table()->isVisible();
+}
+
+void TabMidi::changeBank()
+{
+    if (m_common.takeBankFrom(sender()))
+        changeBankNumber();
+}
+
+void TabMidi::changeBankNumber()
+{
+    m_common.showBankNumber([this](int *bank) { emit getBankAndPresetData(bank); });
+}
+
+void TabMidi::loadDataFromDevice(DataFromDevice *dataFromDevice)
+{
+    m_common.setDataFromDevice(dataFromDevice);
+    emit getMidiDevicesData();
+}
+
+void TabMidi::gotBankAndPresetData(int *bankNumber)
+{
+    if (!m_common.isShownBank(bankNumber))
+        return;
+    changePresetName();
+    changeBankName();
+    changeMidiButtons();
+}
+
+void TabMidi::changeBankName()
+{
+    m_common.refreshBankName();
+}
+
+void TabMidi::changePresetName()
+{
+    m_common.refreshPresetNames();
+}
+
+void TabMidi::changeMidiButtons()
+{
+    DataFromDevice *model = m_common.dataFromDevice();
+    if (model == nullptr)
+        return;
+    for (int p = 0; p < 10; ++p) {
+        const std::optional<PresetData> preset = model->presetCopy(m_common.bankNumber(), p);
+        if (!preset)
+            continue;
+        for (int d = 0; d < deviceColumns; ++d)
+            BankPresetTable::recolorByFootswitchType(midiButtons[d][p],
+                                                     int(preset->footswitchType));
+    }
+}
+
+void TabMidi::bankNameChanged()
+{
+    m_common.bankNameEdited(
+        sender(), [this](QString *name, int *bank) { emit changeBankNameSignal(name, bank); });
+}
+
+void TabMidi::presetNameChanged()
+{
+    m_common.presetNameEdited(sender(), [this](QString *name, int *bank, int *preset) {
+        emit changePresetNameSignal(name, bank, preset);
+    });
+}
+
+void TabMidi::gotMidiDevicesData()
+{
+    DataFromDevice *model = m_common.dataFromDevice();
+    if (model == nullptr)
+        return;
+    for (int d = 0; d < deviceColumns; ++d) {
+        const std::optional<MidiDevice> device = model->midiDeviceCopy(d + 1);
+        if (!device)
+            continue;
+        const QString name = QString::fromUtf8(device->name.c_str(), int(device->name.size()));
+        for (QPushButton *button : qAsConst(midiButtons[d]))
+            button->setText(name);
+    }
+}
+
+void TabMidi::deviceButtonClicked()
+{
+    DataFromDevice *model = m_common.dataFromDevice();
+    if (model == nullptr)
+        return;
+    int d = -1;
+    int p = -1;
+    for (int column = 0; column < deviceColumns && d < 0; ++column) {
+        const int row = midiButtons[column].indexOf(qobject_cast<QPushButton *>(sender()));
+        if (row >= 0) {
+            d = column;
+            p = row;
+        }
+    }
+    if (d < 0)
+        return;
+    const int bank = m_common.bankNumber();
+    const std::optional<PresetData> preset = model->presetCopy(bank, p);
+    if (!preset || !model->midiDeviceCopy(d + 1))
+        return;
+    const int type = int(preset->footswitchType);
+    if (type == switchModifier || type == loopModifier)
+        return;
+
+    midiEditorWindow = std::make_unique<MidiEditorWindow>(model, bank, p, d, nullptr);
+    runDialog(midiEditorWindow.get());
+    const MidiEditorWindow &editor = *midiEditorWindow;
+    if (!editor.isAccepted())
+        return;
+    // Answers that arrived while the window was open may have changed the preset.
+    const std::optional<PresetData> current = model->presetCopy(bank, p);
+    if (!current)
+        return;
+    sendProgramChange(editor, *current, bank, p, d);
+    sendControlChanges(editor, *current, bank, p, d);
+    sendExpressionPedal(editor, *current, bank, p, d);
+}
+
+void TabMidi::sendProgramChange(const MidiEditorWindow &editor, const PresetData &preset, int bank,
+                                int p, int d)
+{
+    const int stored = preset.programChangeNumbers[size_t(d)];
+    const int chosen = editor.chosenProgramChangeIndex();
+    // Nothing chosen (a stored number the list cannot show, left alone) changes nothing.
+    if (chosen < 0)
+        return;
+    if (chosen == 0) {
+        if (stored != 255)
+            emit changeProgramChangeNumber(new int(bank), new int(p), new int(d), new int(255));
+        return;
+    }
+    if (chosen != stored)
+        emit changeProgramChangeNumber(new int(bank), new int(p), new int(d), new int(chosen));
+}
+
+void TabMidi::sendControlChanges(const MidiEditorWindow &editor, const PresetData &preset, int bank,
+                                 int p, int d)
+{
+    const int deviceNumber = d + 1;
+    const QVector<int> &slotNumbers = editor.controllerNumbers();
+    const QVector<QComboBox *> &values = editor.valueComboBoxes();
+    auto *list = new QVector<ControlChangeData *>();
+    auto full = [list] { return list->size() >= controlChangeCount; };
+
+    // Entries the user cleared go first, marked 255, so that the unit forgets them.
+    for (const ControlChangeData &change : preset.controlChanges) {
+        if (full())
+            break;
+        if (change.midiDeviceNumber != deviceNumber)
+            continue;
+        const int row = slotNumbers.indexOf(change.controllerNumber);
+        if (row >= 0 && values[row]->currentIndex() == MidiEditorWindow::inactiveIndex)
+            list->append(
+                new ControlChangeData(change.midiDeviceNumber, change.controllerNumber, 255));
+    }
+    for (const ControlChangeData &change : preset.controlChanges) {
+        if (full())
+            break;
+        if (change.midiDeviceNumber != deviceNumber)
+            list->append(new ControlChangeData(change));
+    }
+    for (int row = 0; row < values.size() && !full(); ++row) {
+        const int index = values[row]->currentIndex();
+        // Nothing chosen cannot happen through the list; it reads as inactive, like 255.
+        if (index == MidiEditorWindow::inactiveIndex || index < 0)
+            continue;
+        const int value = index == MidiEditorWindow::toggleIndex ? 254 : index;
+        list->append(new ControlChangeData(deviceNumber, slotNumbers[row], value));
+    }
+    const int filler = p != 0 ? p : 20;
+    while (!full())
+        list->append(new ControlChangeData(filler, list->size() + 1, 255));
+    emit changeControlChangeData(new int(bank), new int(p), list);
+}
+
+void TabMidi::sendExpressionPedal(const MidiEditorWindow &editor, const PresetData &preset,
+                                  int bank, int p, int d)
+{
+    if (editor.controllerListText() == MidiEditorWindow::noControllersText)
+        return;
+    PresetExpressionPedal pedal = preset.expressionPedal;
+    const int chosenController = editor.chosenControllerIndex();
+    const QVector<int> &slotNumbers = editor.controllerNumbers();
+    // A pedal that drives another device is only taken over when the user picks a controller.
+    if (pedal.midiDeviceNumber != d + 1 && chosenController < 0)
+        return;
+    pedal.midiDeviceNumber = d + 1;
+    pedal.controllerNumber = chosenController >= 0 && chosenController < slotNumbers.size()
+                                 ? slotNumbers[chosenController]
+                                 : 255;
+    const int characteristic = editor.chosenCharacteristicIndex();
+    if (characteristic >= 0 && characteristic <= 2)
+        pedal.characteristic = ExpressionPedalCharacteristic(characteristic + 1);
+    const int toeUp = editor.chosenToeUpIndex();
+    if (toeUp >= 0 && toeUp <= 127)
+        pedal.toeUp = toeUp;
+    const int toeDown = editor.chosenToeDownIndex();
+    if (toeDown >= 0 && toeDown <= 127)
+        pedal.toeDown = toeDown;
+    emit changePresetExpressionPedal(new int(bank), new int(p), new PresetExpressionPedal(pedal));
+}
