@@ -1,0 +1,102 @@
+#include "ControllerListWindow.h"
+#include "ui_ControllerListWindow.h"
+
+#include "BankPresetTable.h"
+#include "DataFromDevice.h"
+#include "MidiEditorWindow.h"
+#include "NameValidator.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+
+ControllerListWindow::ControllerListWindow(DataFromDevice *dataFromDevice, int deviceRow,
+                                           QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::ControllerListWindow)
+    , dragBand(60)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTitleHint |
+                   Qt::CustomizeWindowHint);
+    QTableWidget *table = ui->tableWidget_controllersListTable;
+    MidiEditorWindow::styleControllerTable(table);
+    const QVector<BankPresetTable::Column> columns = {{"NO", 60}, {"NAME", 150}, {"NUMBER", 130}};
+    for (int column = 0; column < columns.size(); ++column) {
+        table->setHorizontalHeaderItem(column, new QTableWidgetItem(columns[column].header));
+        table->setColumnWidth(column, columns[column].width);
+    }
+
+    if (dataFromDevice == nullptr)
+        return;
+    // The only read of the model; what follows works on the copy.
+    const std::optional<MidiDevice> device = dataFromDevice->midiDeviceCopy(deviceRow + 1);
+    if (!device)
+        return;
+    QStringList numbers;
+    for (int n = 0; n <= 127; ++n)
+        numbers.append(QString::number(n));
+    numbers.append("INACTIVE");
+    for (int i = 0; i < 20; ++i) {
+        const Controller &controller = device->controllers[size_t(i)];
+        const int row = table->rowCount();
+        table->insertRow(row);
+
+        auto *rowNumber = new QPushButton(QString::number(i + 1));
+        rowNumber->setStyleSheet(
+            "border-radius: 5;\ncolor: white;\n text-align: center;\n background-color: #000000;");
+        table->setCellWidget(row, 0, rowNumber);
+
+        auto *name =
+            new QLineEdit(QString::fromUtf8(controller.name.c_str(), int(controller.name.size())));
+        name->setStyleSheet(BankPresetTable::textStyle);
+        // Names travel in the unit's fields, which cannot carry control characters.
+        name->setValidator(new NameValidator(name));
+        name->setText(NameValidator::cleaned(name->text()));
+        table->setCellWidget(row, 1, name);
+
+        auto *number = new QComboBox();
+        number->setStyleSheet(MidiEditorWindow::coloredComboBoxStyle("#000000"));
+        number->addItems(numbers);
+        number->setCurrentIndex(controller.number <= 127 ? controller.number : inactiveIndex);
+        table->setCellWidget(row, 2, number);
+
+        rowNumberButtons.append(rowNumber);
+        namesLineEdits.append(name);
+        numbersComboBoxes.append(number);
+    }
+}
+
+ControllerListWindow::~ControllerListWindow()
+{
+    delete ui;
+}
+
+void ControllerListWindow::on_pushButton_ok_clicked()
+{
+    accepted = true;
+    close();
+}
+
+void ControllerListWindow::on_pushButton_cancel_clicked()
+{
+    accepted = false;
+    close();
+}
+
+void ControllerListWindow::mousePressEvent(QMouseEvent *event)
+{
+    dragBand.press(event->localPos());
+}
+
+void ControllerListWindow::mouseReleaseEvent(QMouseEvent *)
+{
+    dragBand.release();
+}
+
+void ControllerListWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    dragBand.move(this, event->globalPos());
+}
