@@ -1,0 +1,29 @@
+#include "BackupJob.h"
+
+#include "BackupFile.h"
+
+BackupJob::BackupJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress)
+    : UnitJob(proxy, cancel, std::move(progress))
+{
+}
+
+JobOutcome BackupJob::run(const QString &path, DataFromDevice *model)
+{
+    read = UnitBackup();
+    JobOutcome outcome = UnitJob::run(readExchanges, [&] { readAll(read, model); });
+    if (outcome.status != JobOutcome::Completed)
+        return outcome;
+
+    QString error;
+    if (!BackupFile::save(path, read, error)) {
+        outcome.status = JobOutcome::FileProblem;
+        outcome.problems << QString("%1: %2").arg(path, error);
+        return outcome;
+    }
+    // The file holds what the unit said; values a restore would refuse are
+    // told now rather than discovered when the backup is needed.
+    QStringList problems;
+    if (!BackupFile::fromJson(BackupFile::toJson(read), problems))
+        outcome.warnings = problems;
+    return outcome;
+}

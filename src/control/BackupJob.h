@@ -1,0 +1,20 @@
+#pragma once
+
+#include "UnitJob.h"
+
+// Reads the whole unit and saves it as one backup file.
+class BackupJob : public UnitJob
+{
+public:
+    BackupJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress = {});
+
+    // Reads everything, filling `model` as it goes when one is given, and
+    // saves the file only once all of it was read; a cancelled or failed
+    // backup leaves whatever was at `path` before.
+    JobOutcome run(const QString &path, DataFromDevice *model = nullptr);
+    // What the last run read.
+    const UnitBackup &backup() const { return read; }
+
+private:
+    UnitBackup read;
+};

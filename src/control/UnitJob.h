@@ -1,0 +1,71 @@
+#pragma once
+
+#include "JobOutcome.h"
+#include "UnitBackup.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <type_traits>
+
+class DataFromDevice;
+class KELTRA;
+
+// What the backup and the restore of the whole unit share: every exchange is
+// counted against the job's total and reported, the cancel flag is looked at
+// before each one, and both read everything the unit holds.
+//
+// A job runs inside one slot of the worker thread (or in a program without
+// an event loop), so a cancel request cannot arrive as a queued signal; the
+// flag is set directly from another thread and only read here.
+class UnitJob
+{
+public:
+    // Called after every exchange with the exchanges done and the job's total.
+    using Progress = std::function<void(int done, int total)>;
+
+    // Device information, 100 banks, 1000 presets, 10 MIDI devices, 4 groups.
+    static const int readExchanges;
+
+protected:
+    UnitJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress);
+
+    // Runs `body` and turns a cancel request or a failure into the outcome,
+    // with the position and the count it reached.
+    JobOutcome run(int total, const std::function<void()> &body);
+    // Names what the next exchanges are about, for the outcome of a failure.
+    void at(const QString &position);
+    // One exchange with the unit; stops the job first when it was cancelled.
+    template <typename Exchange>
+    auto exchange(Exchange body) -> decltype(body())
+    {
+        if (cancel.load())
+            throw CancelRequest();
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            count();
+        } else {
+            auto result = body();
+            count();
+            return result;
+        }
+    }
+    // Reads every record of the unit into `backup` and, when given, into the
+    // model, record by record as they arrive.
+    void readAll(UnitBackup &backup, DataFromDevice *model);
+
+    KELTRA &proxy;
+
+private:
+    struct CancelRequest
+    {
+    };
+    void count();
+
+    const std::atomic<bool> &cancel;
+    Progress progress;
+    QString position;
+    int done = 0;
+    int total = 0;
+};
