@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 const QString MidiEditorWindow::noControllersText = QStringLiteral("NO CONTROLLERS DEFINED");
@@ -164,13 +165,18 @@ void MidiEditorWindow::styleControllerTable(QTableWidget *table)
     table->horizontalHeader()->setStyleSheet(
         "color:white;\nbackground-color:#525051;\nborder: none;\nheight: 28px;\npadding-left: "
         "10px;");
-    table->setStyleSheet("QTableWidget{\n  background-color: #525051;\n  border: none;\n}\n"
-                         "QScrollBar:vertical{\n  width: 10px;\n  background: #525051;\n  "
-                         "margin: 0px;\n}\n"
-                         "QScrollBar::handle:vertical{\n  background: #2F2F31;\n  "
-                         "min-height: 20px;\n}\n"
-                         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical{\n  "
-                         "height: 0px;\n}\n");
+    table->setStyleSheet("QTableWidget{\n  background-color: #525051;\n  border: none;\n}");
+    // Set on the scroll bar itself: the window's own style (border, background) reaches every
+    // child and would otherwise draw it as a bevelled native bar.
+    table->verticalScrollBar()->setStyleSheet(
+        "QScrollBar:vertical{\n  width: 10px;\n  background: #525051;\n  border: none;\n  "
+        "margin: 0px;\n}\n"
+        "QScrollBar::handle:vertical{\n  background: #2F2F31;\n  border: none;\n  "
+        "min-height: 20px;\n}\n"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical{\n  height: 0px;\n  "
+        "border: none;\n  background: none;\n}\n"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical{\n  background: "
+        "none;\n}\n");
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -31,8 +31,7 @@ QStringList numbers(int first, int last)
 
 QComboBox *newComboBox(const QStringList &items, int index)
 {
-    auto *comboBox = new QComboBox();
-    comboBox->setStyleSheet(BankPresetTable::blackComboBoxStyle);
+    QComboBox *comboBox = BankPresetTable::newComboBox(BankPresetTable::blackComboBoxStyle);
     comboBox->addItems(items);
     comboBox->setCurrentIndex(index);
     return comboBox;
