@@ -550,32 +550,41 @@ private slots:
     void unitFaults_data()
     {
         QTest::addColumn<QStringList>("options");
+        QTest::addColumn<unsigned int>("timeout");
         QTest::addColumn<QString>("failure");
 
-        QTest::newRow("silence") << QStringList{"--silent-on", "RDI"} << "Receiving timeout";
+        QTest::newRow("silence") << QStringList{"--silent-on", "RDI"} << faultTimeout
+                                 << "Receiving timeout";
         QTest::newRow("corrupted checksum")
-            << QStringList{"--corrupt-checksum-on", "RDI"} << "Incorrect Checksum";
-        QTest::newRow("noise around the frame") << QStringList{"--noise"} << QString();
-        QTest::newRow("lower-case checksum") << QStringList{"--lowercase-checksum"} << QString();
+            << QStringList{"--corrupt-checksum-on", "RDI"} << normalTimeout << "Incorrect Checksum";
+        QTest::newRow("noise around the frame")
+            << QStringList{"--noise"} << normalTimeout << QString();
+        QTest::newRow("lower-case checksum")
+            << QStringList{"--lowercase-checksum"} << normalTimeout << QString();
         // The time-out bounds each byte, not the whole reply, which takes
         // longer than one time-out here.
         QTest::newRow("slow bytes within the time-out")
-            << QStringList{"--byte-delay-ms", "20"} << QString();
+            << QStringList{"--byte-delay-ms", "20"} << faultTimeout << QString();
     }
 
     void unitFaults()
     {
         QFETCH(QStringList, options);
+        QFETCH(unsigned int, timeout);
         QFETCH(QString, failure);
-        ProxyOnUnit faulty(options, faultTimeout);
+        ProxyOnUnit faulty(options, timeout);
         QVERIFY(faulty.start());
         const UnitJson state(faulty.sim.readState());
 
         DeviceInfo info;
+        QElapsedTimer clock;
+        clock.start();
         QCOMPARE(failureOf([&] { info = faulty.proxy->getDeviceInfo(); }), failure);
         if (failure.isNull()) {
             QCOMPARE(info.firmwareVersionMajor, state.integer("deviceInfo/firmwareVersionMajor"));
             QCOMPARE(qs(info.text2), state.at("deviceInfo/text2").toString());
+            if (options.contains("--byte-delay-ms"))
+                QVERIFY(clock.elapsed() > timeout);
         }
         std::unique_ptr<MidiInData> midiIn(faulty.proxy->getMidiInData());
         QCOMPARE(int(midiIn->pcFunction), state.integer("midiIn/pcFunction"));
