@@ -1,3 +1,4 @@
+#include "Crc16.h"
 #include "Errors.h"
 #include "KELTRA.h"
 #include "SimulatorProcess.h"
@@ -9,6 +10,12 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -155,6 +162,94 @@ public:
     unsigned int timeout;
     std::shared_ptr<Connection> connection;
     std::unique_ptr<KELTRA> proxy;
+};
+
+// A stand-in unit on its own pseudo-terminal that answers every command with
+// a fixed reply carrying one frame ID, never the command's: the simulated
+// unit always echoes the ID, so it cannot show whether the proxy pairs a
+// reply with its command by ID.
+class ForeignIDUnit
+{
+public:
+    static constexpr const char *frameID = "4000000000";
+
+    ~ForeignIDUnit()
+    {
+        if (worker.joinable()) {
+            (void)::write(stopPipe[1], "x", 1);
+            worker.join();
+        }
+        for (int fd : {master, slave, stopPipe[0], stopPipe[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    bool start()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::pipe(stopPipe))
+            return false;
+        path = QString::fromLocal8Bit(::ptsname(master));
+        // Kept open so that the master never sees a hang-up between exchanges.
+        slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        termios settings{};
+        if (slave < 0 || ::tcgetattr(slave, &settings) != 0)
+            return false;
+        ::cfmakeraw(&settings);
+        ::tcsetattr(slave, TCSANOW, &settings);
+        worker = std::thread([this] { serve(); });
+        return true;
+    }
+
+    QString path;
+
+private:
+    static std::string replyTo(const std::string &command)
+    {
+        const std::size_t fs = command.find('\x1c');
+        const std::string name = fs == std::string::npos ? "" : command.substr(fs + 1, 3);
+        std::string data = "0";
+        // The literals are split because a hexadecimal escape would swallow
+        // the field letters that follow it.
+        if (name == "RDI")
+            data += "\x1d"
+                    "AFOREIGN\x1d"
+                    "BID\x1d"
+                    "C7\x1d"
+                    "D1\x1d"
+                    "E0\x1d"
+                    "F0";
+        const std::string covered = std::string(frameID) + '\x1c' + data;
+        char digits[5];
+        std::snprintf(digits, sizeof digits, "%04X",
+                      unsigned(Crc16::calculate({covered.begin(), covered.end()})));
+        return '\x02' + covered + digits + '\x03';
+    }
+
+    void serve()
+    {
+        std::string pending;
+        for (;;) {
+            pollfd fds[2] = {{master, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 || fds[1].revents != 0)
+                return;
+            char buffer[4096];
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0)
+                continue;
+            pending.append(buffer, static_cast<std::size_t>(got));
+            for (std::size_t etx; (etx = pending.find('\x03')) != std::string::npos;) {
+                const std::string reply = replyTo(pending.substr(0, etx + 1));
+                pending.erase(0, etx + 1);
+                (void)::write(master, reply.data(), reply.size());
+            }
+        }
+    }
+
+    int master = -1;
+    int slave = -1;
+    int stopPipe[2] = {-1, -1};
+    std::thread worker;
 };
 
 } // namespace
@@ -543,6 +638,22 @@ private slots:
         } catch (const std::runtime_error &e) {
             QCOMPARE(QString(e.what()), QString("Nieprawidlowy numer ramki"));
         }
+    }
+
+    // Replies are taken in order; only getFrame looks at their frame IDs.
+    void repliesAreNotPairedByFrameID()
+    {
+        ForeignIDUnit fake;
+        QVERIFY(fake.start());
+        auto connection = std::make_shared<Connection>(fake.path, normalTimeout);
+        KELTRA proxy(connection);
+
+        QCOMPARE(qs(proxy.getDeviceInfo().text1), QString("FOREIGN"));
+        proxy.changeBankName("ANY", 3);
+
+        MasterFrame command = FrameFactory().readDeviceInfo();
+        *connection << command;
+        QVERIFY_EXCEPTION_THROWN(proxy.getFrame(command.getFrameID()), std::runtime_error);
     }
 
     // A fault of the unit or the link gives its message; tolerated quirks
