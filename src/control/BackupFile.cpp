@@ -481,9 +481,15 @@ void compare(const QJsonValue &wanted, const QJsonValue &found, const QString &a
         differences << QString("%1: unit has %2, file has %3").arg(at, shown(found), shown(wanted));
 }
 
-// Only what a restore writes takes part in the comparison.
-QJsonObject writablePart(const UnitBackup &backup)
+// Only what a restore writes takes part in the comparison. A preset pedal's
+// controller 0 (what a preset without a pedal reads back as) is written as
+// 255, and both mean none.
+QJsonObject writablePart(UnitBackup backup)
 {
+    for (PresetData &preset : backup.presets) {
+        if (preset.expressionPedal.controllerNumber == 0)
+            preset.expressionPedal.controllerNumber = 255;
+    }
     QJsonObject o = toObject(backup);
     for (const char *key : {"format", "version", "firmwareVersion", "deviceInfo"})
         o.remove(key);

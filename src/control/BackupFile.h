@@ -36,6 +36,7 @@ public:
     // One line per member that a restore writes and in which `found` differs
     // from `wanted` ("banks[3].name: unit has "A", file has "B""). The device
     // information, the pedal's calibration and the on-the-fly flag are never
-    // written and are not compared.
+    // written and are not compared; a preset pedal's controller 0 and 255
+    // both mean none and compare equal.
     static QStringList writableDifferences(const UnitBackup &wanted, const UnitBackup &found);
 };

@@ -9,25 +9,19 @@ const int bankWrites = 5;
 const int midiDeviceWrites = 9;
 const int globalWrites = 9 + 6 + 3 + 6;
 
-// A preset without a pedal assignment reads back as the record's default
-// pedal, whose controller 0 is not a slot; the unit refuses it in a write,
-// so such a pedal is not sent. The read-back still compares it.
-bool isUnassignedPedal(const PresetExpressionPedal &pedal)
+// A preset without a pedal assignment reads back with controller 0, which is
+// not a slot, and the unit takes no 0 in a write; 255 is its "none".
+PresetExpressionPedal sendable(PresetExpressionPedal pedal)
 {
-    const PresetExpressionPedal unassigned = PresetData().expressionPedal;
-    return pedal.midiDeviceNumber == unassigned.midiDeviceNumber &&
-           pedal.controllerNumber == unassigned.controllerNumber &&
-           pedal.characteristic == unassigned.characteristic && pedal.toeUp == unassigned.toeUp &&
-           pedal.toeDown == unassigned.toeDown;
+    if (pedal.controllerNumber == 0)
+        pedal.controllerNumber = 255;
+    return pedal;
 }
 
-// Name, loops, switches, ten program changes, the control-change list, and
-// the pedal when it is sent. The footswitch type needs no exchange of its
-// own: every one of these writes but the name carries it.
-int presetWrites(const PresetData &preset)
-{
-    return 1 + 1 + 1 + 10 + 1 + (isUnassignedPedal(preset.expressionPedal) ? 0 : 1);
-}
+// Name, loops, switches, ten program changes, the control-change list and
+// the pedal. The footswitch type needs no exchange of its own: every one of
+// these writes but the name carries it.
+const int presetWrites = 1 + 1 + 1 + 10 + 1 + 1;
 
 } // namespace
 
@@ -38,10 +32,8 @@ RestoreJob::RestoreJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress 
 
 int RestoreJob::writeExchanges(const UnitBackup &backup)
 {
-    int total = 10 * midiDeviceWrites + 100 * bankWrites + globalWrites;
-    for (const PresetData &preset : backup.presets)
-        total += presetWrites(preset);
-    return total;
+    return 10 * midiDeviceWrites + 100 * bankWrites + int(backup.presets.size()) * presetWrites +
+           globalWrites;
 }
 
 JobOutcome RestoreJob::run(const QString &path, DataFromDevice *model)
@@ -120,8 +112,9 @@ void RestoreJob::writePreset(int bank, int preset, const PresetData &d)
         });
     }
     exchange([&] { proxy.changeControlChangeData(bank, preset, d.controlChanges, type); });
-    if (!isUnassignedPedal(d.expressionPedal))
-        exchange([&] { proxy.changePresetExpressionPedal(bank, preset, d.expressionPedal, type); });
+    exchange([&] {
+        proxy.changePresetExpressionPedal(bank, preset, sendable(d.expressionPedal), type);
+    });
 }
 
 void RestoreJob::writeGlobals(const UnitBackup &b)

@@ -1,6 +1,10 @@
 #include "BackupFixtures.h"
 
+#include "BackupFile.h"
+
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 UnitBackup variedBackup()
 {
@@ -82,4 +86,92 @@ QJsonValue withMember(const QJsonValue &root, QVariantList path, const QJsonValu
     else
         a.replace(i, withMember(a.at(i), path, value));
     return a;
+}
+
+UnitBackup changedEverywhere(UnitBackup b)
+{
+    for (int bank = 0; bank < 100; ++bank) {
+        BankData &d = b.banks[std::size_t(bank)];
+        d.name = "CHANGED " + std::to_string(bank);
+        d.wahPad1Action = WahPadAction(1 + d.wahPad1Action % 3);
+        d.wahPad2PresetNumber = (unsigned char)((d.wahPad2PresetNumber + 1) % 10);
+        for (int preset = 0; preset < 10; ++preset) {
+            PresetData &p = b.preset(bank, preset);
+            p.name += "*";
+            p.footswitchType = FootswitchType((p.footswitchType + 1) % 4);
+            p.bufferLoop = LoopType(1 + p.bufferLoop % 4);
+            p.loops[5] = LoopType(1 + p.loops[5] % 4);
+            p.switches[0] = SwitchType(1 + p.switches[0] % 4);
+            if (p.controlChanges.empty())
+                p.controlChanges.emplace_back(3, 7, 99);
+            else
+                p.controlChanges.pop_back();
+            p.programChangeNumbers[9] = p.programChangeNumbers[9] == 255 ? 128 : 255;
+            if (p.expressionPedal.midiDeviceNumber != 255)
+                p.expressionPedal.toeDown = (unsigned char)((p.expressionPedal.toeDown + 1) % 128);
+        }
+    }
+    for (MidiDevice &m : b.midiDevices) {
+        m.name += "*";
+        m.channel = m.channel == 255 ? 1 : 255;
+        m.sendFirstCC = !m.sendFirstCC;
+        m.controllers[19] = Controller("LAST", 119);
+        m.noteNumber = (unsigned char)((m.noteNumber + 1) % 128);
+        m.noteType = TapTempoNote(1 + m.noteType % 3);
+    }
+    b.settings.loopsSplit = !b.settings.loopsSplit;
+    b.settings.wahPad2 = WahPadSetting(1 + b.settings.wahPad2 % 7);
+    b.switchOut.outputs[2] = SwitchOutSetting(1 + b.switchOut.outputs[2] % 3);
+    b.midiIn.channel = 9;
+    b.expressionPedal.period = ExpressionPedalPeriod(1 + b.expressionPedal.period % 5);
+    b.expressionPedal.controllerNumber = 20;
+    return b;
+}
+
+QJsonObject simulatorState(const QJsonObject &original, const UnitBackup &backup)
+{
+    const QJsonObject wanted = QJsonDocument::fromJson(BackupFile::toJson(backup)).object();
+    QJsonObject state = original;
+    for (const char *group : {"banks", "midiDevices", "midiIn"})
+        state[group] = wanted[group];
+    state["switchOut"] = wanted["switchOut"].toObject()["outputs"];
+    QJsonObject settings = wanted["settings"].toObject();
+    settings["onTheFlyMode"] = original["settings"].toObject()["onTheFlyMode"];
+    state["settings"] = settings;
+    // Calibration and the on-the-fly flag are the unit's own: no write reaches them.
+    QJsonObject pedal = original["expressionPedal"].toObject();
+    for (const char *member :
+         {"characteristic", "period", "toeUp", "toeDown", "midiDeviceNumber", "controllerNumber"})
+        pedal[member] = wanted["expressionPedal"].toObject()[member];
+    state["expressionPedal"] = pedal;
+    return state;
+}
+
+QString writeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text);
+    return path;
+}
+
+QJsonObject pedalNoneAs255(QJsonObject state)
+{
+    QJsonArray banks = state["banks"].toArray();
+    for (int b = 0; b < banks.size(); ++b) {
+        QJsonObject bank = banks[b].toObject();
+        QJsonArray presets = bank["presets"].toArray();
+        for (int p = 0; p < presets.size(); ++p) {
+            QJsonObject preset = presets[p].toObject();
+            QJsonObject pedal = preset["expressionPedal"].toObject();
+            if (pedal["controllerNumber"].toInt() == 0)
+                pedal["controllerNumber"] = 255;
+            preset["expressionPedal"] = pedal;
+            presets[p] = preset;
+        }
+        bank["presets"] = presets;
+        banks[b] = bank;
+    }
+    state["banks"] = banks;
+    return state;
 }

@@ -158,6 +158,9 @@ void TestBackupFile::differencesNameOnlyWritableMembers()
     found.expressionPedal.calibrationUp = 1;
     found.expressionPedal.calibrationInversion = false;
     found.expressionPedal.onTheFlyMode = false;
+    // A pedal without a controller is written with 255 for the 0 it reads as.
+    QCOMPARE(int(wanted.preset(0, 0).expressionPedal.controllerNumber), 0);
+    found.preset(0, 0).expressionPedal.controllerNumber = 255;
     QVERIFY(BackupFile::writableDifferences(wanted, found).isEmpty());
 
     found.banks[3].name = "OTHER";

@@ -23,60 +23,6 @@ private slots:
     void cancelledBackupKeepsTheOldFile();
 };
 
-namespace {
-
-// Every writable member changed to another value the unit accepts. A preset
-// pedal without an assignment stays so: the unit cannot be given that back.
-UnitBackup changedEverywhere(UnitBackup b)
-{
-    for (int bank = 0; bank < 100; ++bank) {
-        BankData &d = b.banks[std::size_t(bank)];
-        d.name = "CHANGED " + std::to_string(bank);
-        d.wahPad1Action = WahPadAction(1 + d.wahPad1Action % 3);
-        d.wahPad2PresetNumber = (unsigned char)((d.wahPad2PresetNumber + 1) % 10);
-        for (int preset = 0; preset < 10; ++preset) {
-            PresetData &p = b.preset(bank, preset);
-            p.name += "*";
-            p.footswitchType = FootswitchType((p.footswitchType + 1) % 4);
-            p.bufferLoop = LoopType(1 + p.bufferLoop % 4);
-            p.loops[5] = LoopType(1 + p.loops[5] % 4);
-            p.switches[0] = SwitchType(1 + p.switches[0] % 4);
-            if (p.controlChanges.empty())
-                p.controlChanges.emplace_back(3, 7, 99);
-            else
-                p.controlChanges.pop_back();
-            p.programChangeNumbers[9] = p.programChangeNumbers[9] == 255 ? 128 : 255;
-            if (p.expressionPedal.midiDeviceNumber != 255)
-                p.expressionPedal.toeDown = (unsigned char)((p.expressionPedal.toeDown + 1) % 128);
-        }
-    }
-    for (MidiDevice &m : b.midiDevices) {
-        m.name += "*";
-        m.channel = m.channel == 255 ? 1 : 255;
-        m.sendFirstCC = !m.sendFirstCC;
-        m.controllers[19] = Controller("LAST", 119);
-        m.noteNumber = (unsigned char)((m.noteNumber + 1) % 128);
-        m.noteType = TapTempoNote(1 + m.noteType % 3);
-    }
-    b.settings.loopsSplit = !b.settings.loopsSplit;
-    b.settings.wahPad2 = WahPadSetting(1 + b.settings.wahPad2 % 7);
-    b.switchOut.outputs[2] = SwitchOutSetting(1 + b.switchOut.outputs[2] % 3);
-    b.midiIn.channel = 9;
-    b.expressionPedal.period = ExpressionPedalPeriod(1 + b.expressionPedal.period % 5);
-    b.expressionPedal.controllerNumber = 20;
-    return b;
-}
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
-{
-    QFile file(dir.filePath(name));
-    file.open(QIODevice::WriteOnly);
-    file.write(text);
-    return file.fileName();
-}
-
-} // namespace
-
 void TestBackupRestore::restoreUndoesChangesToEveryGroup()
 {
     QTemporaryDir dir;
@@ -106,24 +52,9 @@ void TestBackupRestore::restoreUndoesChangesToEveryGroup()
         QCOMPARE(model.expressionPedalCopy()->toeDown, backedUp.expressionPedal.toeDown);
     }
 
-    // The same unit after many changes to every group: its state file is
-    // rewritten while it is off (the file uses the member names of the records).
-    const QJsonObject changed =
-        QJsonDocument::fromJson(BackupFile::toJson(changedEverywhere(backedUp))).object();
-    QJsonObject state = original;
-    for (const char *group : {"banks", "midiDevices", "midiIn"})
-        state[group] = changed[group];
-    state["switchOut"] = changed["switchOut"].toObject()["outputs"];
-    QJsonObject settings = changed["settings"].toObject();
-    settings["onTheFlyMode"] = original["settings"].toObject()["onTheFlyMode"];
-    state["settings"] = settings;
-    QJsonObject pedal = changed["expressionPedal"].toObject();
-    pedal.remove("onTheFlyMode");
-    state["expressionPedal"] = pedal;
-    QFile file(statePath);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(state).toJson());
-    file.close();
+    // The same unit after many changes to every group, made while it is off.
+    const QJsonObject state = simulatorState(original, changedEverywhere(backedUp));
+    writeFile(statePath, QJsonDocument(state).toJson());
 
     UnitOnPty unit({"--state", statePath});
     QVERIFY(unit.start());
@@ -136,7 +67,7 @@ void TestBackupRestore::restoreUndoesChangesToEveryGroup()
              qPrintable(outcome.text("RESTORE")));
     QCOMPARE(outcome.text("RESTORE"), QString("RESTORE COMPLETE"));
     QCOMPARE(outcome.done, RestoreJob::writeExchanges(backedUp) + 1115);
-    QCOMPARE(unit.sim.readState(), original);
+    QCOMPARE(pedalNoneAs255(unit.sim.readState()), pedalNoneAs255(original));
     QCOMPARE(model.midiDeviceCopy(10)->name, backedUp.midiDevices[9].name);
 }
 
@@ -162,7 +93,7 @@ void TestBackupRestore::badFileSendsNothing()
     int exchanges = 0;
     RestoreJob restore(*unit.proxy, cancel, [&](int, int) { ++exchanges; });
     const QJsonObject before = unit.sim.readState();
-    JobOutcome outcome = restore.run(writeFile(dir, "bad.json", text));
+    JobOutcome outcome = restore.run(writeFile(dir.filePath("bad.json"), text));
     QCOMPARE(int(outcome.status), int(JobOutcome::FileProblem));
     QVERIFY(!outcome.problems.isEmpty());
     QVERIFY(outcome.text("RESTORE").startsWith("RESTORE REFUSED, NOTHING WAS SENT:\n"));
@@ -198,7 +129,7 @@ void TestBackupRestore::cancelledBackupKeepsTheOldFile()
     UnitOnPty unit;
     QVERIFY(unit.start());
     QTemporaryDir dir;
-    const QString path = writeFile(dir, "unit.json", "old");
+    const QString path = writeFile(dir.filePath("unit.json"), "old");
     std::atomic<bool> cancel{false};
     BackupJob backup(*unit.proxy, cancel, [&](int done, int) {
         if (done == 500)

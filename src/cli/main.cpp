@@ -1,0 +1,282 @@
+// keltra-cli: the unit's backup, restore, firmware upload and device
+// information without a window.
+//
+// Exit codes: 0 success, 1 the unit or the link failed (or a restore left
+// differences), 2 bad usage or a bad file.
+
+#include "BackupFile.h"
+#include "BackupJob.h"
+#include "Connection.h"
+#include "FrameFactory.h"
+#include "KELTRA.h"
+#include "MasterFrame.h"
+#include "RestoreJob.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+#include <QStringList>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+enum ExitCode
+{
+    Success = 0,
+    UnitFailed = 1,
+    BadUsage = 2,
+};
+
+// The editor's time-outs: a probe waits 1000 ms for its reply, the
+// connection of a found unit 2000 ms.
+const unsigned int probeTimeoutMs = 1000;
+const unsigned int unitTimeoutMs = 2000;
+
+const char usage[] =
+    "Usage: keltra-cli [--port PATH] info | backup FILE | restore FILE | firmware FILE\n"
+    "  info           show the unit's device information\n"
+    "  backup FILE    save the whole configuration of the unit to FILE\n"
+    "  restore FILE   write the whole configuration in FILE to the unit, then check it\n"
+    "  firmware FILE  upload the firmware image FILE\n"
+    "  --port PATH    use this serial port instead of searching every port\n";
+
+std::atomic<bool> cancelRequested{false};
+
+void requestCancel(int)
+{
+    cancelRequested = true;
+}
+
+void fail(const QString &line)
+{
+    std::fprintf(stderr, "keltra-cli: %s\n", line.toLocal8Bit().constData());
+}
+
+// Progress lines on standard error, one per tenth of the work.
+class ProgressLines
+{
+public:
+    explicit ProgressLines(const char *what)
+        : what(what)
+    {
+    }
+
+    void operator()(int done, int total)
+    {
+        const int tenth = total > 0 ? done * 10 / total : 10;
+        if (tenth == shownTenth)
+            return;
+        shownTenth = tenth;
+        std::fprintf(stderr, "%s: %3d%% (%d of %d)\n", what, tenth * 10, done, total);
+    }
+
+private:
+    const char *what;
+    int shownTenth = -1;
+};
+
+std::shared_ptr<Connection> connectionTo(const QString &name, const QSerialPortInfo &info,
+                                         unsigned int timeoutMs)
+{
+    return info.isNull() ? std::make_shared<Connection>(name, timeoutMs)
+                         : std::make_shared<Connection>(info, timeoutMs);
+}
+
+// The editor's probe: any complete reply to a read-device-information
+// command within the probe time-out is a unit.
+bool answers(const QString &name, const QSerialPortInfo &info)
+{
+    try {
+        std::shared_ptr<Connection> probe = connectionTo(name, info, probeTimeoutMs);
+        MasterFrame request = FrameFactory().readDeviceInfo();
+        std::string reply;
+        *probe << request;
+        *probe >> reply;
+        probe->closeConnection();
+        return true;
+    } catch (std::runtime_error *e) {
+        std::unique_ptr<std::runtime_error> owned(e);
+        std::fprintf(stderr, "probe of %s: %s\n", name.toLocal8Bit().constData(), owned->what());
+    } catch (...) {
+    }
+    return false;
+}
+
+// One pass over the given port, or over every port the system lists.
+std::unique_ptr<KELTRA> findUnit(const QString &portName, QString &foundOn)
+{
+    QList<QPair<QString, QSerialPortInfo>> ports;
+    if (!portName.isEmpty()) {
+        ports.append({portName, QSerialPortInfo()});
+    } else {
+        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+            ports.append({info.systemLocation(), info});
+    }
+    for (const auto &port : ports) {
+        if (answers(port.first, port.second)) {
+            foundOn = port.first;
+            return std::make_unique<KELTRA>(connectionTo(port.first, port.second, unitTimeoutMs));
+        }
+    }
+    return nullptr;
+}
+
+int info(KELTRA &unit)
+{
+    try {
+        const DeviceInfo i = unit.getDeviceInfo();
+        std::printf("text1: %s\ntext2: %s\nfirmware: %d.%d\nvalue1: %d\nvalue2: %d\n",
+                    i.text1.c_str(), i.text2.c_str(), i.firmwareVersionMajor,
+                    i.firmwareVersionMinor, i.value1, i.value2);
+        return Success;
+    } catch (std::runtime_error *e) {
+        std::unique_ptr<std::runtime_error> owned(e);
+        fail(QString("reading the device information failed: %1").arg(owned->what()));
+    } catch (...) {
+        fail("reading the device information failed: Error in communication");
+    }
+    return UnitFailed;
+}
+
+QString oneLine(const QStringList &entries)
+{
+    const int shown = 5;
+    QString line = entries.mid(0, shown).join("; ");
+    if (entries.size() > shown)
+        line += QString(" (%1 in all)").arg(entries.size());
+    return line;
+}
+
+int finish(const char *job, const QString &file, const JobOutcome &outcome)
+{
+    const QString progress =
+        QString("after %1 of %2 exchanges").arg(outcome.done).arg(outcome.total);
+    switch (outcome.status) {
+    case JobOutcome::Completed:
+        if (!outcome.differences.isEmpty()) {
+            fail(QString("%1 of %2 finished, but the unit differs in %3 values: %4")
+                     .arg(job, file)
+                     .arg(outcome.differences.size())
+                     .arg(oneLine(outcome.differences)));
+            return UnitFailed;
+        }
+        if (!outcome.warnings.isEmpty())
+            fail(QString("warning: the unit reported values a restore will refuse: %1")
+                     .arg(oneLine(outcome.warnings)));
+        std::fprintf(stderr, "%s complete: %d exchanges\n", job, outcome.done);
+        return Success;
+    case JobOutcome::Cancelled:
+        fail(QString("%1 cancelled while %2, %3").arg(job, outcome.position, progress));
+        return UnitFailed;
+    case JobOutcome::Failed:
+        fail(QString("%1 failed while %2, %3: %4")
+                 .arg(job, outcome.position, progress, outcome.message));
+        return UnitFailed;
+    case JobOutcome::FileProblem:
+        fail(QString(qstrcmp(job, "restore") == 0 ? "%1 refused, nothing was sent: %2"
+                                                  : "%1 not saved: %2")
+                 .arg(file, oneLine(outcome.problems)));
+        return BadUsage;
+    }
+    return UnitFailed;
+}
+
+int firmware(KELTRA &unit, const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        fail(QString("%1: not a readable file").arg(path));
+        return BadUsage;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() > int(KELTRA::firmwareChunkSize) * KELTRA::firmwareMaxChunks) {
+        fail(QString("%1: %2 bytes, the unit takes at most %3")
+                 .arg(path)
+                 .arg(bytes.size())
+                 .arg(int(KELTRA::firmwareChunkSize) * KELTRA::firmwareMaxChunks));
+        return BadUsage;
+    }
+    ProgressLines progress("firmware");
+    try {
+        unit.installFirmware(std::vector<unsigned char>(bytes.begin(), bytes.end()),
+                             [&](int sent, int total) { progress(sent, total); });
+    } catch (std::runtime_error *e) {
+        std::unique_ptr<std::runtime_error> owned(e);
+        fail(QString("firmware upload failed: %1").arg(owned->what()));
+        return UnitFailed;
+    } catch (...) {
+        fail("firmware upload failed: Error in communication");
+        return UnitFailed;
+    }
+    std::fprintf(stderr, "firmware uploaded; the unit restarts and installs it\n");
+    return Success;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString port;
+    if (args.size() >= 2 && args[0] == "--port") {
+        port = args[1];
+        args = args.mid(2);
+    }
+    if (args == QStringList{"--help"} || args == QStringList{"-h"}) {
+        std::fputs(usage, stdout);
+        return Success;
+    }
+    const QString command = args.value(0);
+    const bool takesFile = command == "backup" || command == "restore" || command == "firmware";
+    if (!(command == "info" && args.size() == 1) && !(takesFile && args.size() == 2)) {
+        std::fputs(usage, stderr);
+        return BadUsage;
+    }
+    const QString file = args.value(1);
+
+    // A restore refuses a bad file before it looks for the unit.
+    std::optional<UnitBackup> backup;
+    if (command == "restore") {
+        QStringList problems;
+        backup = BackupFile::load(file, problems);
+        if (!backup)
+            return finish("restore", file, [&] {
+                JobOutcome refused;
+                refused.status = JobOutcome::FileProblem;
+                refused.problems = problems;
+                return refused;
+            }());
+    }
+
+    QString foundOn;
+    std::unique_ptr<KELTRA> unit = findUnit(port, foundOn);
+    if (!unit) {
+        fail(port.isEmpty() ? QString("no KELTRA answered on any serial port")
+                            : QString("no KELTRA answered on %1").arg(port));
+        return UnitFailed;
+    }
+    std::fprintf(stderr, "KELTRA on %s\n", foundOn.toLocal8Bit().constData());
+
+    std::signal(SIGINT, requestCancel);
+    if (command == "info")
+        return info(*unit);
+    if (command == "firmware")
+        return firmware(*unit, file);
+    if (command == "backup") {
+        ProgressLines progress("backup");
+        BackupJob job(*unit, cancelRequested, std::ref(progress));
+        return finish("backup", file, job.run(file));
+    }
+    ProgressLines progress("restore");
+    RestoreJob job(*unit, cancelRequested, std::ref(progress));
+    return finish("restore", file, job.run(*backup));
+}

@@ -1,0 +1,156 @@
+#include "BackupFile.h"
+#include "BackupFixtures.h"
+#include "SimulatorProcess.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestKeltraCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void backupRestoresOntoAFreshUnit();
+    void exitCodes_data();
+    void exitCodes();
+};
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QStringList errorLines;
+};
+
+Run cli(const QStringList &args)
+{
+    QProcess process;
+    process.start(KELTRA_CLI_PATH, args);
+    Run run;
+    if (!process.waitForFinished(300000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.errorLines = QString::fromLocal8Bit(process.readAllStandardError()).split('\n');
+    return run;
+}
+
+// The single line that says what went wrong.
+QString errorLine(const Run &run)
+{
+    const QStringList lines = run.errorLines.filter(QRegularExpression("^keltra-cli: "));
+    return lines.size() == 1 ? lines.first() : QString("%1 error lines").arg(lines.size());
+}
+
+} // namespace
+
+void TestKeltraCli::backupRestoresOntoAFreshUnit()
+{
+    QTemporaryDir dir;
+    const QString statePath = dir.filePath("used.json");
+    const QString backupPath = dir.filePath("backup.json");
+    QJsonObject used;
+    {
+        SimulatorProcess factory;
+        QVERIFY(factory.start());
+        used = simulatorState(factory.readState(), variedBackup());
+    }
+    writeFile(statePath, QJsonDocument(used).toJson());
+    {
+        SimulatorProcess unit({"--state", statePath});
+        QVERIFY(unit.start());
+        const Run backup = cli({"--port", unit.portPath(), "backup", backupPath});
+        QVERIFY2(backup.exitCode == 0, qPrintable(backup.errorLines.join('\n')));
+        used = unit.readState();
+    }
+    QStringList problems;
+    std::optional<UnitBackup> saved = BackupFile::load(backupPath, problems);
+    QVERIFY2(saved, qPrintable(problems.join('\n')));
+    QCOMPARE(BackupFile::writableDifferences(variedBackup(), *saved), QStringList());
+
+    SimulatorProcess fresh;
+    QVERIFY(fresh.start());
+    QVERIFY(fresh.readState() != used);
+    const Run restore = cli({"--port", fresh.portPath(), "restore", backupPath});
+    QVERIFY2(restore.exitCode == 0, qPrintable(restore.errorLines.join('\n')));
+    QCOMPARE(errorLine(restore), QString("0 error lines"));
+    QCOMPARE(restore.errorLines.filter(QRegularExpression("^restore: 100% ")).size(), 1);
+    QCOMPARE(pedalNoneAs255(fresh.readState()), pedalNoneAs255(used));
+}
+
+void TestKeltraCli::exitCodes_data()
+{
+    QTest::addColumn<QStringList>("simulatorArgs"); // no unit at all when empty
+    QTest::addColumn<QStringList>("args");          // PORT, GOOD and BAD are replaced
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error"); // start of the error line; empty: none
+
+    const QStringList unit{"--exit-with-parent"};
+    QTest::newRow("info") << unit << QStringList{"--port", "PORT", "info"} << 0 << "";
+    QTest::newRow("no command") << QStringList() << QStringList() << 2 << "";
+    QTest::newRow("unknown command") << QStringList() << QStringList{"format", "x"} << 2 << "";
+    QTest::newRow("backup without file") << QStringList() << QStringList{"backup"} << 2 << "";
+    QTest::newRow("restore of a bad file")
+        << unit << QStringList{"--port", "PORT", "restore", "BAD"} << 2
+        << "keltra-cli: BAD refused, nothing was sent: banks[3].name: holds the reserved byte 0x1d";
+    QTest::newRow("firmware file missing")
+        << unit << QStringList{"--port", "PORT", "firmware", "MISSING"} << 2
+        << "keltra-cli: MISSING: not a readable file";
+    QTest::newRow("no unit on the port")
+        << QStringList() << QStringList{"--port", "/dev/null-keltra", "info"} << 1
+        << "keltra-cli: no KELTRA answered on /dev/null-keltra";
+    QTest::newRow("unit silent after the probe")
+        << QStringList{"--silent-after", "1"} << QStringList{"--port", "PORT", "restore", "GOOD"}
+        << 1 << "keltra-cli: restore failed while writing MIDI device 1, after 0 of ";
+}
+
+void TestKeltraCli::exitCodes()
+{
+    QFETCH(QStringList, simulatorArgs);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    const QString good = writeFile(dir.filePath("good.json"), BackupFile::toJson(variedBackup()));
+    const QString bad = writeFile(dir.filePath("bad.json"),
+                                  BackupFile::toJson(variedBackup())
+                                      .replace("\"name\": \"BANK 3\"", "\"name\": \"\\u001d\""));
+    std::unique_ptr<SimulatorProcess> unit;
+    QJsonObject before;
+    if (!simulatorArgs.isEmpty()) {
+        unit = std::make_unique<SimulatorProcess>(simulatorArgs);
+        QVERIFY(unit->start());
+        before = unit->readState();
+    }
+    for (QString &arg : args) {
+        if (arg == "PORT")
+            arg = unit->portPath();
+        else if (arg == "GOOD")
+            arg = good;
+        else if (arg == "BAD")
+            arg = bad;
+        else if (arg == "MISSING")
+            arg = dir.filePath("missing.bin");
+    }
+    error.replace("BAD", bad).replace("MISSING", dir.filePath("missing.bin"));
+
+    const Run run = cli(args);
+    QCOMPARE(run.exitCode, exitCode);
+    if (error.isEmpty())
+        QCOMPARE(errorLine(run), QString("0 error lines"));
+    else
+        QVERIFY2(errorLine(run).startsWith(error), qPrintable(errorLine(run)));
+    if (exitCode == 0)
+        QVERIFY(run.out.contains("firmware: 2.13\n"));
+    // Refused or failed at its first write: the unit holds what it held.
+    if (unit)
+        QCOMPARE(unit->readState(), before);
+}
+
+QTEST_GUILESS_MAIN(TestKeltraCli)
+#include "TestKeltraCli.moc"
