@@ -1,0 +1,200 @@
+#pragma once
+
+#include "BankPresetChangeMode.h"
+#include "ClickProtection.h"
+#include "ControlChangeData.h"
+#include "ExpressionPedalCharacteristic.h"
+#include "ExpressionPedalPeriod.h"
+#include "FootswitchType.h"
+#include "KeyboardType.h"
+#include "LoopType.h"
+#include "MidiDeviceTapTempo.h"
+#include "MidiInCCFunction.h"
+#include "MidiInPCFunction.h"
+#include "PresetChangeName.h"
+#include "PresetExpressionPedal.h"
+#include "SwitchOutSetting.h"
+#include "SwitchType.h"
+#include "TapTempoNote.h"
+#include "WahPadAction.h"
+#include "WahPadSetting.h"
+
+#include <QObject>
+#include <QSerialPortInfo>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class DataFromDevice;
+struct MidiDevice;
+class KELTRA;
+class Connection;
+class MasterFrame;
+
+// The only object that talks to the unit. It lives on a worker thread of its
+// own and is driven by queued signals: requests come in through the slots,
+// one at a time in arrival order, results and failures go out as signals.
+//
+// Ownership of pointer arguments: every pointer a request slot receives is
+// deleted by that slot (the values inside a QVector argument and the vector
+// itself included), except the bank number that returns in
+// `gotBankAndPresetData` and the preset number that returns in
+// `gotPresetName` and `gotFootswitchFunction`: once emitted, that pointer
+// belongs to the receiver. Every other pointer the controller emits (messages,
+// names, types, progress counts) is new for that emission and belongs to the
+// receiving slot. A signal that nothing is connected to allocates nothing.
+//
+// The models handed out by `found` stay alive until the controller is
+// destroyed, which must happen only after its thread has finished.
+class DeviceController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DeviceController(QObject *parent = nullptr);
+    ~DeviceController() override;
+
+    // A port the operating system does not list (a pseudo-terminal, a port
+    // named on the command line): probed before the listed ports on every
+    // pass of the search. May be called from any thread.
+    void addPortName(QString portName);
+    // Whether the ports the operating system lists are probed after the
+    // named ones (they are unless switched off). May be called from any thread.
+    void setSystemPortsProbed(bool probed);
+
+signals:
+    void found(DataFromDevice *dataFromDevice);
+    void finished();
+    void deviceNotConnected();
+    void timeout();
+    void error(QString *message);
+    void gotBankName(QString *bankName);
+    void gotPresetName(QString *presetName, int *presetNumber);
+    void gotFootswitchFunction(FootswitchType *footswitchType, int *presetNumber);
+    void gotBankAndPresetData(int *bankNumber);
+    void gotMidiDevicesData();
+    void gotSettings();
+    void gotMidiIn();
+    void gotExpressionPedal();
+    void gotSwitchOut();
+    void updateComplete();
+    void updateFailed();
+    // After each firmware chunk the unit accepted: chunks sent so far, of all.
+    void updateProgress(int *sent, int *total);
+
+public slots:
+    void searchDevice();
+    void getDeviceInfo();
+    void getBankName(int *bankNumber);
+    void getPresetName(int *bankNumber, int *presetNumber);
+    void getFootswitchFunction(int *bankNumber, int *presetNumber);
+    void getBankAndPresetData(int *bankNumber);
+    void getMidiDevicesData();
+    void getExpressionPedalData();
+    void getSettings();
+    void getMidiIn();
+    void getExpressionPedal();
+    void getSwitchOut();
+    void updateFirmware(QString *filePath);
+
+    void changeBankName(QString *bankName, int *bankNumber);
+    void changePresetName(QString *presetName, int *bankNumber, int *presetNumber);
+    void changeFootswitchFunction(FootswitchType *footswitchType, int *bankNumber,
+                                  int *presetNumber);
+    void changeLoopType(LoopType *loopType, int *bankNumber, int *presetNumber, int *loopNumber);
+    void changeSwitchType(SwitchType *switchType, int *bankNumber, int *presetNumber,
+                          int *switchNumber);
+    void changeBufferLoop(LoopType *loopType, int *bankNumber, int *presetNumber);
+    void changeProgramChangeNumber(int *bankNumber, int *presetNumber, int *index, int *value);
+    void changePresetExpressionPedal(int *bankNumber, int *presetNumber,
+                                     PresetExpressionPedal *expressionPedal);
+    void changeControlChangeData(int *bankNumber, int *presetNumber,
+                                 QVector<ControlChangeData *> *controlChanges);
+    void changePresetWahPad1(int *bankNumber, WahPadAction *action);
+    void changePresetWahPad2(int *bankNumber, WahPadAction *action);
+    void changePresetNumberWahPad1(int *bankNumber, int *presetNumber);
+    void changePresetNumberWahPad2(int *bankNumber, int *presetNumber);
+
+    void changeMidiDeviceName(QString *name, int *midiDeviceNumber);
+    void changeMidiDeviceChannel(int *channel, int *midiDeviceNumber);
+    void changeSendCCFirst(bool *sendFirst, int *midiDeviceNumber);
+    void changeTapTempo(MidiDeviceTapTempo *tapTempo, int *midiDeviceNumber);
+    void changeTapController(int *controller, int *midiDeviceNumber);
+    void changeTapControllerValue(int *value, int *midiDeviceNumber);
+    void changeNoteNumber(int *note, int *midiDeviceNumber);
+    void changeNoteType(TapTempoNote *noteType, int *midiDeviceNumber);
+    void controllersNamesOrNumberChanged(int *midiDeviceNumber, QVector<QString *> *names,
+                                         QVector<int *> *numbers);
+
+    void changeLoopsSplit(bool *loopsSplit);
+    void changeKeyboardType(KeyboardType *keyboardType);
+    void changeClickProtection(ClickProtection *clickProtection);
+    void changeOneTimeMidiModeSend(bool *oneTimeMidiModeSend);
+    void changeRecallUserBanksOnly(bool *recallUserBanksOnly);
+    void changeBankPresetChangeMode(BankPresetChangeMode *mode);
+    void changePresetChangeName(PresetChangeName *presetChangeName);
+    void changeWahPad1(WahPadSetting *setting);
+    void changeWahPad2(WahPadSetting *setting);
+
+    void changeChannel(int *channel);
+    void changeCCFunction(MidiInCCFunction *function);
+    void changePCFunction(MidiInPCFunction *function);
+
+    void changePeriod(ExpressionPedalPeriod *period);
+    void changeCharacteristic(ExpressionPedalCharacteristic *characteristic);
+    void changeToeUp(int *value);
+    void changeToeDown(int *value);
+    void changeMidiDeviceNumber(int *midiDeviceNumber);
+    void changeControllerNumber(int *controllerNumber);
+
+    void changeSwitchOut(SwitchOutSetting *setting, int *output);
+
+private:
+    struct PortToProbe
+    {
+        QString name;
+        QSerialPortInfo info; // null for a port given by name
+    };
+
+    QList<PortToProbe> portsToProbe() const;
+    bool probe(const PortToProbe &port, MasterFrame &request);
+    bool stopRequested() const;
+    void waitOutShortPass(qint64 elapsedMs) const;
+    std::optional<QString> readDeviceInfoInto(DataFromDevice *model);
+
+    // Runs one request against the proxy and turns its failures into `error`.
+    template <typename Operation>
+    void request(Operation operation);
+    // Stores or updates cached records under the model's write lock.
+    template <typename Update>
+    void updateCache(Update update);
+    template <typename Record>
+    void replaceRecord(Record *&slot, Record *record);
+    // The one-value changes of the global records and of a MIDI device.
+    template <typename Record, typename Stored, typename Value>
+    void changeGlobalSetting(Record *DataFromDevice::*recordSlot, Stored Record::*member,
+                             Value *value, void (KELTRA::*operation)(Value),
+                             void (DeviceController::*resultSignal)());
+    template <typename Stored, typename Value>
+    void changeMidiDeviceSetting(Stored MidiDevice::*member, Value *value, int *midiDeviceNumber,
+                                 void (KELTRA::*operation)(Value, int));
+
+    void emitError(const QString &message);
+    void emitBankAndPresetData(std::unique_ptr<int> &bankNumber);
+    void emitProgress(int sent, int total);
+
+    DataFromDevice *dataFromDevice = nullptr;
+    KELTRA *deviceProxy = nullptr;
+
+    // Every model this controller created; pages may still read a model that
+    // a later search replaced, so all of them live as long as the controller.
+    std::vector<std::unique_ptr<DataFromDevice>> models;
+    mutable std::mutex portNamesMutex;
+    QStringList portNames;
+    bool systemPortsProbed = true;
+};

@@ -1,0 +1,169 @@
+#include "ConfigLines.h"
+#include "ControllerRig.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// The probe's receive time-out, and the proxy's.
+const qint64 probeTimeoutMs = 1000;
+const qint64 proxyTimeoutMs = 2000;
+
+// Failed probes are only written to the debug output, so that is where the
+// passes of a search are counted.
+std::mutex probeLogMutex;
+QString probeLogPort;
+QElapsedTimer probeLogClock;
+std::vector<qint64> probeLogTimes;
+
+void recordProbeFailures(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    std::lock_guard<std::mutex> guard(probeLogMutex);
+    if (!probeLogPort.isEmpty() && message.contains(probeLogPort))
+        probeLogTimes.push_back(probeLogClock.elapsed());
+}
+
+std::size_t probeFailures()
+{
+    std::lock_guard<std::mutex> guard(probeLogMutex);
+    return probeLogTimes.size();
+}
+
+} // namespace
+
+// How the controller finds the unit among the ports, and how a search ends.
+class TestDeviceSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void silentPortIsSkipped();
+    void unitSilentAfterProbeIsSkippedWithoutError();
+    void deviceInfoFailureReportsThenConnects();
+    void stopEndsSearchWithinOneProbe();
+    void passesWithoutUnitAreSpacedOut();
+};
+
+void TestDeviceSearch::silentPortIsSkipped()
+{
+    SimulatorProcess silent({"--silent-after", "0"});
+    QVERIFY(silent.start());
+    ControllerRig rig;
+    rig.addPortName(silent.portPath());
+    QVERIFY(rig.startUnit());
+    QElapsedTimer clock;
+    clock.start();
+    rig.startThread();
+
+    QVERIFY(rig.spy("found").wait(int(probeTimeoutMs) + 3000));
+    QVERIFY2(clock.elapsed() >= probeTimeoutMs, "the silent port was not probed first");
+    QCOMPARE(rig.spy("error").count(), 0);
+    const ConfigLines unitInfo = configLines::under(configLines::fromUnit(rig.unit().readState()),
+                                                    QStringLiteral("deviceInfo."));
+    QCOMPARE(unitInfo.size(), 6);
+    QCOMPARE(configLines::text(configLines::fromModel(*rig.model())), configLines::text(unitInfo));
+}
+
+// Reporting that time-out would start a new search in the editor while this
+// one reports success; the port is simply not the unit.
+void TestDeviceSearch::unitSilentAfterProbeIsSkippedWithoutError()
+{
+    SimulatorProcess answersOnce({"--silent-after", "1"});
+    QVERIFY(answersOnce.start());
+    QJsonObject state = answersOnce.readState();
+    QJsonObject info = state["deviceInfo"].toObject();
+    info["firmwareVersionMajor"] = 7;
+    state["deviceInfo"] = info;
+    QTemporaryDir dir;
+    const QString statePath = dir.filePath("unit.json");
+    QFile stateFile(statePath);
+    QVERIFY(stateFile.open(QIODevice::WriteOnly));
+    stateFile.write(QJsonDocument(state).toJson());
+    stateFile.close();
+
+    ControllerRig rig({"--state", statePath});
+    rig.addPortName(answersOnce.portPath());
+    QVERIFY(rig.startUnit());
+    QElapsedTimer clock;
+    clock.start();
+    rig.startThread();
+
+    QVERIFY(rig.spy("found").wait(int(proxyTimeoutMs) + 3000));
+    QVERIFY(clock.elapsed() >= proxyTimeoutMs);
+    QCOMPARE(rig.spy("error").count(), 0);
+    QCOMPARE(rig.model()->deviceInfoCopy()->firmwareVersionMajor, 7);
+}
+
+void TestDeviceSearch::deviceInfoFailureReportsThenConnects()
+{
+    // The probe takes the error reply as an answer; the device information
+    // read that follows gets the error text.
+    ControllerRig rig({"--error-on", "RDI:4:INFO UNAVAILABLE"});
+    QStringList order;
+    QObject::connect(&rig.relayed(), &DeviceController::error, [&order] { order << "error"; });
+    QObject::connect(&rig.relayed(), &DeviceController::found, [&order] { order << "found"; });
+    QVERIFY(rig.connectToUnit());
+
+    QCOMPARE(order, QStringList({"error", "found"}));
+    QCOMPARE(rig.onlyError(), QStringLiteral("INFO UNAVAILABLE"));
+    const std::optional<DeviceInfo> info = rig.model()->deviceInfoCopy();
+    QVERIFY(info);
+    QCOMPARE(info->firmwareVersionMajor, 0);
+    QCOMPARE(info->text1, std::string());
+}
+
+void TestDeviceSearch::stopEndsSearchWithinOneProbe()
+{
+    SimulatorProcess silent({"--silent-after", "0"});
+    QVERIFY(silent.start());
+    ControllerRig rig;
+    rig.addPortName(silent.portPath());
+    rig.startThread();
+    QTest::qWait(100); // into the first probe
+
+    QElapsedTimer clock;
+    clock.start();
+    rig.stopThread();
+    QVERIFY2(clock.elapsed() < probeTimeoutMs + 500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(rig.spy("found").count(), 0);
+}
+
+void TestDeviceSearch::passesWithoutUnitAreSpacedOut()
+{
+    // A named port that cannot be opened fails at once and the system's ports
+    // (a silent one costs a whole probe time-out) are left out, so without a
+    // pause the passes would follow each other at once.
+    const QString missingPort = QStringLiteral("/nonexistent/keltra-port");
+    {
+        std::lock_guard<std::mutex> guard(probeLogMutex);
+        probeLogPort = missingPort;
+        probeLogTimes.clear();
+        probeLogClock.start();
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(recordProbeFailures);
+    ControllerRig rig;
+    rig.addPortName(missingPort);
+    rig.setSystemPortsProbed(false);
+    rig.startThread();
+    const bool threePasses = QTest::qWaitFor([] { return probeFailures() >= 3; }, 5000);
+    rig.stopThread();
+    qInstallMessageHandler(previous);
+
+    QVERIFY(threePasses);
+    std::lock_guard<std::mutex> guard(probeLogMutex);
+    for (std::size_t i = 1; i < probeLogTimes.size(); ++i) {
+        // A pass measures its own length, a little before the first probe.
+        const qint64 gap = probeLogTimes[i] - probeLogTimes[i - 1];
+        QVERIFY2(gap >= 490, qPrintable(QStringLiteral("passes %1 ms apart").arg(gap)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDeviceSearch)
+#include "TestDeviceSearch.moc"
