@@ -1,0 +1,300 @@
+#include "DrivenMainWindow.h"
+#include "SimulatorProcess.h"
+#include "UnitStateDiff.h"
+#include "UserGestures.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <utility>
+
+using namespace UserGestures;
+
+namespace {
+
+// Generous for a pty exchange of about a millisecond, short against the editor's own time-outs.
+constexpr int answerMs = 5000;
+// The editor waits this long for a reply before it gives the unit up.
+constexpr int exchangeTimeoutMs = 2000;
+
+// Commands the editor sends from the start of the search to the first bank on the screen: the
+// probe and the device information, the ten MIDI devices, bank 0 and its ten presets.
+constexpr int commandsUntilFirstBank = 2 + 10 + 1 + 10;
+
+int presetRow(int preset)
+{
+    return preset + 1;
+}
+
+} // namespace
+
+// The editor against a unit that misbehaves: each run ends with the editor usable and the
+// unit's saved state as it was, apart from what the run changed on purpose.
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void unitFallingSilentDuringABankLoad();
+    void unitEndedAndStartedAgainOnItsLink();
+    void corruptedChecksumOnARead();
+    void rejectedWrite();
+    void firmwareRejectedAtTheThirdChunk();
+
+private:
+    // Starts a unit with `faults` on the shared link and state file; false when it did not start.
+    bool startUnit(const QStringList &faults = {});
+    void openEditor();
+    void waitConnected();
+    // The unit's saved state equals the one before the run, apart from `expected`.
+    void verifyState(const QStringList &expected = {});
+    QTableWidget *footswitchTable() const;
+    QStringList shownPresetNames(QTableWidget *table, int nameColumn) const;
+    QStringList presetNames(int bank) const;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<SimulatorProcess> unit;
+    std::unique_ptr<DrivenMainWindow> window;
+    DataFromDevice *model = nullptr;
+    std::unique_ptr<UnitStateDiff> state;
+    QJsonObject initial;
+};
+
+void TestFaults::initTestCase()
+{
+    DataFromDevice::initFonts();
+}
+
+void TestFaults::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    model = nullptr;
+}
+
+void TestFaults::cleanup()
+{
+    if (window)
+        window->close();
+    window.reset();
+    state.reset();
+    unit.reset();
+    dir.reset();
+}
+
+bool TestFaults::startUnit(const QStringList &faults)
+{
+    unit.reset();
+    unit = std::make_unique<SimulatorProcess>(
+        QStringList{"--link", dir->filePath("keltra"), "--state", dir->filePath("unit.json")} +
+        faults);
+    return unit->start();
+}
+
+void TestFaults::openEditor()
+{
+    state = std::make_unique<UnitStateDiff>(unit->statePath());
+    initial = state->confirmed();
+    QVERIFY(!initial.isEmpty());
+    window = std::make_unique<DrivenMainWindow>(nullptr, QStringList{dir->filePath("keltra")});
+    connect(window.get(), &MainWindow::connected, this,
+            [this](DataFromDevice *current) { model = current; });
+    window->show();
+}
+
+void TestFaults::waitConnected()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(window->text("label_deviceStatus"), QString("DEVICE CONNECTED"),
+                              answerMs);
+    QVERIFY(model);
+}
+
+void TestFaults::verifyState(const QStringList &expected)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(state->changes(), expected, answerMs);
+}
+
+QTableWidget *TestFaults::footswitchTable() const
+{
+    return window->widget<QTableWidget>("tableWidget_footswitchFunction");
+}
+
+QStringList TestFaults::shownPresetNames(QTableWidget *table, int nameColumn) const
+{
+    QStringList names;
+    for (int preset = 0; preset < 10; ++preset)
+        names << cellText(table, presetRow(preset), nameColumn);
+    return names;
+}
+
+QStringList TestFaults::presetNames(int bank) const
+{
+    QStringList names;
+    for (int preset = 0; preset < 10; ++preset)
+        names << std::as_const(initial)["banks"][bank]["presets"][preset]["name"].toString();
+    return names;
+}
+
+void TestFaults::unitFallingSilentDuringABankLoad()
+{
+    // Silent after the third command of the load of bank 7: its bank record and two presets.
+    QVERIFY(startUnit({"--silent-after", QString::number(commandsUntilFirstBank + 3)}));
+    openEditor();
+    waitConnected();
+    QTRY_COMPARE_WITH_TIMEOUT(shownPresetNames(footswitchTable(), 4), presetNames(0), answerMs);
+
+    retype(cell<QLineEdit>(footswitchTable(), presetRow(0), 0), "7");
+    QElapsedTimer silence;
+    silence.start();
+    QTRY_COMPARE_WITH_TIMEOUT(window->text("label_deviceStatus"), QString("DEVICE DISCONNECTED"),
+                              exchangeTimeoutMs + answerMs);
+    QVERIFY2(silence.elapsed() >= exchangeTimeoutMs - 100,
+             qPrintable(QString::number(silence.elapsed())));
+    QCOMPARE(window->text("label_deviceFirmware"), QString());
+    // A lost unit is no error of the user's.
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+
+    // The search goes on by itself and finds the unit once it answers again.
+    model = nullptr;
+    QVERIFY(startUnit());
+    waitConnected();
+    // The page asks the new unit for the bank it shows.
+    QTRY_COMPARE_WITH_TIMEOUT(shownPresetNames(footswitchTable(), 4), presetNames(7), answerMs);
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+    verifyState();
+}
+
+void TestFaults::unitEndedAndStartedAgainOnItsLink()
+{
+    QVERIFY(startUnit());
+    openEditor();
+    waitConnected();
+    QTRY_COMPARE_WITH_TIMEOUT(shownPresetNames(footswitchTable(), 4), presetNames(0), answerMs);
+
+    unit->stop();
+    QVERIFY(!QFileInfo::exists(dir->filePath("keltra")));
+    // The next request meets no unit.
+    QElapsedTimer lost;
+    lost.start();
+    click(window->widget<QPushButton>("pushButton_midiSwitchOut"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->text("label_deviceStatus"), QString("DEVICE DISCONNECTED"),
+                              exchangeTimeoutMs + 500);
+    QVERIFY2(lost.elapsed() <= exchangeTimeoutMs + 500,
+             qPrintable(QString::number(lost.elapsed())));
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+
+    model = nullptr;
+    QVERIFY(startUnit());
+    waitConnected();
+    // Usable again: the page reads its record from the new unit.
+    click(window->widget<QPushButton>("pushButton_midiSwitchOut"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->widget<QComboBox>("comboBox_switchOut3")->currentText(),
+                              QString("MOMENTARY"), answerMs);
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+    verifyState();
+}
+
+void TestFaults::corruptedChecksumOnARead()
+{
+    QVERIFY(startUnit({"--corrupt-checksum-on", "RBB/A5"}));
+    openEditor();
+    waitConnected();
+    QTableWidget *table = footswitchTable();
+    QTRY_COMPARE_WITH_TIMEOUT(shownPresetNames(table, 4), presetNames(0), answerMs);
+    const std::optional<BankData> bank0 = model->bankCopy(0);
+    QVERIFY(bank0);
+
+    retype(cell<QLineEdit>(table, presetRow(0), 0), "5");
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
+    QCOMPARE(window->boxes[0].title, QString("Error"));
+    QCOMPARE(window->boxes[0].text, QString("Incorrect Checksum"));
+    window->boxes.clear();
+
+    // Nothing of the damaged reply reached the cache or the screen.
+    QVERIFY(!model->bankCopy(5));
+    QVERIFY(!model->presetCopy(5, 0));
+    QCOMPARE(QString::fromStdString(model->bankCopy(0)->name), QString::fromStdString(bank0->name));
+    QCOMPARE(shownPresetNames(table, 4), presetNames(0));
+    QCOMPARE(cellText(table, presetRow(0), 3),
+             std::as_const(initial)["banks"][0]["name"].toString());
+    QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE CONNECTED"));
+
+    // Still usable: the next bank loads.
+    click(cell<QPushButton>(table, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(shownPresetNames(table, 4), presetNames(6), answerMs);
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+    verifyState();
+}
+
+void TestFaults::rejectedWrite()
+{
+    QVERIFY(startUnit({"--error-on", "WBP/A0/B1:42:PRESET LOCKED: FOOTSWITCH HELD"}));
+    openEditor();
+    waitConnected();
+    QTableWidget *table = footswitchTable();
+    QTRY_COMPARE_WITH_TIMEOUT(shownPresetNames(table, 4), presetNames(0), answerMs);
+    auto *function = cell<QComboBox>(table, presetRow(1), 2);
+    QVERIFY(function);
+    const int stored = std::as_const(initial)["banks"][0]["presets"][1]["footswitchType"].toInt();
+    QCOMPARE(function->currentIndex(), stored);
+
+    function->setCurrentIndex(3);
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
+    QCOMPARE(window->boxes[0].title, QString("Error"));
+    QCOMPARE(window->boxes[0].text, QString("PRESET LOCKED: FOOTSWITCH HELD"));
+    window->boxes.clear();
+    QCOMPARE(int(model->presetCopy(0, 1)->footswitchType), stored);
+
+    // The next refresh of the bank shows what the unit holds: up to bank 1 and down again.
+    click(cell<QPushButton>(table, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(shownPresetNames(table, 4), presetNames(1), answerMs);
+    click(cell<QPushButton>(table, 11, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(shownPresetNames(table, 4), presetNames(0), answerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(function->currentIndex(), stored, answerMs);
+
+    // Other writes still go through.
+    auto *other = cell<QComboBox>(table, presetRow(2), 2);
+    QVERIFY(other);
+    other->setCurrentIndex(3);
+    verifyState({"banks[0].presets[2].footswitchType=3"});
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+}
+
+void TestFaults::firmwareRejectedAtTheThirdChunk()
+{
+    QVERIFY(startUnit({"--error-on", "WFD/A3:11:FIRMWARE CHUNK OUT OF ORDER"}));
+    openEditor();
+    waitConnected();
+
+    QFile file(dir->filePath("keltra.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1100, '\x5A'));
+    file.close();
+    window->firmwarePath = file.fileName();
+    window->menuChoice = "FIRMWARE UPGRADE";
+    click(window->widget<QPushButton>("pushButton_menu"));
+    QVERIFY(window->overlayShown());
+
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
+    QCOMPARE(window->boxes[0].title, QString("UPLOAD FAILED"));
+    window->boxes.clear();
+    QVERIFY(!window->overlayShown());
+    QVERIFY(window->widget<QWidget>("progressBar_firmware")->isHidden());
+    verifyState();
+
+    // Still connected and usable.
+    QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE CONNECTED"));
+    click(window->widget<QPushButton>("pushButton_settingsTab"));
+    QTRY_VERIFY_WITH_TIMEOUT(window->widget<QComboBox>("comboBox_wahPad1")->currentIndex() >= 0,
+                             answerMs);
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+    verifyState();
+}
+
+QTEST_MAIN(TestFaults)
+#include "TestFaults.moc"

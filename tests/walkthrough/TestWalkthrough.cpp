@@ -1,0 +1,420 @@
+#include "DrivenMainWindow.h"
+#include "SimulatorProcess.h"
+#include "UnitStateDiff.h"
+#include "UserGestures.h"
+
+#include "tabs/MidiEditorWindow.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <utility>
+
+using namespace UserGestures;
+
+namespace {
+
+// Generous for a pty exchange of about a millisecond, short against the editor's own time-outs.
+constexpr int answerMs = 5000;
+
+// Rows of the bank tables: the up arrow is row 0, preset p is row p + 1.
+int presetRow(int preset)
+{
+    return preset + 1;
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+} // namespace
+
+// One editor and one simulated unit for the whole run, used the way a musician would: each step
+// presses the editor's own widgets and then requires the unit's saved state to show exactly the
+// change asked for and nothing else.
+class TestWalkthrough : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void connects();
+    void renamesBankFive();
+    void setsAFootswitchFunctionThenALoop();
+    void renamesAMidiDeviceSeenOnTheMidiPage();
+    void editsWhatAPresetSendsInTheMidiEditor();
+    void changesEverySettingsPage_data();
+    void changesEverySettingsPage();
+    void uploadsAFirmwareImage();
+
+private:
+    // Waits until the unit's state differs from the last confirmed one by exactly `expected`
+    // ("path=value" entries), then takes the new state as confirmed.
+    void expectChanges(QStringList expected);
+    QString bankName(int bank) const;
+    QString presetName(int bank, int preset) const;
+    QTableWidget *table(const QString &name) const;
+    QPushButton *button(const QString &name) const;
+    // Brings bank `bank` onto a bank table through its bank number field.
+    void showBank(QTableWidget *bankTable, int bank, int nameColumn);
+
+    QTemporaryDir dir;
+    std::unique_ptr<SimulatorProcess> unit;
+    std::unique_ptr<DrivenMainWindow> window;
+    std::unique_ptr<UnitStateDiff> state;
+    QJsonObject confirmed;
+};
+
+void TestWalkthrough::initTestCase()
+{
+    DataFromDevice::initFonts();
+    QVERIFY(dir.isValid());
+    unit = std::make_unique<SimulatorProcess>(QStringList{"--state", dir.filePath("unit.json")});
+    QVERIFY(unit->start());
+    state = std::make_unique<UnitStateDiff>(unit->statePath());
+    confirmed = state->confirmed();
+    QVERIFY(!confirmed.isEmpty());
+}
+
+void TestWalkthrough::cleanupTestCase()
+{
+    if (window)
+        window->close();
+    window.reset();
+    unit.reset();
+}
+
+void TestWalkthrough::expectChanges(QStringList expected)
+{
+    expected.sort();
+    QTRY_COMPARE_WITH_TIMEOUT(state->changes(), expected, answerMs);
+    state->confirm();
+    confirmed = state->confirmed();
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+}
+
+QString TestWalkthrough::bankName(int bank) const
+{
+    return std::as_const(confirmed)["banks"][bank]["name"].toString();
+}
+
+QString TestWalkthrough::presetName(int bank, int preset) const
+{
+    return std::as_const(confirmed)["banks"][bank]["presets"][preset]["name"].toString();
+}
+
+QTableWidget *TestWalkthrough::table(const QString &name) const
+{
+    return window->widget<QTableWidget>(name);
+}
+
+QPushButton *TestWalkthrough::button(const QString &name) const
+{
+    return window->widget<QPushButton>(name);
+}
+
+void TestWalkthrough::showBank(QTableWidget *bankTable, int bank, int nameColumn)
+{
+    QVERIFY(bankTable);
+    retype(cell<QLineEdit>(bankTable, presetRow(0), 0), QString::number(bank));
+    for (int preset = 0; preset < 10; ++preset)
+        QTRY_COMPARE_WITH_TIMEOUT(cellText(bankTable, presetRow(preset), nameColumn + 1),
+                                  presetName(bank, preset), answerMs);
+    QCOMPARE(cellText(bankTable, presetRow(9), 0), QString::number(bank));
+}
+
+void TestWalkthrough::connects()
+{
+    window = std::make_unique<DrivenMainWindow>(nullptr, QStringList{unit->portPath()});
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(window->text("label_deviceStatus"), QString("DEVICE CONNECTED"),
+                              answerMs);
+    const QJsonObject info = std::as_const(confirmed)["deviceInfo"].toObject();
+    QCOMPARE(window->text("label_deviceFirmware"), QString("FIRMWARE %1.%2")
+                                                       .arg(info["firmwareVersionMajor"].toInt())
+                                                       .arg(info["firmwareVersionMinor"].toInt()));
+
+    // The front page shows bank 0 without being asked.
+    QTableWidget *footswitch = table("tableWidget_footswitchFunction");
+    QTRY_COMPARE_WITH_TIMEOUT(cellText(footswitch, presetRow(0), 3), bankName(0), answerMs);
+    for (int preset = 0; preset < 10; ++preset) {
+        QCOMPARE(cellText(footswitch, presetRow(preset), 4), presetName(0, preset));
+        QCOMPARE(cell<QComboBox>(footswitch, presetRow(preset), 2)->currentIndex(),
+                 std::as_const(confirmed)["banks"][0]["presets"][preset]["footswitchType"].toInt());
+    }
+    // Reading changes nothing.
+    expectChanges({});
+}
+
+void TestWalkthrough::renamesBankFive()
+{
+    QTableWidget *footswitch = table("tableWidget_footswitchFunction");
+    showBank(footswitch, 5, 3);
+    QCOMPARE(cellText(footswitch, presetRow(0), 3), bankName(5));
+
+    retype(cell<QLineEdit>(footswitch, presetRow(4), 3), "Rock");
+    expectChanges({"banks[5].name=\"Rock\""});
+    // Every row of the page names the bank.
+    for (int preset = 0; preset < 10; ++preset)
+        QTRY_COMPARE_WITH_TIMEOUT(cellText(footswitch, presetRow(preset), 3), QString("Rock"),
+                                  answerMs);
+}
+
+void TestWalkthrough::setsAFootswitchFunctionThenALoop()
+{
+    QTableWidget *footswitch = table("tableWidget_footswitchFunction");
+    auto *function = cell<QComboBox>(footswitch, presetRow(2), 2);
+    QVERIFY(function);
+    function->setCurrentIndex(function->findText("L - LOOP MODIFIER"));
+    expectChanges({"banks[5].presets[2].footswitchType=2"});
+
+    click(button("pushButton_loopsTab"));
+    QTableWidget *loops = table("tableWidget_loops");
+    QVERIFY(loops->isVisible());
+    showBank(loops, 5, 2);
+    QCOMPARE(cellText(loops, presetRow(2), 2), QString("Rock"));
+
+    // Columns: buffer at 4, loop n at 4 + n.
+    auto *loop3 = cell<QComboBox>(loops, presetRow(2), 7);
+    QVERIFY(loop3);
+    loop3->setCurrentIndex(loop3->findText("TOGGLE"));
+    expectChanges({"banks[5].presets[2].loops[2]=3"});
+    QCOMPARE(loop3->currentText(), QString("TOGGLE"));
+}
+
+void TestWalkthrough::renamesAMidiDeviceSeenOnTheMidiPage()
+{
+    click(button("pushButton_midiDevicesTab"));
+    QTableWidget *devices = table("tableWidget_midiDevices");
+    QVERIFY(devices->isVisible());
+    auto *name = cell<QLineEdit>(devices, 3, 0);
+    QVERIFY(name);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        name->text(), std::as_const(confirmed)["midiDevices"][3]["name"].toString(), answerMs);
+
+    retype(name, "WAH WAH");
+    expectChanges({"midiDevices[3].name=\"WAH WAH\""});
+    QTRY_COMPARE_WITH_TIMEOUT(name->text(), QString("WAH WAH"), answerMs);
+
+    click(button("pushButton_presetsTab"));
+    click(button("pushButton_midiTab"));
+    QTableWidget *midi = table("tableWidget_midi");
+    QVERIFY(midi->isVisible());
+    // Device d has column 3 + d; every preset row carries its name.
+    for (int preset = 0; preset < 10; ++preset)
+        QTRY_COMPARE_WITH_TIMEOUT(cellText(midi, presetRow(preset), 7), QString("WAH WAH"),
+                                  answerMs);
+    QCOMPARE(cellText(midi, presetRow(0), 6),
+             std::as_const(confirmed)["midiDevices"][2]["name"].toString());
+    expectChanges({});
+}
+
+void TestWalkthrough::editsWhatAPresetSendsInTheMidiEditor()
+{
+    QTableWidget *midi = table("tableWidget_midi");
+    // Bank 0, preset 4 sends only program change 10 to device 3 (REVERB, slots 1 to 9).
+    QCOMPARE(std::as_const(confirmed)["banks"][0]["presets"][4]["programChangeNumbers"][2].toInt(),
+             10);
+    QCOMPARE(std::as_const(confirmed)["banks"][0]["presets"][4]["controlChanges"].toArray().size(),
+             0);
+
+    bool filledIn = false;
+    const std::function<void(MidiEditorWindow *)> fillIn = [&filledIn](MidiEditorWindow *editor) {
+        auto combo = [editor](const char *name) { return editor->findChild<QComboBox *>(name); };
+        QTableWidget *controllers =
+            editor->findChild<QTableWidget *>("tableWidget_controllersListTable");
+        // Row k - 1 holds slot k.
+        cell<QComboBox>(controllers, 1, 1)->setCurrentIndex(64);
+        cell<QComboBox>(controllers, 4, 1)->setCurrentText("TOGGLE");
+        combo("comboBox_programChangeNumber")->setCurrentText("20");
+        combo("comboBox_controllers")->setCurrentIndex(0);
+        combo("comboBox_characteristic")->setCurrentText("SLOW/FAST");
+        combo("comboBox_toeUpValue")->setCurrentText("5");
+        combo("comboBox_toeDownValue")->setCurrentText("120");
+        filledIn = true;
+        click(editor->findChild<QPushButton *>("pushButton_ok"));
+    };
+    window->dialogHandler = [fillIn](QDialog *dialog) {
+        if (auto *editor = qobject_cast<MidiEditorWindow *>(dialog))
+            fillIn(editor);
+    };
+    const std::unique_ptr<QTimer> watch = whenShown(fillIn);
+
+    click(cell<QPushButton>(midi, presetRow(4), 6));
+    QVERIFY(filledIn);
+    expectChanges({
+        "banks[0].presets[4].programChangeNumbers[2]=20",
+        "banks[0].presets[4].controlChanges=<absent>",
+        "banks[0].presets[4].controlChanges[0].midiDeviceNumber=3",
+        "banks[0].presets[4].controlChanges[0].controllerNumber=2",
+        "banks[0].presets[4].controlChanges[0].value=64",
+        "banks[0].presets[4].controlChanges[1].midiDeviceNumber=3",
+        "banks[0].presets[4].controlChanges[1].controllerNumber=5",
+        "banks[0].presets[4].controlChanges[1].value=254",
+        "banks[0].presets[4].expressionPedal.midiDeviceNumber=3",
+        "banks[0].presets[4].expressionPedal.controllerNumber=1",
+        "banks[0].presets[4].expressionPedal.characteristic=3",
+        "banks[0].presets[4].expressionPedal.toeUp=5",
+        "banks[0].presets[4].expressionPedal.toeDown=120",
+    });
+}
+
+void TestWalkthrough::changesEverySettingsPage_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("comboBox");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("change");
+
+    const char *settings = "pushButton_settingsTab";
+    QTest::newRow("loops split") << settings << "comboBox_loopsSplit"
+                                 << "YES"
+                                 << "settings.loopsSplit=true";
+    QTest::newRow("keyboard") << settings << "comboBox_keyboardType"
+                              << "AZERTY"
+                              << "settings.keyboardType=2";
+    QTest::newRow("click protection") << settings << "comboBox_clickProtection"
+                                      << "HIGH"
+                                      << "settings.clickProtection=3";
+    QTest::newRow("one-time MIDI") << settings << "comboBox_oneTimeModeMidiSend"
+                                   << "NO"
+                                   << "settings.oneTimeModeMidiSend=false";
+    QTest::newRow("recall user banks") << settings << "comboBox_recallUserBanksOnly"
+                                       << "YES"
+                                       << "settings.recallUsersBankOnly=true";
+    QTest::newRow("change mode") << settings << "comboBox_bankPresetChangeMode"
+                                 << "INDIRECT"
+                                 << "settings.bankPresetChangeMode=2";
+    QTest::newRow("preset change name") << settings << "comboBox_presetChangeName"
+                                        << "ALWAYS"
+                                        << "settings.presetChangeName=1";
+    QTest::newRow("wah pad 1") << settings << "comboBox_wahPad1"
+                               << "LOOP 1"
+                               << "settings.wahPad1=1";
+    QTest::newRow("wah pad 2") << settings << "comboBox_wahPad2"
+                               << "LOOP 4"
+                               << "settings.wahPad2=4";
+
+    const char *midiIn = "pushButton_midiMidiIn";
+    QTest::newRow("MIDI in channel") << midiIn << "comboBox_channel"
+                                     << "5"
+                                     << "midiIn.channel=5";
+    QTest::newRow("MIDI in PC") << midiIn << "comboBox_PCFunction"
+                                << "BANK + PRESET"
+                                << "midiIn.pcFunction=3";
+    QTest::newRow("MIDI in CC") << midiIn << "comboBox_CCFunction"
+                                << "NUMBER-BANK, VALUE-PRESET"
+                                << "midiIn.ccFunction=2";
+
+    const char *pedal = "pushButton_midiExpressionPedal";
+    QTest::newRow("pedal characteristic") << pedal << "comboBox_characteristic"
+                                          << "FAST/SLOW"
+                                          << "expressionPedal.characteristic=1";
+    QTest::newRow("pedal period") << pedal << "comboBox_period"
+                                  << "64 [ms]"
+                                  << "expressionPedal.period=5";
+    QTest::newRow("pedal toe up") << pedal << "comboBox_toeUpValue"
+                                  << "10"
+                                  << "expressionPedal.toeUp=10";
+    QTest::newRow("pedal toe down") << pedal << "comboBox_toeDownValue"
+                                    << "100"
+                                    << "expressionPedal.toeDown=100";
+    // Device 4 was renamed above; its controllers fill the next list after INACTIVE.
+    QTest::newRow("pedal device") << pedal << "comboBox_midiDeviceNumber"
+                                  << "WAH WAH"
+                                  << "expressionPedal.midiDeviceNumber=4";
+    QTest::newRow("pedal controller") << pedal << "comboBox_controllerNumber"
+                                      << "#7"
+                                      << "expressionPedal.controllerNumber=7";
+
+    const char *switchOut = "pushButton_midiSwitchOut";
+    const char *settingOfOutput[] = {"PULSE", "MOMENTARY", "LATCHING"};
+    for (int output = 1; output <= 6; ++output) {
+        // Factory outputs are 1, 2, 3, 1, 2, 3; each moves one setting on.
+        const int setting = (output - 1) % 3;
+        QTest::addRow("switch out %d", output)
+            << switchOut << QString("comboBox_switchOut%1").arg(output) << settingOfOutput[setting]
+            << QString("switchOut[%1]=%2").arg(output - 1).arg((setting + 1) % 3 + 1);
+    }
+}
+
+void TestWalkthrough::changesEverySettingsPage()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, comboBox);
+    QFETCH(QString, choice);
+    QFETCH(QString, change);
+
+    auto *combo = window->widget<QComboBox>(comboBox);
+    QVERIFY(combo);
+    const bool settingsPage = page == "pushButton_settingsTab";
+    if (!combo->isVisible()) {
+        click(button(page));
+        QVERIFY(combo->isVisible());
+        // The page shows the unit's values once its record has arrived.
+        QTRY_VERIFY_WITH_TIMEOUT(combo->currentIndex() >= 0, answerMs);
+        // The first fill of SETTINGS writes the nine values it shows back to the unit, and
+        // each write is answered with another fill from the cache. A choice made before
+        // those answers are in is undone by them, so give them time as a user would.
+        if (settingsPage)
+            QTest::qWait(500);
+        // The values written back equal the unit's.
+        expectChanges({});
+    }
+
+    // "#n" picks the n-th entry, for lists whose texts depend on earlier steps.
+    const int index = choice.startsWith('#') ? choice.mid(1).toInt() : combo->findText(choice);
+    QVERIFY2(index >= 0, qPrintable(choice));
+    QVERIFY(index != combo->currentIndex());
+    combo->setCurrentIndex(index);
+    expectChanges({change});
+    // SETTINGS refills from the cache after each write; the answer reaches the window a moment
+    // after the unit saved the change, and a choice made before it would be undone.
+    if (settingsPage)
+        QTest::qWait(50);
+}
+
+void TestWalkthrough::uploadsAFirmwareImage()
+{
+    // Three chunks, the last one short.
+    QByteArray image(1100, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 37 + 11) & 0xFF);
+    QFile file(dir.filePath("keltra.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(image);
+    file.close();
+
+    window->firmwarePath = file.fileName();
+    window->menuChoice = "FIRMWARE UPGRADE";
+    click(button("pushButton_menu"));
+    QVERIFY(window->overlayShown());
+
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
+    const DrivenMainWindow::Box box = window->boxes.takeFirst();
+    QCOMPARE(box.title, QString("UPLOAD COMPLETE"));
+    QVERIFY(box.overlayShown);
+    QVERIFY(!window->overlayShown());
+
+    const int minor = std::as_const(confirmed)["deviceInfo"]["firmwareVersionMinor"].toInt();
+    expectChanges({
+        QString("deviceInfo.firmwareVersionMinor=%1").arg(minor + 1),
+        "firmware.installedSize=1100",
+        QString("firmware.installedCrc32=%1").arg(crc32(image)),
+        "firmware.installCount=1",
+    });
+}
+
+QTEST_MAIN(TestWalkthrough)
+#include "TestWalkthrough.moc"
