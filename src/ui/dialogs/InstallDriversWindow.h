@@ -33,12 +33,15 @@ protected:
 
 private slots:
     void on_pushButton_closeWindow_clicked();
-    void on_label_about_linkActivated(const QString &link);
-    void on_label_footer_linkActivated(const QString &link);
-    void on_pushButton_logo_clicked();
     void on_pushButton_installDrivers_clicked();
 
 private:
+    // No widget of this form carries these names; as slots they would make the
+    // by-name connection warn at every construction.
+    void on_label_about_linkActivated(const QString &link);
+    void on_label_footer_linkActivated(const QString &link);
+    void on_pushButton_logo_clicked();
+
     Ui::InstallDriversWindow *ui;
     DragBand dragBand;
 };
