@@ -139,6 +139,7 @@ private slots:
     void failuresBecomeErrorMessages_data();
     void failuresBecomeErrorMessages();
     void failedBankReadKeepsWhatWasRead();
+    void malformedReplyIsCommunicationError();
 
     void firmware_data();
     void firmware();
@@ -790,6 +791,33 @@ void TestDeviceController::failedBankReadKeepsWhatWasRead()
     QVERIFY(rig->model()->bankCopy(5));
     for (int p = 0; p < 10; ++p)
         QCOMPARE(bool(rig->model()->presetCopy(5, p)), p < 3);
+}
+
+// The unit's state may hold any text, and the frame has no escaping: a bank
+// name holding a field separator makes the unit's reply carry a wah pad
+// action that is not a number.
+void TestDeviceController::malformedReplyIsCommunicationError()
+{
+    SimulatorProcess factory;
+    QVERIFY(factory.start());
+    QJsonObject state = factory.readState();
+    factory.stop();
+    QVERIFY(configLines::setInUnit(state, "banks[7].name",
+                                   QStringLiteral("BROKEN\x1d"
+                                                  "CX")));
+    const QString path = stateDir.filePath("malformed.json");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(state).toJson(QJsonDocument::Compact));
+    file.close();
+
+    QVERIFY(connect({"--state", path}));
+    rig->post([](DeviceController *c) { c->getBankAndPresetData(new int(7)); });
+    QVERIFY(rig->sync(requestWaitMs));
+
+    QCOMPARE(rig->onlyError(), QStringLiteral("Error in communication"));
+    QCOMPARE(rig->spy("gotBankAndPresetData").count(), 0);
+    QVERIFY(!rig->model()->bankCopy(7));
 }
 
 void TestDeviceController::firmware_data()
