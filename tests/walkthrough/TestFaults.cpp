@@ -1,5 +1,6 @@
 #include "DrivenMainWindow.h"
 #include "SimulatorProcess.h"
+#include "TestApplication.h"
 #include "UnitStateDiff.h"
 #include "UserGestures.h"
 
@@ -296,5 +297,5 @@ void TestFaults::firmwareRejectedAtTheThirdChunk()
     verifyState();
 }
 
-QTEST_MAIN(TestFaults)
+WALKTHROUGH_MAIN(TestFaults)
 #include "TestFaults.moc"

@@ -1,5 +1,6 @@
 #include "DrivenMainWindow.h"
 #include "SimulatorProcess.h"
+#include "TestApplication.h"
 #include "UnitStateDiff.h"
 #include "UserGestures.h"
 
@@ -416,5 +417,5 @@ void TestWalkthrough::uploadsAFirmwareImage()
     });
 }
 
-QTEST_MAIN(TestWalkthrough)
+WALKTHROUGH_MAIN(TestWalkthrough)
 #include "TestWalkthrough.moc"
