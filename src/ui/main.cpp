@@ -1,0 +1,53 @@
+#include "Connection.h"
+#include "DataFromDevice.h"
+#include "MainWindow.h"
+#include "UiResources.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFontDatabase>
+
+namespace {
+
+void registerFonts()
+{
+    // The italic faces are carried in the resources but not registered.
+    for (const char *face : {"Bold", "Regular", "Semibold", "ExtraBold", "Light"}) {
+        const QString path = QStringLiteral(":/fonts/OpenSans-%1.ttf").arg(QLatin1String(face));
+        if (QFile::exists(path))
+            QFontDatabase::addApplicationFont(path);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("keltra-editor"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Editor for the KELTRA floor unit."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(
+        QStringLiteral("port"),
+        QStringLiteral("Probe the serial port PATH before the ports the system lists "
+                       "(may be given more than once)."),
+        QStringLiteral("PATH"));
+    parser.addOption(portOption);
+    parser.process(application);
+
+    Connection::enableLog = true;
+    initUiResources();
+    registerFonts();
+    DataFromDevice::initFonts();
+
+    const QStringList portNames = parser.values(portOption);
+
+    MainWindow window(nullptr, portNames);
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTitleHint |
+                          Qt::CustomizeWindowHint);
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,477 @@
+#include "Connection.h"
+#include "ObservedMainWindow.h"
+#include "UiResources.h"
+
+#include <QMouseEvent>
+#include <QMovie>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(32, 32).toImage();
+}
+
+DataFromDevice *newModelWithVersion(int major, int minor)
+{
+    auto *model = new DataFromDevice();
+    model->deviceInfo = new DeviceInfo("KELTRA", "", major, minor, 0, 0);
+    return model;
+}
+
+void sendMouse(QWidget *window, QEvent::Type type, QPoint local, QPoint global)
+{
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+} // namespace
+
+// The main window on its own: connection state, errors, page switching, dragging, the device menu
+// and the firmware overlay. The controller runs but finds no unit; the tests play its answers.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void foundDeviceShowsConnectionAndHandsOutModel();
+    void receivingTimeoutMarksDeviceLostAndSearchesAgain();
+    void otherErrorsShowOneBoxAndKeepTheState();
+
+    void pageButtonsAskOnlyWhileConnected_data();
+    void pageButtonsAskOnlyWhileConnected();
+    void tableTabsShowOneTable();
+
+    void connectionAndLogoButtonsOpenTheirDialogs();
+    void shortcutTogglesTrafficLog();
+
+    void dragOnlyFromTheUpperBand_data();
+    void dragOnlyFromTheUpperBand();
+    void releaseEndsTheDrag();
+
+    void menuListsItsEntries();
+    void firmwareUpgradeNeedsAConnectedDevice();
+    void firmwareOverlayShowsProgress();
+    void firmwareOverlayEndsWithTheUpload_data();
+    void firmwareOverlayEndsWithTheUpload();
+
+private:
+    void connectDevice(DataFromDevice *found);
+
+    std::unique_ptr<DataFromDevice> model;
+    std::unique_ptr<ObservedMainWindow> window;
+    QStringList requests;
+};
+
+void TestMainWindow::initTestCase()
+{
+    initUiResources();
+    DataFromDevice::initFonts();
+}
+
+void TestMainWindow::init()
+{
+    model.reset(newModelWithVersion(1, 7));
+    window = std::make_unique<ObservedMainWindow>();
+    requests.clear();
+    MainWindow *w = window.get();
+    QObject::connect(w, &MainWindow::getSettings, this, [this] { requests << "getSettings"; });
+    QObject::connect(w, &MainWindow::getMidiIn, this, [this] { requests << "getMidiIn"; });
+    QObject::connect(w, &MainWindow::getExpressionPedal, this,
+                     [this] { requests << "getExpressionPedal"; });
+    QObject::connect(w, &MainWindow::getMidiDevicesData, this,
+                     [this] { requests << "getMidiDevicesData"; });
+    QObject::connect(w, &MainWindow::getSwitchOut, this, [this] { requests << "getSwitchOut"; });
+}
+
+void TestMainWindow::cleanup()
+{
+    window.reset();
+    model.reset();
+}
+
+void TestMainWindow::connectDevice(DataFromDevice *found)
+{
+    window->deviceFound(found);
+}
+
+void TestMainWindow::foundDeviceShowsConnectionAndHandsOutModel()
+{
+    QSignalSpy connected(window.get(), &MainWindow::connected);
+    auto *connection = window->widget<QPushButton>("pushButton_connection");
+    QCOMPARE(iconImage(connection->icon()), iconImage(QIcon(":images/usb-red.png")));
+    QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE DISCONNECTED"));
+    QCOMPARE(window->text("label_deviceFirmware"), QString());
+
+    connectDevice(model.get());
+
+    QCOMPARE(iconImage(connection->icon()), iconImage(QIcon(":images/usb-green.png")));
+    QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE CONNECTED"));
+    QCOMPARE(window->text("label_deviceFirmware"), QString("FIRMWARE 1.7"));
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(connected.at(0).at(0).value<DataFromDevice *>(), model.get());
+
+    // A later search hands out a new model; a unit without device information shows no version.
+    DataFromDevice second;
+    connectDevice(&second);
+    QCOMPARE(window->text("label_deviceFirmware"), QString());
+    QCOMPARE(connected.count(), 2);
+    QVERIFY(window->boxes.isEmpty());
+}
+
+void TestMainWindow::receivingTimeoutMarksDeviceLostAndSearchesAgain()
+{
+    connectDevice(model.get());
+    QSignalSpy search(window.get(), &MainWindow::searchForDevice);
+
+    window->gotError(new QString("Receiving timeout"));
+
+    QCOMPARE(iconImage(window->widget<QPushButton>("pushButton_connection")->icon()),
+             iconImage(QIcon(":images/usb-red.png")));
+    QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE DISCONNECTED"));
+    QCOMPARE(window->text("label_deviceFirmware"), QString());
+    QCOMPARE(search.count(), 1);
+    QVERIFY(window->boxes.isEmpty());
+
+    // Every timeout asks for its own search.
+    window->gotError(new QString("Receiving timeout"));
+    QCOMPARE(search.count(), 2);
+}
+
+void TestMainWindow::otherErrorsShowOneBoxAndKeepTheState()
+{
+    connectDevice(model.get());
+    QSignalSpy search(window.get(), &MainWindow::searchForDevice);
+
+    // Near misses of the lost-device text are errors like any other.
+    for (const QString &message : {QString("Incorrect Checksum"), QString("receiving timeout"),
+                                   QString("Receiving timeout ")}) {
+        window->boxes.clear();
+        window->gotError(new QString(message));
+        QCOMPARE(window->boxes.size(), 1);
+        QCOMPARE(window->boxes.at(0).icon, QMessageBox::Critical);
+        QCOMPARE(window->boxes.at(0).title, QString("Error"));
+        QCOMPARE(window->boxes.at(0).text, message);
+    }
+    QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE CONNECTED"));
+    QCOMPARE(window->text("label_deviceFirmware"), QString("FIRMWARE 1.7"));
+    QCOMPARE(search.count(), 0);
+}
+
+void TestMainWindow::pageButtonsAskOnlyWhileConnected_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList none;
+    const struct
+    {
+        const char *button;
+        const char *page;
+        QStringList whenConnected;
+    } rows[] = {
+        {"pushButton_presetsTab", "widget_presets", none},
+        {"pushButton_settingsTab", "widget_settings", {"getSettings"}},
+        {"pushButton_previewTab", "widget_preview", none},
+        {"pushButton_midiDevicesTab", "tableWidget_midiDevices", {"getMidiDevicesData"}},
+        {"pushButton_midiMidiIn", "widget_midiIn", {"getMidiIn"}},
+        {"pushButton_midiExpressionPedal",
+         "widget_expressionPedal",
+         {"getMidiDevicesData", "getExpressionPedal"}},
+        {"pushButton_midiSwitchOut", "widget_switchOut", {"getSwitchOut"}},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("%s, connected", row.button)
+            << row.button << true << row.page << row.whenConnected;
+        QTest::addRow("%s, disconnected", row.button) << row.button << false << row.page << none;
+    }
+    // The MIDI table names the devices, so it asks in every state.
+    QTest::addRow("MIDI table tab, connected")
+        << "pushButton_midiTab" << true << "widget_presets" << QStringList{"getMidiDevicesData"};
+    QTest::addRow("MIDI table tab, disconnected")
+        << "pushButton_midiTab" << false << "widget_presets" << QStringList{"getMidiDevicesData"};
+}
+
+void TestMainWindow::pageButtonsAskOnlyWhileConnected()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, connected);
+    QFETCH(QString, page);
+    QFETCH(QStringList, expected);
+
+    if (connected) {
+        connectDevice(model.get());
+    } else {
+        // Connected once, then lost: the state is the status text, not whether a model exists.
+        connectDevice(model.get());
+        window->gotError(new QString("Receiving timeout"));
+    }
+    // Start from another page, so that the click visibly switches.
+    window->widget<QPushButton>("pushButton_midiSwitchOut")->click();
+    if (button == "pushButton_midiTab")
+        window->widget<QPushButton>("pushButton_presetsTab")->click();
+    requests.clear();
+
+    auto *clicked = window->widget<QPushButton>(button);
+    clicked->click();
+
+    QCOMPARE(requests, expected);
+    const QStringList pages = {
+        "widget_presets", "widget_settings",        "widget_preview",  "tableWidget_midiDevices",
+        "widget_midiIn",  "widget_expressionPedal", "widget_switchOut"};
+    for (const QString &candidate : pages)
+        QCOMPARE(window->widget(candidate)->isHidden(), candidate != page);
+    if (button == "pushButton_midiTab")
+        return;
+    // Only the clicked page button looks selected.
+    const QString selected = clicked->styleSheet();
+    QVERIFY(selected.contains("#525051"));
+    for (const char *other :
+         {"pushButton_presetsTab", "pushButton_settingsTab", "pushButton_midiDevicesTab",
+          "pushButton_midiMidiIn", "pushButton_midiExpressionPedal", "pushButton_midiSwitchOut",
+          "pushButton_previewTab"})
+        if (button != other)
+            QVERIFY(window->widget<QPushButton>(other)->styleSheet().contains("#404042"));
+}
+
+void TestMainWindow::tableTabsShowOneTable()
+{
+    const QStringList tabs = {"pushButton_footswitchFunctionTab", "pushButton_loopsTab",
+                              "pushButton_switchTab", "pushButton_midiTab", "pushButton_wahPads"};
+    const QStringList tables = {"tableWidget_footswitchFunction", "tableWidget_loops",
+                                "tableWidget_switch", "tableWidget_midi", "tableWidget_wahPads"};
+    // At start the footswitch function table is the one shown.
+    for (int i = 0; i < tables.size(); ++i)
+        QCOMPARE(window->widget(tables[i])->isHidden(), i != 0);
+
+    for (int chosen : {3, 1, 4, 2, 0}) {
+        window->widget<QPushButton>(tabs[chosen])->click();
+        for (int i = 0; i < tables.size(); ++i) {
+            QCOMPARE(window->widget(tables[i])->isHidden(), i != chosen);
+            QCOMPARE(window->widget(tabs[i])->styleSheet().contains("#525051"), i == chosen);
+        }
+    }
+    // The vertical captions are icons at least as large as their pixmaps were laid out, and
+    // long enough for the whole caption in the tab font.
+    const QSize captionSize =
+        window->widget<QPushButton>("pushButton_footswitchFunctionTab")->iconSize();
+    QCOMPARE(captionSize.width(), 36);
+    QVERIFY(captionSize.height() >= 170);
+    QVERIFY(captionSize.height() - 11 >=
+            QFontMetrics(DataFromDevice::fontTabs).horizontalAdvance("FOOTSWITCH FUNCTION"));
+    QVERIFY(!window->widget<QPushButton>("pushButton_loopsTab")->icon().isNull());
+}
+
+void TestMainWindow::connectionAndLogoButtonsOpenTheirDialogs()
+{
+    // The form connects its slots by object name to the first object of that name; the dialogs'
+    // own logo and close buttons must not be among the window's children.
+    for (const char *name : {"pushButton_logo", "pushButton_closeWindow"})
+        QCOMPARE(window->findChildren<QPushButton *>(name).size(), 1);
+
+    auto *connection = window->widget<QPushButton>("pushButton_connection");
+    connection->click();
+    QCOMPARE(window->dialogs, QStringList{"InstallDriversWindow"});
+
+    connectDevice(model.get());
+    connection->click();
+    QCOMPARE(window->dialogs.size(), 1);
+
+    window->widget<QPushButton>("pushButton_logo")->click();
+    QCOMPARE(window->dialogs.last(), QString("AboutWindow"));
+}
+
+void TestMainWindow::shortcutTogglesTrafficLog()
+{
+    QShortcut *shortcut = window->widget("centralWidget")->findChild<QShortcut *>();
+    QVERIFY(shortcut);
+    QCOMPARE(shortcut->key(), QKeySequence("Ctrl+Shift+L"));
+    QCOMPARE(shortcut->context(), Qt::WindowShortcut);
+
+    const bool before = Connection::enableLog;
+    emit shortcut->activated();
+    QCOMPARE(bool(Connection::enableLog), !before);
+    emit shortcut->activated();
+    QCOMPARE(bool(Connection::enableLog), before);
+}
+
+void TestMainWindow::dragOnlyFromTheUpperBand_data()
+{
+    QTest::addColumn<int>("pressY");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("top edge") << 0 << true;
+    QTest::newRow("among the page buttons") << 90 << true;
+    QTest::newRow("last line of the band") << 199 << true;
+    QTest::newRow("first line below") << 200 << false;
+    QTest::newRow("on a page") << 400 << false;
+}
+
+void TestMainWindow::dragOnlyFromTheUpperBand()
+{
+    QFETCH(int, pressY);
+    QFETCH(bool, moves);
+    window->move(100, 100);
+    const QPoint start = window->pos();
+    const QPoint press(500, pressY);
+
+    sendMouse(window.get(), QEvent::MouseButtonPress, press, start + press);
+    sendMouse(window.get(), QEvent::MouseMove, press + QPoint(40, 30),
+              start + press + QPoint(40, 30));
+
+    QCOMPARE(window->pos(), moves ? start + QPoint(40, 30) : start);
+}
+
+void TestMainWindow::releaseEndsTheDrag()
+{
+    window->move(100, 100);
+    const QPoint press(300, 20);
+    sendMouse(window.get(), QEvent::MouseButtonPress, press, QPoint(100, 100) + press);
+    sendMouse(window.get(), QEvent::MouseButtonRelease, press, QPoint(100, 100) + press);
+    sendMouse(window.get(), QEvent::MouseMove, press, QPoint(700, 500));
+    QCOMPARE(window->pos(), QPoint(100, 100));
+}
+
+void TestMainWindow::menuListsItsEntries()
+{
+    const std::unique_ptr<QMenu> menu(window->createDeviceMenu());
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions[0]->text(), QString("FIRMWARE UPGRADE"));
+    QVERIFY(!actions[0]->menu());
+    QVERIFY(actions[0]->shortcut().isEmpty());
+    const QStringList submenus = {"BACKUP", "RESTORE", "FACTORY RESET"};
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(actions[i + 1]->menu());
+        QCOMPARE(actions[i + 1]->menu()->title(), submenus[i]);
+        QVERIFY(actions[i + 1]->menu()->actions().isEmpty());
+        QVERIFY(actions[i + 1]->menu()->styleSheet().contains("#828282"));
+    }
+    QVERIFY(menu->styleSheet().contains("background-color: #525051"));
+
+    auto *button = window->widget<QPushButton>("pushButton_menu");
+    button->click();
+    QCOMPARE(window->menuEntries,
+             (QStringList{"FIRMWARE UPGRADE", "BACKUP", "RESTORE", "FACTORY RESET"}));
+    QCOMPARE(window->menuPosition, button->mapToGlobal(QPoint(0, 29)));
+}
+
+void TestMainWindow::firmwareUpgradeNeedsAConnectedDevice()
+{
+    QStringList sent;
+    QObject::connect(window.get(), &MainWindow::updateFirmwareSignal, this,
+                     [&](QString *path) { sent << *path; });
+    window->firmwarePath = "/tmp/image.bin";
+
+    // No model yet, then a model but the device lost again: no file dialog either time.
+    window->updateFirmware();
+    connectDevice(model.get());
+    window->gotError(new QString("Receiving timeout"));
+    window->updateFirmware();
+    QCOMPARE(window->fileChoices, 0);
+
+    // Connected, but the dialog is cancelled.
+    connectDevice(model.get());
+    window->firmwarePath.clear();
+    window->updateFirmware();
+    QCOMPARE(window->fileChoices, 1);
+    QVERIFY(sent.isEmpty());
+    QVERIFY(window->widget("label_loading")->isHidden());
+}
+
+void TestMainWindow::firmwareOverlayShowsProgress()
+{
+    QStringList sent;
+    QObject::connect(window.get(), &MainWindow::updateFirmwareSignal, this,
+                     [&](QString *path) { sent << *path; });
+    connectDevice(model.get());
+    window->firmwarePath = "/tmp/image.bin";
+
+    window->updateFirmware();
+
+    QCOMPARE(sent, QStringList{"/tmp/image.bin"});
+    auto *loading = window->widget<QLabel>("label_loading");
+    QVERIFY(!loading->isHidden());
+    QVERIFY(loading->movie());
+    QCOMPARE(loading->movie()->scaledSize(), QSize(100, 100));
+    QVERIFY(!window->widget("label_loadingText")->isHidden());
+    QCOMPARE(window->text("label_loadingText"),
+             QString("SENDING NEW FIRMWARE TO DEVICE. PLEASE WAIT"));
+    auto *progress = window->widget<QProgressBar>("progressBar_firmware");
+    QVERIFY(!progress->isHidden());
+
+    window->updateProgress(new int(3), new int(40));
+    QCOMPARE(progress->maximum(), 40);
+    QCOMPARE(progress->value(), 3);
+    window->updateProgress(new int(40), new int(40));
+    QCOMPARE(progress->value(), 40);
+}
+
+void TestMainWindow::firmwareOverlayEndsWithTheUpload_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("boxTitle");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<bool>("overlayRemoved");
+
+    QTest::newRow("complete") << "complete"
+                              << "UPLOAD COMPLETE"
+                              << "NOW KELTRA WILL RESTART AND INSTALL NEW FIRMWARE.\n"
+                                 "AFTER INSTALATION, PLEASE RESTART THIS PROGRAM"
+                              << true;
+    QTest::newRow("failed") << "failed"
+                            << "UPLOAD FAILED"
+                            << "FIRMWARE UPLOAD FAILED" << true;
+    for (const char *refusal :
+         {"File doesn't exist", "Firmware file is empty", "Firmware file is too large"})
+        QTest::newRow(refusal) << refusal << "Error" << refusal << true;
+    // An error of an earlier request does not end the upload.
+    QTest::newRow("unrelated error") << "Device is busy"
+                                     << "Error"
+                                     << "Device is busy" << false;
+}
+
+void TestMainWindow::firmwareOverlayEndsWithTheUpload()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, boxTitle);
+    QFETCH(QString, boxText);
+    QFETCH(bool, overlayRemoved);
+    connectDevice(model.get());
+    window->firmwarePath = "/tmp/image.bin";
+    window->updateFirmware();
+
+    if (ending == "complete")
+        window->updateComplete();
+    else if (ending == "failed")
+        window->updateFailed();
+    else
+        window->gotError(new QString(ending));
+
+    QCOMPARE(window->boxes.size(), 1);
+    QCOMPARE(window->boxes[0].title, boxTitle);
+    QCOMPARE(window->boxes[0].text, boxText);
+    // The overlay stays up while the box is open and goes when it is closed.
+    QVERIFY(window->boxes[0].overlayShown);
+    QCOMPARE(window->widget("label_loading")->isHidden(), overlayRemoved);
+    QCOMPARE(window->widget("label_loadingText")->isHidden(), overlayRemoved);
+    QCOMPARE(window->widget("progressBar_firmware")->isHidden(), overlayRemoved);
+    if (overlayRemoved)
+        QVERIFY(!window->widget<QLabel>("label_loading")->movie());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"
