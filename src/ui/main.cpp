@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "DataFromDevice.h"
+#include "DemoUnit.h"
 #include "MainWindow.h"
 #include "UiResources.h"
 
@@ -7,6 +8,8 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFontDatabase>
+
+#include <cstdio>
 
 namespace {
 
@@ -35,7 +38,11 @@ int main(int argc, char *argv[])
         QStringLiteral("Probe the serial port PATH before the ports the system lists "
                        "(may be given more than once)."),
         QStringLiteral("PATH"));
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"),
+        QStringLiteral("Start the simulated unit keltra-sim beside the editor and connect to it."));
     parser.addOption(portOption);
+    parser.addOption(demoOption);
     parser.process(application);
 
     Connection::enableLog = true;
@@ -43,7 +50,15 @@ int main(int argc, char *argv[])
     registerFonts();
     DataFromDevice::initFonts();
 
-    const QStringList portNames = parser.values(portOption);
+    QStringList portNames = parser.values(portOption);
+    DemoUnit demoUnit;
+    if (parser.isSet(demoOption)) {
+        if (!demoUnit.start()) {
+            std::fprintf(stderr, "keltra-editor: %s\n", qPrintable(demoUnit.errorText()));
+            return 1;
+        }
+        portNames << demoUnit.portPath();
+    }
 
     MainWindow window(nullptr, portNames);
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTitleHint |
