@@ -504,6 +504,9 @@ void MainWindow::connectController()
     connect(this, &MainWindow::searchForDevice, c, &DeviceController::searchDevice);
     connect(c, &DeviceController::found, this, &MainWindow::deviceFound);
     connect(c, &DeviceController::error, this, &MainWindow::gotError);
+    // A signal rather than a posted call, so that a test application that marks every emission
+    // for ThreadSanitizer covers this hand-over too.
+    connect(this, &MainWindow::workerStopRequested, c, [this] { workerThread.quit(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -595,8 +598,7 @@ void MainWindow::stopWorker()
         return;
     if (workerThread.isRunning()) {
         workerThread.requestInterruption();
-        QMetaObject::invokeMethod(
-            deviceController, [this] { workerThread.quit(); }, Qt::QueuedConnection);
+        emit workerStopRequested();
         workerThread.wait();
     }
     workerStopped = true;

@@ -75,6 +75,9 @@ signals:
     void changeSwitchOut(SwitchOutSetting *, int *);
 
     void updateFirmwareSignal(QString *);
+    // Internal: queued to the worker behind everything already waiting there; the worker's
+    // thread then quits.
+    void workerStopRequested();
 
 public slots:
     void deviceFound(DataFromDevice *dataFromDevice);

@@ -44,7 +44,7 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
+    void cleanupTestCase();
 
     void foundDeviceShowsConnectionAndHandsOutModel();
     void receivingTimeoutMarksDeviceLostAndSearchesAgain();
@@ -70,7 +70,10 @@ private slots:
 private:
     void connectDevice(DataFromDevice *found);
 
-    std::unique_ptr<DataFromDevice> model;
+    // One window serves every case (building one with all its pages is slow); init() brings it
+    // back to its state after construction. Every model it was given lives as long as the window.
+    std::vector<std::unique_ptr<DataFromDevice>> models;
+    DataFromDevice *model = nullptr;
     std::unique_ptr<ObservedMainWindow> window;
     QStringList requests;
 };
@@ -79,13 +82,7 @@ void TestMainWindow::initTestCase()
 {
     initUiResources();
     DataFromDevice::initFonts();
-}
-
-void TestMainWindow::init()
-{
-    model.reset(newModelWithVersion(1, 7));
     window = std::make_unique<ObservedMainWindow>();
-    requests.clear();
     MainWindow *w = window.get();
     QObject::connect(w, &MainWindow::getSettings, this, [this] { requests << "getSettings"; });
     QObject::connect(w, &MainWindow::getMidiIn, this, [this] { requests << "getMidiIn"; });
@@ -96,10 +93,29 @@ void TestMainWindow::init()
     QObject::connect(w, &MainWindow::getSwitchOut, this, [this] { requests << "getSwitchOut"; });
 }
 
-void TestMainWindow::cleanup()
+void TestMainWindow::init()
+{
+    models.emplace_back(newModelWithVersion(1, 7));
+    model = models.back().get();
+    // No model, the device lost, no upload, no drag, the presets page with its first table.
+    window->deviceFound(nullptr);
+    window->gotError(new QString("Receiving timeout"));
+    window->updateFailed();
+    window->firmwarePath.clear();
+    sendMouse(window.get(), QEvent::MouseButtonRelease, QPoint(), QPoint());
+    window->widget<QPushButton>("pushButton_presetsTab")->click();
+    window->widget<QPushButton>("pushButton_footswitchFunctionTab")->click();
+    window->boxes.clear();
+    window->dialogs.clear();
+    window->menuEntries.clear();
+    window->fileChoices = 0;
+    requests.clear();
+}
+
+void TestMainWindow::cleanupTestCase()
 {
     window.reset();
-    model.reset();
+    models.clear();
 }
 
 void TestMainWindow::connectDevice(DataFromDevice *found)
@@ -115,17 +131,17 @@ void TestMainWindow::foundDeviceShowsConnectionAndHandsOutModel()
     QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE DISCONNECTED"));
     QCOMPARE(window->text("label_deviceFirmware"), QString());
 
-    connectDevice(model.get());
+    connectDevice(model);
 
     QCOMPARE(iconImage(connection->icon()), iconImage(QIcon(":images/usb-green.png")));
     QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE CONNECTED"));
     QCOMPARE(window->text("label_deviceFirmware"), QString("FIRMWARE 1.7"));
     QCOMPARE(connected.count(), 1);
-    QCOMPARE(connected.at(0).at(0).value<DataFromDevice *>(), model.get());
+    QCOMPARE(connected.at(0).at(0).value<DataFromDevice *>(), model);
 
     // A later search hands out a new model; a unit without device information shows no version.
-    DataFromDevice second;
-    connectDevice(&second);
+    models.push_back(std::make_unique<DataFromDevice>());
+    connectDevice(models.back().get());
     QCOMPARE(window->text("label_deviceFirmware"), QString());
     QCOMPARE(connected.count(), 2);
     QVERIFY(window->boxes.isEmpty());
@@ -133,7 +149,7 @@ void TestMainWindow::foundDeviceShowsConnectionAndHandsOutModel()
 
 void TestMainWindow::receivingTimeoutMarksDeviceLostAndSearchesAgain()
 {
-    connectDevice(model.get());
+    connectDevice(model);
     QSignalSpy search(window.get(), &MainWindow::searchForDevice);
 
     window->gotError(new QString("Receiving timeout"));
@@ -152,7 +168,7 @@ void TestMainWindow::receivingTimeoutMarksDeviceLostAndSearchesAgain()
 
 void TestMainWindow::otherErrorsShowOneBoxAndKeepTheState()
 {
-    connectDevice(model.get());
+    connectDevice(model);
     QSignalSpy search(window.get(), &MainWindow::searchForDevice);
 
     // Near misses of the lost-device text are errors like any other.
@@ -214,10 +230,10 @@ void TestMainWindow::pageButtonsAskOnlyWhileConnected()
     QFETCH(QStringList, expected);
 
     if (connected) {
-        connectDevice(model.get());
+        connectDevice(model);
     } else {
         // Connected once, then lost: the state is the status text, not whether a model exists.
-        connectDevice(model.get());
+        connectDevice(model);
         window->gotError(new QString("Receiving timeout"));
     }
     // Start from another page, so that the click visibly switches.
@@ -287,7 +303,7 @@ void TestMainWindow::connectionAndLogoButtonsOpenTheirDialogs()
     connection->click();
     QCOMPARE(window->dialogs, QStringList{"InstallDriversWindow"});
 
-    connectDevice(model.get());
+    connectDevice(model);
     connection->click();
     QCOMPARE(window->dialogs.size(), 1);
 
@@ -372,19 +388,21 @@ void TestMainWindow::menuListsItsEntries()
 void TestMainWindow::firmwareUpgradeNeedsAConnectedDevice()
 {
     QStringList sent;
-    QObject::connect(window.get(), &MainWindow::updateFirmwareSignal, this,
+    // The connection ends with this test; the window outlives it.
+    const QObject scope;
+    QObject::connect(window.get(), &MainWindow::updateFirmwareSignal, &scope,
                      [&](QString *path) { sent << *path; });
     window->firmwarePath = "/tmp/image.bin";
 
     // No model yet, then a model but the device lost again: no file dialog either time.
     window->updateFirmware();
-    connectDevice(model.get());
+    connectDevice(model);
     window->gotError(new QString("Receiving timeout"));
     window->updateFirmware();
     QCOMPARE(window->fileChoices, 0);
 
     // Connected, but the dialog is cancelled.
-    connectDevice(model.get());
+    connectDevice(model);
     window->firmwarePath.clear();
     window->updateFirmware();
     QCOMPARE(window->fileChoices, 1);
@@ -395,9 +413,11 @@ void TestMainWindow::firmwareUpgradeNeedsAConnectedDevice()
 void TestMainWindow::firmwareOverlayShowsProgress()
 {
     QStringList sent;
-    QObject::connect(window.get(), &MainWindow::updateFirmwareSignal, this,
+    // The connection ends with this test; the window outlives it.
+    const QObject scope;
+    QObject::connect(window.get(), &MainWindow::updateFirmwareSignal, &scope,
                      [&](QString *path) { sent << *path; });
-    connectDevice(model.get());
+    connectDevice(model);
     window->firmwarePath = "/tmp/image.bin";
 
     window->updateFirmware();
@@ -450,7 +470,7 @@ void TestMainWindow::firmwareOverlayEndsWithTheUpload()
     QFETCH(QString, boxTitle);
     QFETCH(QString, boxText);
     QFETCH(bool, overlayRemoved);
-    connectDevice(model.get());
+    connectDevice(model);
     window->firmwarePath = "/tmp/image.bin";
     window->updateFirmware();
 
