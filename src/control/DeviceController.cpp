@@ -1,5 +1,6 @@
 #include "DeviceController.h"
 
+#include "BackupJob.h"
 #include "Connection.h"
 #include "DataFromDevice.h"
 #include "Errors.h"
@@ -7,6 +8,7 @@
 #include "KELTRA.h"
 #include "MasterFrame.h"
 #include "ModelLocker.h"
+#include "RestoreJob.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <QMetaMethod>
 #include <QThread>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -453,6 +456,73 @@ void DeviceController::updateFirmware(QString *filePath)
     } catch (...) {
         emit updateFailed();
     }
+}
+
+// Backup and restore of the whole unit
+
+void DeviceController::backupAll(QString *filePath)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    std::unique_ptr<QString> path(filePath);
+    if (!deviceProxy) {
+        emit deviceNotConnected();
+        return;
+    }
+    jobCancelled = false;
+    BackupJob job(*deviceProxy, jobCancelled, jobProgressReporter());
+    finishJob(QStringLiteral("BACKUP"), job.run(*path, dataFromDevice));
+}
+
+void DeviceController::restoreAll(QString *filePath)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    std::unique_ptr<QString> path(filePath);
+    if (!deviceProxy) {
+        emit deviceNotConnected();
+        return;
+    }
+    jobCancelled = false;
+    RestoreJob job(*deviceProxy, jobCancelled, jobProgressReporter());
+    finishJob(QStringLiteral("RESTORE"), job.run(*path, dataFromDevice));
+}
+
+// A few hundred steps are plenty for a bar and cost the window little.
+UnitJob::Progress DeviceController::jobProgressReporter()
+{
+    return [this](int done, int total) {
+        if ((done == total || done % std::max(1, total / 200) == 0) &&
+            KELTRA_CONNECTED(jobProgress))
+            emit jobProgress(new int(done), new int(total));
+    };
+}
+
+// The jobs filled the model as they read; every page showing a record
+// refreshes from it.
+void DeviceController::finishJob(const QString &job, const JobOutcome &outcome)
+{
+    for (int bank = 0; bank < 100; ++bank) {
+        if (cachedBank(dataFromDevice, bank)) {
+            auto bankNumber = std::make_unique<int>(bank);
+            emitBankAndPresetData(bankNumber);
+        }
+    }
+    if (dataFromDevice && dataFromDevice->midiDevices[9])
+        emit gotMidiDevicesData();
+    if (dataFromDevice && dataFromDevice->settings)
+        emit gotSettings();
+    if (dataFromDevice && dataFromDevice->switchOut)
+        emit gotSwitchOut();
+    if (dataFromDevice && dataFromDevice->midiIn)
+        emit gotMidiIn();
+    if (dataFromDevice && dataFromDevice->expressionPedal)
+        emit gotExpressionPedal();
+
+    const bool succeeded = outcome.status == JobOutcome::Completed &&
+                           outcome.differences.isEmpty() && outcome.warnings.isEmpty();
+    if (KELTRA_CONNECTED(jobFinished))
+        emit jobFinished(new QString(outcome.text(job)), new bool(succeeded));
+    if (outcome.linkLost())
+        emitError(outcome.message);
 }
 
 // Bank and preset changes

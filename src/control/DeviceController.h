@@ -16,6 +16,7 @@
 #include "SwitchOutSetting.h"
 #include "SwitchType.h"
 #include "TapTempoNote.h"
+#include "UnitJob.h"
 #include "WahPadAction.h"
 #include "WahPadSetting.h"
 
@@ -25,6 +26,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +65,10 @@ public:
     // named on the command line): probed before the listed ports on every
     // pass of the search. May be called from any thread.
     void addPortName(QString portName);
+    // Stops a running `backupAll` or `restoreAll` before its next exchange.
+    // The job runs inside one slot, so this cannot be a queued request: call
+    // it directly, from any thread.
+    void cancelJob() { jobCancelled = true; }
     // Whether the ports the operating system lists are probed after the
     // named ones (they are unless switched off). May be called from any thread.
     void setSystemPortsProbed(bool probed);
@@ -86,6 +92,11 @@ signals:
     void updateFailed();
     // After each firmware chunk the unit accepted: chunks sent so far, of all.
     void updateProgress(int *sent, int *total);
+    // While `backupAll` or `restoreAll` runs: exchanges done, of the job's total.
+    void jobProgress(int *done, int *total);
+    // When it ends: the outcome as the user reads it, and whether it is a
+    // plain success (everything read and saved, or written and read back equal).
+    void jobFinished(QString *outcome, bool *succeeded);
 
 public slots:
     void searchDevice();
@@ -101,6 +112,12 @@ public slots:
     void getExpressionPedal();
     void getSwitchOut();
     void updateFirmware(QString *filePath);
+    // Reads the whole unit into the model and saves it to the file.
+    void backupAll(QString *filePath);
+    // Checks the whole file, writes it to the unit, reads everything back
+    // into the model and compares. A failure that costs the link ("Receiving
+    // timeout") is also reported through `error`, so the window searches again.
+    void restoreAll(QString *filePath);
 
     void changeBankName(QString *bankName, int *bankNumber);
     void changePresetName(QString *presetName, int *bankNumber, int *presetNumber);
@@ -187,6 +204,8 @@ private:
     void emitError(const QString &message);
     void emitBankAndPresetData(std::unique_ptr<int> &bankNumber);
     void emitProgress(int sent, int total);
+    UnitJob::Progress jobProgressReporter();
+    void finishJob(const QString &job, const JobOutcome &outcome);
 
     DataFromDevice *dataFromDevice = nullptr;
     KELTRA *deviceProxy = nullptr;
@@ -194,6 +213,7 @@ private:
     // Every model this controller created; pages may still read a model that
     // a later search replaced, so all of them live as long as the controller.
     std::vector<std::unique_ptr<DataFromDevice>> models;
+    std::atomic<bool> jobCancelled{false};
     mutable std::mutex portNamesMutex;
     QStringList portNames;
     bool systemPortsProbed = true;

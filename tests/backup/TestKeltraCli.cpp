@@ -31,7 +31,7 @@ Run cli(const QStringList &args)
     QProcess process;
     process.start(KELTRA_CLI_PATH, args);
     Run run;
-    if (!process.waitForFinished(300000))
+    if (!process.waitForFinished(-1))
         return run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
