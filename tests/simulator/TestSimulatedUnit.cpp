@@ -415,7 +415,8 @@ void TestSimulatedUnit::writes()
     Reply reply = exchange(unit, command);
     QCOMPARE(reply.status, 0);
     QCOMPARE(notation(reply.fields), QByteArray());
-    QVERIFY(unit.takeSaveRequest());
+    // Only a write that changes the state asks for it to be saved.
+    QCOMPARE(unit.takeSaveRequest(), !changes.isEmpty());
     QCOMPARE(unit.state().toJson(), withChanges(factoryJson, changes));
 }
 

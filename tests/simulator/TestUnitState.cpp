@@ -17,6 +17,7 @@ private slots:
     void partialFileKeepsFactoryValues();
     void badFiles_data();
     void badFiles();
+    void everyMemberCountsForEquality();
 };
 
 void TestUnitState::factoryStateIsVaried()
@@ -122,6 +123,67 @@ void TestUnitState::badFiles()
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY(!found);
     QCOMPARE(state.banks[0].name, std::string("UNTOUCHED"));
+}
+
+namespace {
+
+// Every leaf of the JSON tree, visiting the first element of each list only, so
+// each kind of member appears once.
+void collectLeaves(const QJsonValue &value, const QStringList &path, QList<QStringList> &out)
+{
+    if (value.isObject()) {
+        const QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            collectLeaves(it.value(), path + QStringList{it.key()}, out);
+    } else if (value.isArray()) {
+        if (!value.toArray().isEmpty())
+            collectLeaves(value.toArray().first(), path + QStringList{"0"}, out);
+    } else {
+        out.append(path);
+    }
+}
+
+QJsonValue changedLeaf(const QJsonValue &value, const QStringList &path)
+{
+    if (path.isEmpty()) {
+        if (value.isBool())
+            return !value.toBool();
+        if (value.isString())
+            return value.toString() + "X";
+        return value.toDouble() + 1;
+    }
+    if (value.isArray()) {
+        QJsonArray a = value.toArray();
+        a[path.first().toInt()] = changedLeaf(a[path.first().toInt()], path.mid(1));
+        return a;
+    }
+    QJsonObject o = value.toObject();
+    o[path.first()] = changedLeaf(o[path.first()], path.mid(1));
+    return o;
+}
+
+} // namespace
+
+// The unit saves its state only when a write changed it; a member left out of the
+// comparison would make such a change vanish from the state file.
+void TestUnitState::everyMemberCountsForEquality()
+{
+    const UnitState initial = UnitState::initial();
+    const QJsonObject json = initial.toJson();
+    QList<QStringList> leaves;
+    collectLeaves(json, {}, leaves);
+    QVERIFY(leaves.size() > 60);
+    for (const QStringList &leaf : leaves) {
+        UnitState changed;
+        QString error;
+        QVERIFY2(UnitState::fromJson(changedLeaf(json, leaf).toObject(), changed, error),
+                 qPrintable(leaf.join('.') + ": " + error));
+        QVERIFY2(changed != initial, qPrintable(leaf.join('.')));
+    }
+    UnitState shorter = initial;
+    shorter.banks[0].presets[7].controlChanges.pop_back();
+    QVERIFY(shorter != initial);
+    QVERIFY(UnitState::initial() == initial);
 }
 
 QTEST_GUILESS_MAIN(TestUnitState)

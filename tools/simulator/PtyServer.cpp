@@ -271,9 +271,17 @@ void PtyServer::saveState()
     if (options.statePath.empty()) {
         return;
     }
+    // A restore rewrites thousands of values the unit already holds; writing the
+    // file only when its text changes keeps such runs from waiting on the disk.
+    std::string text = unit.state().toJsonText();
+    if (text == savedText) {
+        return;
+    }
     QString error;
-    if (!unit.state().save(QString::fromStdString(options.statePath), error)) {
+    if (!UnitState::writeText(QString::fromStdString(options.statePath), text, error)) {
         std::fprintf(stderr, "keltra-sim: cannot save the state: %s\n",
                      error.toLocal8Bit().constData());
+        return;
     }
+    savedText = std::move(text);
 }

@@ -36,6 +36,8 @@ private:
     int masterFd = -1;
     int slaveFd = -1;
     std::string slaveName;
+    // The text last written to the state file.
+    std::string savedText;
     bool linkPlaced = false;
     long long answered = 0;
 };

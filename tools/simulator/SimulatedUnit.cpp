@@ -411,6 +411,13 @@ std::vector<Field> SimulatedUnit::execute(const std::string &descriptor,
         return readErrorText(fields);
     }
 
+    if (descriptor == "WFD") {
+        writeFirmware(fields);
+        return {};
+    }
+    // Most writes of a restore store what the unit already holds; only a real
+    // change is worth saving the whole state for.
+    const UnitState before = unitState;
     if (descriptor == "WBB") {
         writeBank(fields);
     } else if (descriptor == "WBP") {
@@ -425,13 +432,10 @@ std::vector<Field> SimulatedUnit::execute(const std::string &descriptor,
         writeSwitchOut(fields);
     } else if (descriptor == "WOS") {
         writeOtherSettings(fields);
-    } else if (descriptor == "WFD") {
-        writeFirmware(fields);
-        return {};
     } else {
         reject(UnknownCommand);
     }
-    saveRequested = true;
+    saveRequested = saveRequested || !(unitState == before);
     return {};
 }
 

@@ -131,6 +131,7 @@ The unit serves until it gets SIGTERM or SIGINT.
                            is refused; removed at exit)
   --state FILE             load the unit from FILE (JSON) when it exists; save
                            it there at start and after every accepted write
+                           that changes it
                            (a firmware upload is saved at its end-of-data and
                            restart commands, not per chunk)
   --exit-with-parent       end when the process that started the unit ends

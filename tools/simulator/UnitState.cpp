@@ -5,10 +5,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -456,6 +458,101 @@ UnitState UnitState::initial()
     return s;
 }
 
+namespace {
+
+auto tied(const UnitState::DeviceInfo &d)
+{
+    return std::tie(d.text1, d.text2, d.firmwareVersionMajor, d.firmwareVersionMinor, d.value1,
+                    d.value2);
+}
+auto tied(const UnitState::Firmware &f)
+{
+    return std::tie(f.installedSize, f.installedCrc32, f.installCount, f.staged, f.stagedSize,
+                    f.stagedCrc32);
+}
+auto tied(const UnitState::ControlChange &c)
+{
+    return std::tie(c.midiDeviceNumber, c.controllerNumber, c.value);
+}
+auto tied(const UnitState::PresetExpressionPedal &e)
+{
+    return std::tie(e.midiDeviceNumber, e.controllerNumber, e.characteristic, e.toeUp, e.toeDown);
+}
+auto tied(const UnitState::Controller &c)
+{
+    return std::tie(c.name, c.number);
+}
+auto tied(const UnitState::MidiIn &m)
+{
+    return std::tie(m.channel, m.pcFunction, m.ccFunction);
+}
+auto tied(const UnitState::ExpressionPedal &e)
+{
+    return std::tie(e.characteristic, e.period, e.toeUp, e.toeDown, e.calibrationUp,
+                    e.calibrationDown, e.calibrationInversion, e.midiDeviceNumber,
+                    e.controllerNumber);
+}
+auto tied(const UnitState::Settings &t)
+{
+    return std::tie(t.bankPresetChangeMode, t.recallUsersBankOnly, t.oneTimeModeMidiSend, t.wahPad1,
+                    t.wahPad2, t.clickProtection, t.loopsSplit, t.keyboardType, t.presetChangeName,
+                    t.onTheFlyMode);
+}
+
+template <typename T>
+bool same(const T &a, const T &b)
+{
+    return tied(a) == tied(b);
+}
+
+template <typename T>
+bool sameList(const T &a, const T &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto &x, const auto &y) { return same(x, y); });
+}
+
+bool samePreset(const UnitState::Preset &a, const UnitState::Preset &b)
+{
+    return std::tie(a.name, a.footswitchType, a.bufferLoop, a.loops, a.switches,
+                    a.programChangeNumbers) == std::tie(b.name, b.footswitchType, b.bufferLoop,
+                                                        b.loops, b.switches,
+                                                        b.programChangeNumbers) &&
+           sameList(a.controlChanges, b.controlChanges) &&
+           same(a.expressionPedal, b.expressionPedal);
+}
+
+bool sameBank(const UnitState::Bank &a, const UnitState::Bank &b)
+{
+    return std::tie(a.name, a.wahPad1Action, a.wahPad1PresetNumber, a.wahPad2Action,
+                    a.wahPad2PresetNumber) == std::tie(b.name, b.wahPad1Action,
+                                                       b.wahPad1PresetNumber, b.wahPad2Action,
+                                                       b.wahPad2PresetNumber) &&
+           std::equal(a.presets.begin(), a.presets.end(), b.presets.begin(), samePreset);
+}
+
+bool sameMidiDevice(const UnitState::MidiDevice &a, const UnitState::MidiDevice &b)
+{
+    return std::tie(a.name, a.channel, a.sendFirstCC, a.tapTempo, a.tapController,
+                    a.tapControllerValue, a.noteNumber, a.noteType) ==
+               std::tie(b.name, b.channel, b.sendFirstCC, b.tapTempo, b.tapController,
+                        b.tapControllerValue, b.noteNumber, b.noteType) &&
+           sameList(a.controllers, b.controllers);
+}
+
+} // namespace
+
+bool UnitState::operator==(const UnitState &other) const
+{
+    return same(deviceInfo, other.deviceInfo) && same(firmware, other.firmware) &&
+           std::equal(banks.begin(), banks.end(), other.banks.begin(), other.banks.end(),
+                      sameBank) &&
+           std::equal(midiDevices.begin(), midiDevices.end(), other.midiDevices.begin(),
+                      other.midiDevices.end(), sameMidiDevice) &&
+           same(midiIn, other.midiIn) && same(expressionPedal, other.expressionPedal) &&
+           switchOut == other.switchOut && same(settings, other.settings);
+}
+
 std::string UnitState::toJsonText() const
 {
     JsonWriter w;
@@ -668,11 +765,15 @@ bool UnitState::fromJson(const QJsonObject &root, UnitState &state, QString &err
 
 bool UnitState::save(const QString &path, QString &error) const
 {
+    return writeText(path, toJsonText(), error);
+}
+
+bool UnitState::writeText(const QString &path, const std::string &text, QString &error)
+{
     // Written beside the target and renamed over it, so a reader never sees
     // half a state. No fsync: the file only has to survive the process.
     const std::string target = QFile::encodeName(path).toStdString();
     const std::string temporary = target + ".tmp";
-    const std::string text = toJsonText();
     std::FILE *file = std::fopen(temporary.c_str(), "wb");
     bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
     written = file && std::fclose(file) == 0 && written;

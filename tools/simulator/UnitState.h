@@ -144,10 +144,16 @@ public:
     // Writes a temporary file beside path and renames it over path, so a
     // reader never sees half a state.
     bool save(const QString &path, QString &error) const;
+    // Writes a text made by toJsonText() the same way save() does.
+    static bool writeText(const QString &path, const std::string &text, QString &error);
     // False with a message when the file exists but cannot be read or parsed.
     // A missing or empty file leaves state unchanged and returns true with
     // found = false.
     static bool load(const QString &path, UnitState &state, bool &found, QString &error);
+
+    // Member by member, firmware included.
+    bool operator==(const UnitState &other) const;
+    bool operator!=(const UnitState &other) const { return !(*this == other); }
 
     DeviceInfo deviceInfo;
     Firmware firmware;
