@@ -58,9 +58,15 @@ QByteArray UnitStateDiff::read() const
 
 void UnitStateDiff::confirm()
 {
-    lastBytes = read();
-    confirmedState = parse(lastBytes);
-    confirmedLeaves = leaves(confirmedState);
+    const QByteArray bytes = read();
+    // Usually the state that changes() has just parsed.
+    if (bytes != lastBytes || lastState.isEmpty()) {
+        lastBytes = bytes;
+        lastState = parse(bytes);
+        lastLeaves = leaves(lastState);
+    }
+    confirmedState = lastState;
+    confirmedLeaves = lastLeaves;
     lastChanges.clear();
 }
 
@@ -69,7 +75,9 @@ QStringList UnitStateDiff::changes()
     const QByteArray bytes = read();
     if (bytes != lastBytes) {
         lastBytes = bytes;
-        lastChanges = changes(confirmedLeaves, leaves(parse(bytes)));
+        lastState = parse(bytes);
+        lastLeaves = leaves(lastState);
+        lastChanges = changes(confirmedLeaves, lastLeaves);
     }
     return lastChanges;
 }

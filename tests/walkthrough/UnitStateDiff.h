@@ -35,6 +35,9 @@ private:
     QString file;
     QJsonObject confirmedState;
     QMap<QString, QJsonValue> confirmedLeaves;
+    // The file as last read, parsed, and its difference from the confirmed state.
     QByteArray lastBytes;
+    QJsonObject lastState;
+    QMap<QString, QJsonValue> lastLeaves;
     QStringList lastChanges;
 };
