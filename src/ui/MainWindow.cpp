@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QIcon>
@@ -473,6 +474,10 @@ void MainWindow::connectController()
     connect(c, &DeviceController::updateComplete, this, &MainWindow::updateComplete);
     connect(c, &DeviceController::updateFailed, this, &MainWindow::updateFailed);
     connect(c, &DeviceController::updateProgress, this, &MainWindow::updateProgress);
+    connect(this, &MainWindow::backupAllSignal, c, &DeviceController::backupAll);
+    connect(this, &MainWindow::restoreAllSignal, c, &DeviceController::restoreAll);
+    connect(c, &DeviceController::jobProgress, this, &MainWindow::jobProgress);
+    connect(c, &DeviceController::jobFinished, this, &MainWindow::jobFinished);
 
     connect(this, &MainWindow::changeLoopsSplit, c, &DeviceController::changeLoopsSplit);
     connect(this, &MainWindow::changeKeyboardType, c, &DeviceController::changeKeyboardType);
@@ -563,6 +568,15 @@ void MainWindow::showMessageBox(QMessageBox::Icon icon, const QString &title, co
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok);
     box.exec();
+}
+
+QString MainWindow::chooseBackupFile(bool forSaving)
+{
+    const QString filter = tr("KELTRA Backup (*.json)");
+    if (forSaving)
+        return QFileDialog::getSaveFileName(this, tr("Save KELTRA Backup"), QDir::homePath(),
+                                            filter);
+    return QFileDialog::getOpenFileName(this, tr("Open KELTRA Backup"), QDir::homePath(), filter);
 }
 
 QString MainWindow::chooseFirmwareFile()
@@ -1026,6 +1040,12 @@ QMenu *MainWindow::createDeviceMenu()
          {QStringLiteral("BACKUP"), QStringLiteral("RESTORE"), QStringLiteral("FACTORY RESET")}) {
         auto *submenu = new QMenu(title, menu);
         submenu->setStyleSheet(style);
+        if (title == QLatin1String("BACKUP"))
+            connect(submenu->addAction(QStringLiteral("SAVE ALL TO FILE...")), &QAction::triggered,
+                    this, &MainWindow::backupAll);
+        else if (title == QLatin1String("RESTORE"))
+            connect(submenu->addAction(QStringLiteral("LOAD ALL FROM FILE...")),
+                    &QAction::triggered, this, &MainWindow::restoreAll);
         menu->addMenu(submenu);
     }
     return menu;
@@ -1087,6 +1107,85 @@ void MainWindow::updateProgress(int *sent, int *total)
         return;
     ui->progressBar_firmware->setRange(0, *total);
     ui->progressBar_firmware->setValue(*sent);
+}
+
+void MainWindow::backupAll()
+{
+    if (startJob(true))
+        showJobOverlay(QStringLiteral("SAVING ALL SETTINGS OF THE DEVICE. PLEASE WAIT"));
+}
+
+void MainWindow::restoreAll()
+{
+    if (startJob(false))
+        showJobOverlay(QStringLiteral("LOADING ALL SETTINGS INTO THE DEVICE. PLEASE WAIT"));
+}
+
+bool MainWindow::startJob(bool backup)
+{
+    if (!dataFromDevice || ui->label_deviceStatus->text() == disconnectedText || jobRunning ||
+        firmwareUploading)
+        return false;
+    const QString path = chooseBackupFile(backup);
+    if (path.isEmpty())
+        return false;
+    if (backup)
+        emit backupAllSignal(new QString(path));
+    else
+        emit restoreAllSignal(new QString(path));
+    return true;
+}
+
+// The firmware overlay with a CANCEL button; the bar counts exchanges.
+void MainWindow::showJobOverlay(const QString &text)
+{
+    showFirmwareOverlay();
+    firmwareUploading = false;
+    jobRunning = true;
+    ui->label_loadingText->setText(text);
+    if (!jobCancelButton) {
+        jobCancelButton =
+            new QPushButton(QStringLiteral("CANCEL"), ui->label_loading->parentWidget());
+        jobCancelButton->setObjectName(QStringLiteral("pushButton_cancelJob"));
+        jobCancelButton->setGeometry(620, 490, 101, 31);
+        jobCancelButton->setStyleSheet(
+            QStringLiteral("background-color: #525051;\ncolor: #ffffff;border-radius: 5;"));
+        // The worker is busy inside the job's slot: a queued request would
+        // wait for its end, so the flag is set directly.
+        connect(jobCancelButton, &QPushButton::clicked, this, [this] {
+            if (deviceController)
+                deviceController->cancelJob();
+        });
+    }
+    ui->progressBar_firmware->setFormat(QStringLiteral("%v OF %m EXCHANGES"));
+    jobCancelButton->show();
+    jobCancelButton->raise();
+}
+
+void MainWindow::jobProgress(int *done, int *total)
+{
+    const std::unique_ptr<int> ownedDone(done);
+    const std::unique_ptr<int> ownedTotal(total);
+    if (!jobRunning || !done || !total || *total <= 0)
+        return;
+    ui->progressBar_firmware->setRange(0, *total);
+    ui->progressBar_firmware->setValue(*done);
+}
+
+void MainWindow::jobFinished(QString *outcome, bool *succeeded)
+{
+    const std::unique_ptr<QString> ownedOutcome(outcome);
+    const std::unique_ptr<bool> ownedSucceeded(succeeded);
+    if (workerStopped || !outcome || !succeeded)
+        return;
+    const bool isBackup = outcome->startsWith(QLatin1String("BACKUP"));
+    showMessageBox(*succeeded ? QMessageBox::Information : QMessageBox::Warning,
+                   isBackup ? QStringLiteral("BACKUP") : QStringLiteral("RESTORE"), *outcome);
+    jobRunning = false;
+    if (jobCancelButton)
+        jobCancelButton->hide();
+    hideFirmwareOverlay();
+    ui->progressBar_firmware->setFormat(QStringLiteral("%v / %m"));
 }
 
 void MainWindow::updateComplete()

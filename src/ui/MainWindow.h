@@ -75,6 +75,9 @@ signals:
     void changeSwitchOut(SwitchOutSetting *, int *);
 
     void updateFirmwareSignal(QString *);
+    // The chosen file's path, for the controller's backupAll and restoreAll.
+    void backupAllSignal(QString *);
+    void restoreAllSignal(QString *);
     // Internal: queued to the worker behind everything already waiting there; the worker's
     // thread then quits.
     void workerStopRequested();
@@ -94,6 +97,12 @@ public slots:
     void updateFailed();
     // Takes ownership of both pointers.
     void updateProgress(int *sent, int *total);
+    // Backup and restore of the whole unit, with the overlay's bar and CANCEL.
+    void backupAll();
+    void restoreAll();
+    // Both take ownership of their pointers.
+    void jobProgress(int *done, int *total);
+    void jobFinished(QString *outcome, bool *succeeded);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -105,6 +114,8 @@ protected:
     // a dialog or the menu without running a modal loop.
     virtual void showMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text);
     virtual QString chooseFirmwareFile();
+    // A backup file to write (`forSaving`) or to read; empty when cancelled.
+    virtual QString chooseBackupFile(bool forSaving);
     virtual void runDialog(QDialog *dialog);
     virtual void runMenu(QMenu *menu, const QPoint &globalPosition);
 
@@ -170,6 +181,8 @@ private:
     void emitSwitchOut(int index, int output);
     void showFirmwareOverlay();
     void hideFirmwareOverlay();
+    bool startJob(bool backup);
+    void showJobOverlay(const QString &text);
     void stopWorker();
 
     QThread workerThread;
@@ -193,6 +206,8 @@ private:
     QVector<QPushButton *> tableTabButtons;
     QVector<QWidget *> tables;
     bool firmwareUploading = false;
+    bool jobRunning = false;
+    QPushButton *jobCancelButton = nullptr;
     // Set once the worker has stopped; answers still queued for the window are then only released.
     bool workerStopped = false;
 };

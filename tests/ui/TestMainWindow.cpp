@@ -370,10 +370,14 @@ void TestMainWindow::menuListsItsEntries()
     QVERIFY(!actions[0]->menu());
     QVERIFY(actions[0]->shortcut().isEmpty());
     const QStringList submenus = {"BACKUP", "RESTORE", "FACTORY RESET"};
+    const QStringList entries = {"SAVE ALL TO FILE...", "LOAD ALL FROM FILE...", ""};
     for (int i = 0; i < 3; ++i) {
         QVERIFY(actions[i + 1]->menu());
         QCOMPARE(actions[i + 1]->menu()->title(), submenus[i]);
-        QVERIFY(actions[i + 1]->menu()->actions().isEmpty());
+        QStringList texts;
+        for (QAction *entry : actions[i + 1]->menu()->actions())
+            texts << entry->text();
+        QCOMPARE(texts.join(','), entries[i]);
         QVERIFY(actions[i + 1]->menu()->styleSheet().contains("#828282"));
     }
     QVERIFY(menu->styleSheet().contains("background-color: #525051"));

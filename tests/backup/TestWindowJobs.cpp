@@ -1,0 +1,136 @@
+#include "BackupFile.h"
+#include "BackupFixtures.h"
+#include "MainWindow.h"
+#include "SimulatorProcess.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The main window with its file choice and message boxes recorded.
+class JobWindow : public MainWindow
+{
+public:
+    using MainWindow::MainWindow;
+
+    QString backupPath;
+    QList<bool> choicesForSaving;
+    QStringList boxTexts;
+    QList<QMessageBox::Icon> boxIcons;
+    bool overlayDuringBox = false;
+
+    template <typename T = QWidget>
+    T *widget(const QString &name) const
+    {
+        return findChild<T *>(name);
+    }
+    // Triggers an entry of a submenu of the device menu.
+    bool trigger(const QString &submenu, const QString &entry)
+    {
+        const std::unique_ptr<QMenu> menu(createDeviceMenu());
+        for (QAction *action : menu->actions()) {
+            if (!action->menu() || action->menu()->title() != submenu)
+                continue;
+            for (QAction *item : action->menu()->actions()) {
+                if (item->text() == entry) {
+                    item->trigger();
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+protected:
+    void showMessageBox(QMessageBox::Icon icon, const QString &, const QString &text) override
+    {
+        boxIcons << icon;
+        boxTexts << text;
+        overlayDuringBox = !widget<QLabel>("label_loading")->isHidden();
+    }
+    QString chooseBackupFile(bool forSaving) override
+    {
+        choicesForSaving << forSaving;
+        return backupPath;
+    }
+};
+
+} // namespace
+
+class TestWindowJobs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saveAndLoadAllFromTheMenu();
+    void cancelButtonStopsTheBackup();
+};
+
+void TestWindowJobs::saveAndLoadAllFromTheMenu()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    QTemporaryDir dir;
+    JobWindow window(nullptr, {unit.portPath()});
+    QTRY_COMPARE_WITH_TIMEOUT(window.widget<QLabel>("label_deviceStatus")->text(),
+                              QString("DEVICE CONNECTED"), 10000);
+
+    // A cancelled file dialog starts nothing.
+    QVERIFY(window.trigger("BACKUP", "SAVE ALL TO FILE..."));
+    QCOMPARE(window.choicesForSaving, QList<bool>{true});
+    QVERIFY(window.widget<QLabel>("label_loading")->isHidden());
+
+    window.backupPath = dir.filePath("unit.json");
+    QVERIFY(window.trigger("BACKUP", "SAVE ALL TO FILE..."));
+    QVERIFY(!window.widget<QLabel>("label_loading")->isHidden());
+    QVERIFY(!window.widget<QPushButton>("pushButton_cancelJob")->isHidden());
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts, QStringList{"BACKUP COMPLETE"}, 60000);
+    QCOMPARE(window.boxIcons.first(), QMessageBox::Information);
+    QVERIFY(window.overlayDuringBox);
+    QVERIFY(window.widget<QLabel>("label_loading")->isHidden());
+    QVERIFY(window.widget<QPushButton>("pushButton_cancelJob")->isHidden());
+    QCOMPARE(window.widget<QProgressBar>("progressBar_firmware")->value(), 1115);
+    QStringList problems;
+    QVERIFY2(BackupFile::load(window.backupPath, problems), qPrintable(problems.join('\n')));
+
+    // A bad file is refused with its first problem, and the window stays connected.
+    window.backupPath = writeFile(
+        dir.filePath("bad.json"),
+        BackupFile::toJson(variedBackup()).replace("\"loops\": [\n", "\"loops\": [\n9,\n"));
+    QVERIFY(window.trigger("RESTORE", "LOAD ALL FROM FILE..."));
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 2, 10000);
+    QVERIFY2(window.boxTexts[1].startsWith("RESTORE REFUSED, NOTHING WAS SENT:\n"
+                                           "banks[0].presets[0].loops: has 7 entries instead of 6"),
+             qPrintable(window.boxTexts[1]));
+    QCOMPARE(window.boxIcons[1], QMessageBox::Warning);
+    QCOMPARE(window.widget<QLabel>("label_deviceStatus")->text(), QString("DEVICE CONNECTED"));
+}
+
+void TestWindowJobs::cancelButtonStopsTheBackup()
+{
+    // Slow replies keep the backup running long enough to press CANCEL.
+    SimulatorProcess unit({"--byte-delay-ms", "1"});
+    QVERIFY(unit.start());
+    QTemporaryDir dir;
+    JobWindow window(nullptr, {unit.portPath()});
+    QTRY_COMPARE_WITH_TIMEOUT(window.widget<QLabel>("label_deviceStatus")->text(),
+                              QString("DEVICE CONNECTED"), 10000);
+    window.backupPath = dir.filePath("unit.json");
+    QVERIFY(window.trigger("BACKUP", "SAVE ALL TO FILE..."));
+    QTRY_VERIFY_WITH_TIMEOUT(window.widget<QProgressBar>("progressBar_firmware")->value() > 0,
+                             10000);
+    QTest::mouseClick(window.widget<QPushButton>("pushButton_cancelJob"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 1, 10000);
+    QVERIFY2(window.boxTexts[0].startsWith("BACKUP CANCELLED AT READING "),
+             qPrintable(window.boxTexts[0]));
+    QVERIFY(!QFile::exists(window.backupPath));
+    QVERIFY(window.widget<QLabel>("label_loading")->isHidden());
+}
+
+QTEST_MAIN(TestWindowJobs)
+#include "TestWindowJobs.moc"
