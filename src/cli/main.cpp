@@ -181,9 +181,9 @@ int finish(const char *job, const QString &file, const JobOutcome &outcome)
                  .arg(job, outcome.position, progress, outcome.message));
         return UnitFailed;
     case JobOutcome::FileProblem:
-        fail(QString(qstrcmp(job, "restore") == 0 ? "%1 refused, nothing was sent: %2"
-                                                  : "%1 not saved: %2")
-                 .arg(file, oneLine(outcome.problems)));
+        fail(qstrcmp(job, "restore") == 0
+                 ? QString("%1 refused, nothing was sent: %2").arg(file, oneLine(outcome.problems))
+                 : QString("%1 not saved: %2").arg(job, oneLine(outcome.problems)));
         return BadUsage;
     }
     return UnitFailed;

@@ -98,8 +98,11 @@ void TestKeltraCli::exitCodes_data()
         << unit << QStringList{"--port", "PORT", "restore", "BAD"} << 2
         << "keltra-cli: BAD refused, nothing was sent: banks[3].name: holds the reserved byte 0x1d";
     QTest::newRow("firmware file missing")
-        << unit << QStringList{"--port", "PORT", "firmware", "MISSING"} << 2
-        << "keltra-cli: MISSING: not a readable file";
+        << unit << QStringList{"--port", "PORT", "firmware", "MISSING.bin"} << 2
+        << "keltra-cli: MISSING.bin: not a readable file";
+    QTest::newRow("backup into a missing folder")
+        << unit << QStringList{"--port", "PORT", "backup", "MISSING/unit.json"} << 2
+        << "keltra-cli: backup not saved: MISSING/unit.json: ";
     QTest::newRow("no unit on the port")
         << QStringList() << QStringList{"--port", "/dev/null-keltra", "info"} << 1
         << "keltra-cli: no KELTRA answered on /dev/null-keltra";
@@ -134,10 +137,10 @@ void TestKeltraCli::exitCodes()
             arg = good;
         else if (arg == "BAD")
             arg = bad;
-        else if (arg == "MISSING")
-            arg = dir.filePath("missing.bin");
+        else
+            arg.replace("MISSING", dir.filePath("missing"));
     }
-    error.replace("BAD", bad).replace("MISSING", dir.filePath("missing.bin"));
+    error.replace("BAD", bad).replace("MISSING", dir.filePath("missing"));
 
     const Run run = cli(args);
     QCOMPARE(run.exitCode, exitCode);
