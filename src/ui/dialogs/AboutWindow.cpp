@@ -60,8 +60,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     ui->label_footer->setFont(DataFromDevice::fontSettingsLabel);
 
     ui->label_about->setText(
-        QStringLiteral("THIS EDITOR IS DESIGNED TO OPERATE THE KELTRA, A FLOOR UNIT THAT SWITCHES "
-                       "EFFECT LOOPS AND DRIVES EXTERNAL MIDI DEVICES. "
+        QStringLiteral("THIS EDITOR IS DESIGNED TO OPERATE THE KELTRA FLOOR UNIT. "
                        "<a href=\"%1\" style=\"%2\">CLICK HERE</a> TO READ MORE ABOUT THE DEVICE.")
             .arg(deviceInfoAddress().toString(), linkStyle));
     ui->label_footer->setText(

@@ -24,7 +24,10 @@ InstallDriversWindow::InstallDriversWindow(QWidget *parent)
     ui->label_linuxHint->setVisible(!hint.isEmpty());
     if (!hint.isEmpty()) {
         ui->label_linuxHint->setText(hint);
-        resize(width(), ui->label_linuxHint->geometry().bottom() + 15);
+        QLabel *label = ui->label_linuxHint;
+        label->setFont(DataFromDevice::fontFirmwareVersion);
+        label->resize(label->width(), label->heightForWidth(label->width()));
+        resize(width(), label->geometry().bottom() + 15);
     }
 }
 
@@ -61,7 +64,7 @@ QString InstallDriversWindow::serialAccessHint()
     for (const QString &name : dev.entryList({"ttyACM*", "ttyUSB*"}, QDir::System))
         nodes << dev.absoluteFilePath(name);
     return QStringLiteral("PLUGGED IN BUT NOT FOUND? YOUR USER MUST BELONG TO THE GROUP "
-                          "\"%1\", WHICH OWNS THE SERIAL PORTS: RUN \"sudo usermod -aG %1 $USER\", "
+                          "\"%1\" THAT OWNS THE SERIAL PORTS:\nsudo usermod -aG %1 $USER\n"
                           "THEN LOG OUT AND LOG IN AGAIN.")
         .arg(serialDeviceGroup(nodes));
 #else
