@@ -7,6 +7,7 @@
 #include "tabs/MidiEditorWindow.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -98,9 +99,12 @@ void TestWalkthrough::cleanupTestCase()
 void TestWalkthrough::expectChanges(QStringList expected)
 {
     expected.sort();
+    // Whatever the outcome, the next step is judged against the state this one left.
+    const auto confirmLater = qScopeGuard([this] {
+        state->confirm();
+        confirmed = state->confirmed();
+    });
     QTRY_COMPARE_WITH_TIMEOUT(state->changes(), expected, answerMs);
-    state->confirm();
-    confirmed = state->confirmed();
     QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
 }
 
