@@ -947,18 +947,20 @@ void MainWindow::gotSettings()
 {
     if (workerStopped || !dataFromDevice)
         return;
+    // Filled quietly like the other pages: a fill that sent what it shows would write back a
+    // copy taken before a change still on its way to the unit, and so undo that change.
     const std::optional<Settings> settings = dataFromDevice->settingsCopy();
     if (!settings)
         return;
-    setIndex(ui->comboBox_loopsSplit, indexOfFlag(settings->loopsSplit));
-    setIndex(ui->comboBox_keyboardType, indexOfEnum(settings->keyboardType));
-    setIndex(ui->comboBox_clickProtection, indexOfEnum(settings->clickProtection));
-    setIndex(ui->comboBox_oneTimeModeMidiSend, indexOfFlag(settings->oneTimeModeMidiSend));
-    setIndex(ui->comboBox_recallUserBanksOnly, indexOfFlag(settings->recallUsersBankOnly));
-    setIndex(ui->comboBox_bankPresetChangeMode, indexOfEnum(settings->bankPresetChangeMode));
-    setIndex(ui->comboBox_presetChangeName, indexOfEnum(settings->presetChangeName));
-    setIndex(ui->comboBox_wahPad1, indexOfEnum(settings->wahPad1));
-    setIndex(ui->comboBox_wahPad2, indexOfEnum(settings->wahPad2));
+    setIndexQuietly(ui->comboBox_loopsSplit, indexOfFlag(settings->loopsSplit));
+    setIndexQuietly(ui->comboBox_keyboardType, indexOfEnum(settings->keyboardType));
+    setIndexQuietly(ui->comboBox_clickProtection, indexOfEnum(settings->clickProtection));
+    setIndexQuietly(ui->comboBox_oneTimeModeMidiSend, indexOfFlag(settings->oneTimeModeMidiSend));
+    setIndexQuietly(ui->comboBox_recallUserBanksOnly, indexOfFlag(settings->recallUsersBankOnly));
+    setIndexQuietly(ui->comboBox_bankPresetChangeMode, indexOfEnum(settings->bankPresetChangeMode));
+    setIndexQuietly(ui->comboBox_presetChangeName, indexOfEnum(settings->presetChangeName));
+    setIndexQuietly(ui->comboBox_wahPad1, indexOfEnum(settings->wahPad1));
+    setIndexQuietly(ui->comboBox_wahPad2, indexOfEnum(settings->wahPad2));
 }
 
 void MainWindow::gotMidiIn()

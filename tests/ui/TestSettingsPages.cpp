@@ -121,7 +121,7 @@ private slots:
     void choiceIsSent_data();
     void choiceIsSent();
 
-    void firstSettingsFillWritesBackEveryChangedIndex();
+    void settingsFillSendsNothing();
     void otherPagesFillWithoutSending();
     void pedalListsFollowTheMidiDevices();
     void pedalListsWithMissingDeviceRecords();
@@ -346,30 +346,33 @@ void TestSettingsPages::choiceIsSent()
     QCOMPARE(sent, expected.isEmpty() ? QStringList() : QStringList{expected});
 }
 
-void TestSettingsPages::firstSettingsFillWritesBackEveryChangedIndex()
+void TestSettingsPages::settingsFillSendsNothing()
 {
     // wah pad 2 holds a value outside its list and shows no entry.
     model->settings->wahPad2 = WahPadSetting(0);
     window->deviceFound(model);
 
     window->gotSettings();
+    QVERIFY(sent.isEmpty());
+    QCOMPARE(window->combo("comboBox_keyboardType")->currentIndex(), 1);
+    QCOMPARE(window->combo("comboBox_wahPad2")->currentIndex(), -1);
 
-    QCOMPARE(sent, (QStringList{"changeLoopsSplit 1", "changeKeyboardType 2",
-                                "changeClickProtection 2", "changeOneTimeMidiModeSend 0",
-                                "changeRecallUserBanksOnly 1", "changeBankPresetChangeMode 1",
-                                "changePresetChangeName 2", "changeWahPad1 3"}));
-
-    // The controller answers each write with the same record: nothing moves, nothing is sent.
+    // The user's choice goes out; a fill from a copy taken before the unit took it shows the
+    // old value again but must not send it, or it would undo the choice on the unit.
+    window->combo("comboBox_clickProtection")->setCurrentIndex(2);
+    QCOMPARE(sent, QStringList{"changeClickProtection 3"});
     sent.clear();
     window->gotSettings();
     QVERIFY(sent.isEmpty());
+    QCOMPARE(window->combo("comboBox_clickProtection")->currentIndex(), 1);
 
-    // A later value outside a list moves the box to no entry and sends nothing for it.
+    // A later value outside a list moves the box to no entry and sends nothing.
     model->settings->keyboardType = KeyboardType(9);
-    model->settings->clickProtection = ClickProtection(1);
+    model->settings->clickProtection = ClickProtection(3);
     window->gotSettings();
-    QCOMPARE(sent, QStringList{"changeClickProtection 1"});
+    QVERIFY(sent.isEmpty());
     QCOMPARE(window->combo("comboBox_keyboardType")->currentIndex(), -1);
+    QCOMPARE(window->combo("comboBox_clickProtection")->currentIndex(), 2);
 }
 
 void TestSettingsPages::otherPagesFillWithoutSending()

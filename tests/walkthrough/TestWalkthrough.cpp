@@ -363,18 +363,12 @@ void TestWalkthrough::changesEverySettingsPage()
 
     auto *combo = window->widget<QComboBox>(comboBox);
     QVERIFY(combo);
-    const bool settingsPage = page == "pushButton_settingsTab";
     if (!combo->isVisible()) {
         click(button(page));
         QVERIFY(combo->isVisible());
         // The page shows the unit's values once its record has arrived.
         QTRY_VERIFY_WITH_TIMEOUT(combo->currentIndex() >= 0, answerMs);
-        // The first fill of SETTINGS writes the nine values it shows back to the unit, and
-        // each write is answered with another fill from the cache. A choice made before
-        // those answers are in is undone by them, so give them time as a user would.
-        if (settingsPage)
-            QTest::qWait(500);
-        // The values written back equal the unit's.
+        // Showing a page sends nothing back to the unit.
         expectChanges({});
     }
 
@@ -384,10 +378,7 @@ void TestWalkthrough::changesEverySettingsPage()
     QVERIFY(index != combo->currentIndex());
     combo->setCurrentIndex(index);
     expectChanges({change});
-    // SETTINGS refills from the cache after each write; the answer reaches the window a moment
-    // after the unit saved the change, and a choice made before it would be undone.
-    if (settingsPage)
-        QTest::qWait(50);
+
 }
 
 void TestWalkthrough::uploadsAFirmwareImage()
