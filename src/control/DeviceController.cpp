@@ -206,7 +206,7 @@ void DeviceController::searchDevice()
     }
 }
 
-QList<DeviceController::PortToProbe> DeviceController::portsToProbe() const
+QList<DeviceController::PortToProbe> DeviceController::portsToProbe()
 {
     QList<PortToProbe> ports;
     bool withSystemPorts = true;
@@ -218,7 +218,14 @@ QList<DeviceController::PortToProbe> DeviceController::portsToProbe() const
     }
     if (!withSystemPorts)
         return ports;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+    // A unit plugged in is found within this time; the ports given by name are probed on
+    // every pass.
+    constexpr qint64 systemPortsRefreshMs = 3000;
+    if (!systemPortsAge.isValid() || systemPortsAge.elapsed() >= systemPortsRefreshMs) {
+        systemPorts = QSerialPortInfo::availablePorts();
+        systemPortsAge.start();
+    }
+    for (const QSerialPortInfo &info : qAsConst(systemPorts))
         ports.append({info.portName(), info});
     return ports;
 }

@@ -20,6 +20,7 @@
 #include "WahPadAction.h"
 #include "WahPadSetting.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPortInfo>
 #include <QString>
@@ -178,7 +179,7 @@ private:
         QSerialPortInfo info; // null for a port given by name
     };
 
-    QList<PortToProbe> portsToProbe() const;
+    QList<PortToProbe> portsToProbe();
     bool probe(const PortToProbe &port, MasterFrame &request);
     bool stopRequested() const;
     void waitOutShortPass(qint64 elapsedMs) const;
@@ -217,4 +218,8 @@ private:
     mutable std::mutex portNamesMutex;
     QStringList portNames;
     bool systemPortsProbed = true;
+    // The operating system's port list, listed again only every systemPortsRefreshMs:
+    // listing costs more processor time than the rest of a pass without a unit.
+    QList<QSerialPortInfo> systemPorts;
+    QElapsedTimer systemPortsAge;
 };
