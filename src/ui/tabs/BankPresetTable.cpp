@@ -262,7 +262,11 @@ void BankPresetTable::recolor(QWidget *widget, const QString &colorName)
             break;
         }
     }
-    widget->setStyleSheet(lines.join("\n"));
+    // Setting a style sheet re-polishes the widget even when nothing changed, and a bank
+    // load recolours every editor of every row.
+    const QString recolored = lines.join("\n");
+    if (recolored != widget->styleSheet())
+        widget->setStyleSheet(recolored);
 }
 
 void BankPresetTable::recolorByFootswitchType(QWidget *widget, int footswitchType)
