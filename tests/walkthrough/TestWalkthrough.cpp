@@ -195,7 +195,9 @@ void TestWalkthrough::setsAFootswitchFunctionThenALoop()
     QVERIFY(loop3);
     loop3->setCurrentIndex(loop3->findText("TOGGLE"));
     expectChanges({"banks[5].presets[2].loops[2]=3"});
-    QCOMPARE(loop3->currentText(), QString("TOGGLE"));
+    // The unit saves before it answers, and an earlier bank answer may still show the cached
+    // state for a moment; the page settles on the unit's answer.
+    QTRY_COMPARE_WITH_TIMEOUT(loop3->currentText(), QString("TOGGLE"), answerMs);
 }
 
 void TestWalkthrough::renamesAMidiDeviceSeenOnTheMidiPage()
