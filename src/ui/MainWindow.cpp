@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "Connection.h"
+#include "tabs/BankPresetTable.h"
 #include "tabs/TabFootswitchFunction.h"
 #include "tabs/TabLoops.h"
 #include "tabs/TabMidi.h"
@@ -55,14 +56,6 @@ QString tabStyle(const QString &background)
     return QStringLiteral("color: #ffffff;\nborder-radius: 8;\nborder-width: 0;\n"
                           "padding: 3px 5px 3px 5px;\nbackground-color: %1;")
         .arg(background);
-}
-
-QStringList numberItems(int first, int last)
-{
-    QStringList items;
-    for (int i = first; i <= last; ++i)
-        items << QString::number(i);
-    return items;
 }
 
 void fill(QComboBox *comboBox, const QStringList &items)
@@ -394,7 +387,8 @@ void MainWindow::setUpSettingsPages()
     fill(ui->comboBox_wahPad1, wahPadItems);
     fill(ui->comboBox_wahPad2, wahPadItems);
 
-    fill(ui->comboBox_channel, QStringList{QStringLiteral("INACTIVE")} + numberItems(1, 16));
+    fill(ui->comboBox_channel,
+         QStringList{QStringLiteral("INACTIVE")} + BankPresetTable::numberItems(1, 16));
     fill(ui->comboBox_PCFunction,
          {QStringLiteral("UNUSED"), QStringLiteral("BANK 1-10"), QStringLiteral("BANK + PRESET")});
     fill(ui->comboBox_CCFunction,
@@ -405,10 +399,10 @@ void MainWindow::setUpSettingsPages()
     fill(ui->comboBox_period,
          {QStringLiteral("4 [ms] "), QStringLiteral("8 [ms] "), QStringLiteral("16 [ms]"),
           QStringLiteral("32 [ms]"), QStringLiteral("64 [ms]")});
-    fill(ui->comboBox_toeUpValue, numberItems(0, 127));
-    fill(ui->comboBox_toeDownValue, numberItems(0, 127));
-    fill(ui->comboBox_calibrationUpValue, numberItems(0, 4095));
-    fill(ui->comboBox_calibrationDownValue, numberItems(0, 4095));
+    fill(ui->comboBox_toeUpValue, BankPresetTable::numberItems(0, 127));
+    fill(ui->comboBox_toeDownValue, BankPresetTable::numberItems(0, 127));
+    fill(ui->comboBox_calibrationUpValue, BankPresetTable::numberItems(0, 4095));
+    fill(ui->comboBox_calibrationDownValue, BankPresetTable::numberItems(0, 4095));
     ui->comboBox_calibrationUpValue->setEnabled(false);
     ui->comboBox_calibrationDownValue->setEnabled(false);
     fill(ui->comboBox_calibrationInversion, noYes);

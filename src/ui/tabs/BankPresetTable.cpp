@@ -175,7 +175,7 @@ void BankPresetTable::refreshBankName()
         bank = m_dataFromDevice->bankCopy(m_bankNumber);
     if (!bank)
         return;
-    const QString name = QString::fromUtf8(bank->name.c_str(), int(bank->name.size()));
+    const QString name = QString::fromStdString(bank->name);
     for (QLineEdit *field : qAsConst(m_bankNameFields)) {
         const bool wasBlocked = field->blockSignals(true);
         field->setText(name);
@@ -193,7 +193,7 @@ void BankPresetTable::refreshPresetNames()
             continue;
         QLineEdit *field = m_presetNameFields[p];
         const bool wasBlocked = field->blockSignals(true);
-        field->setText(QString::fromUtf8(preset->name.c_str(), int(preset->name.size())));
+        field->setText(QString::fromStdString(preset->name));
         field->blockSignals(wasBlocked);
     }
 }
@@ -211,7 +211,7 @@ void BankPresetTable::bankNameEdited(QObject *sender,
     const std::optional<BankData> bank = m_dataFromDevice->bankCopy(m_bankNumber);
     if (!bank)
         return;
-    const QString cached = QString::fromUtf8(bank->name.c_str(), int(bank->name.size()));
+    const QString cached = QString::fromStdString(bank->name);
     // The field never holds control characters, so a cached name with some in it must be
     // compared as the field shows it, or merely leaving the field would rename the bank.
     if (field->text() == NameValidator::cleaned(cached))
@@ -235,7 +235,7 @@ void BankPresetTable::presetNameEdited(QObject *sender,
     const std::optional<PresetData> preset = m_dataFromDevice->presetCopy(m_bankNumber, p);
     if (!preset)
         return;
-    const QString cached = QString::fromUtf8(preset->name.c_str(), int(preset->name.size()));
+    const QString cached = QString::fromStdString(preset->name);
     if (field->text() == NameValidator::cleaned(cached))
         return;
     send(new QString(field->text()), new int(m_bankNumber), new int(p));
@@ -288,6 +288,14 @@ void BankPresetTable::setIndexQuietly(QComboBox *comboBox, int index)
     const bool wasBlocked = comboBox->blockSignals(true);
     comboBox->setCurrentIndex(index);
     comboBox->blockSignals(wasBlocked);
+}
+
+QStringList BankPresetTable::numberItems(int first, int last)
+{
+    QStringList items;
+    for (int n = first; n <= last; ++n)
+        items.append(QString::number(n));
+    return items;
 }
 
 bool BankPresetTable::allowsState(int footswitchType, int index, int modifierType)

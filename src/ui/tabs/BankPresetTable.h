@@ -110,6 +110,8 @@ public:
 
     // Sets a combo box from the model without running its change handlers.
     static void setIndexQuietly(QComboBox *comboBox, int index);
+    // The decimal numbers first to last, as combo box items.
+    static QStringList numberItems(int first, int last);
 
     // The loop and switch rule: ON and OFF (index 0, 1) for a plain preset and for the page's
     // modifier, TOGGLE and INACTIVE (index 2, 3) only for the modifier.

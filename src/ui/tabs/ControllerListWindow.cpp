@@ -35,9 +35,7 @@ ControllerListWindow::ControllerListWindow(DataFromDevice *dataFromDevice, int d
     const std::optional<MidiDevice> device = dataFromDevice->midiDeviceCopy(deviceRow + 1);
     if (!device)
         return;
-    QStringList numbers;
-    for (int n = 0; n <= 127; ++n)
-        numbers.append(QString::number(n));
+    QStringList numbers = BankPresetTable::numberItems(0, 127);
     numbers.append("INACTIVE");
     for (int i = 0; i < 20; ++i) {
         const Controller &controller = device->controllers[size_t(i)];
@@ -49,8 +47,7 @@ ControllerListWindow::ControllerListWindow(DataFromDevice *dataFromDevice, int d
             "border-radius: 5;\ncolor: white;\n text-align: center;\n background-color: #000000;");
         table->setCellWidget(row, 0, rowNumber);
 
-        auto *name =
-            new QLineEdit(QString::fromUtf8(controller.name.c_str(), int(controller.name.size())));
+        auto *name = new QLineEdit(QString::fromStdString(controller.name));
         name->setStyleSheet(BankPresetTable::textStyle);
         // Names travel in the unit's fields, which cannot carry control characters.
         name->setValidator(new NameValidator(name));

@@ -15,19 +15,6 @@ const QString MidiEditorWindow::noControllersText = QStringLiteral("NO CONTROLLE
 
 namespace {
 
-QString fromUtf8(const std::string &text)
-{
-    return QString::fromUtf8(text.c_str(), int(text.size()));
-}
-
-QStringList numbers(int first, int last)
-{
-    QStringList items;
-    for (int n = first; n <= last; ++n)
-        items.append(QString::number(n));
-    return items;
-}
-
 // A preset read from the unit may carry a footswitch type without a colour; it is drawn
 // like a plain preset rather than in some accidental colour.
 QString presetColorName(const std::optional<PresetData> &preset)
@@ -84,12 +71,13 @@ MidiEditorWindow::MidiEditorWindow(DataFromDevice *dataFromDevice, int bankNumbe
     const int deviceNumber = deviceColumn + 1;
     const QString colorName = presetColorName(preset);
 
-    ui->label_midiDeviceName->setText(QStringLiteral("MIDI %1 : %2")
-                                          .arg(deviceNumber)
-                                          .arg(device ? fromUtf8(device->name) : QString()));
+    ui->label_midiDeviceName->setText(
+        QStringLiteral("MIDI %1 : %2")
+            .arg(deviceNumber)
+            .arg(device ? QString::fromStdString(device->name) : QString()));
 
     programChangeComboBox->addItem("INACTIVE");
-    programChangeComboBox->addItems(numbers(1, 128));
+    programChangeComboBox->addItems(BankPresetTable::numberItems(1, 128));
     if (preset && deviceColumn >= 0 && deviceColumn < 10) {
         const int stored = preset->programChangeNumbers[size_t(deviceColumn)];
         // A number the list cannot show opens with nothing chosen rather than a wrong one.
@@ -102,7 +90,7 @@ MidiEditorWindow::MidiEditorWindow(DataFromDevice *dataFromDevice, int bankNumbe
         for (int i = 0; i < 20; ++i) {
             const Controller &controller = device->controllers[size_t(i)];
             if (controller.number != 255)
-                addControllerRow(i + 1, fromUtf8(controller.name), colorName);
+                addControllerRow(i + 1, QString::fromStdString(controller.name), colorName);
         }
     }
     for (QComboBox *comboBox : qAsConst(valuesComboBoxes))
@@ -130,8 +118,8 @@ MidiEditorWindow::MidiEditorWindow(DataFromDevice *dataFromDevice, int bankNumbe
     characteristicComboBox->addItems({"FAST/SLOW", "LINEAR", "SLOW/FAST"});
     characteristicComboBox->setCurrentIndex(pedalWithoutController ? -1
                                                                    : int(pedal.characteristic) - 1);
-    toeUpComboBox->addItems(numbers(0, 127));
-    toeDownComboBox->addItems(numbers(0, 127));
+    toeUpComboBox->addItems(BankPresetTable::numberItems(0, 127));
+    toeDownComboBox->addItems(BankPresetTable::numberItems(0, 127));
     toeUpComboBox->setCurrentIndex(pedalWithoutController ? -1 : pedal.toeUp);
     toeDownComboBox->setCurrentIndex(pedalWithoutController ? -1 : pedal.toeDown);
 
@@ -200,7 +188,7 @@ void MidiEditorWindow::addControllerRow(int slotNumber, const QString &name,
 
     auto *comboBox = new QComboBox();
     comboBox->setStyleSheet(coloredComboBoxStyle(colorName));
-    comboBox->addItems(numbers(0, 127));
+    comboBox->addItems(BankPresetTable::numberItems(0, 127));
     comboBox->addItems({"INACTIVE", "TOGGLE"});
     table->setCellWidget(row, 1, comboBox);
 

@@ -142,7 +142,7 @@ void TabMidi::gotMidiDevicesData()
         const std::optional<MidiDevice> device = model->midiDeviceCopy(d + 1);
         if (!device)
             continue;
-        const QString name = QString::fromUtf8(device->name.c_str(), int(device->name.size()));
+        const QString name = QString::fromStdString(device->name);
         for (QPushButton *button : qAsConst(midiButtons[d]))
             button->setText(name);
     }

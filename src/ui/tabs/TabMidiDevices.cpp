@@ -16,19 +16,6 @@ constexpr int toggleValueIndex = 129;
 
 const char *buttonStyle = "border-radius: 5;\ncolor: white;\n background-color: #000000;";
 
-QString fromUtf8(const std::string &text)
-{
-    return QString::fromUtf8(text.c_str(), int(text.size()));
-}
-
-QStringList numbers(int first, int last)
-{
-    QStringList items;
-    for (int n = first; n <= last; ++n)
-        items.append(QString::number(n));
-    return items;
-}
-
 QComboBox *newComboBox(const QStringList &items, int index)
 {
     QComboBox *comboBox = BankPresetTable::newComboBox(BankPresetTable::blackComboBoxStyle);
@@ -78,7 +65,7 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
         table->setColumnWidth(column, columns[column].width);
     }
 
-    QStringList tapValues = numbers(0, 127);
+    QStringList tapValues = BankPresetTable::numberItems(0, 127);
     tapValues << "INACTIVE"
               << "TOGGLE";
     for (int d = 0; d < deviceRows; ++d) {
@@ -91,7 +78,8 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
         connect(name, &QLineEdit::editingFinished, this, &TabMidiDevices::deviceNameChanged);
         namesLineEdits.append(name);
 
-        auto *channel = newComboBox(QStringList("INACTIVE") + numbers(1, 16), 0);
+        auto *channel =
+            newComboBox(QStringList("INACTIVE") + BankPresetTable::numberItems(1, 16), 0);
         connect(channel, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &TabMidiDevices::deviceChannelChanged);
         channelComboBoxes.append(channel);
@@ -125,7 +113,7 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
                 &TabMidiDevices::tapControllerValueChanged);
         tapControllerValueComboBoxes.append(tapValue);
 
-        auto *noteNumber = newComboBox(numbers(0, 127), 0);
+        auto *noteNumber = newComboBox(BankPresetTable::numberItems(0, 127), 0);
         connect(noteNumber, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &TabMidiDevices::noteNumberChanged);
         noteNumberComboBoxes.append(noteNumber);
@@ -195,7 +183,7 @@ void TabMidiDevices::gotMidiDevicesData()
         const std::optional<MidiDevice> device = dataFromDevice->midiDeviceCopy(d + 1);
         if (!device)
             continue;
-        setTextQuietly(namesLineEdits[d], fromUtf8(device->name));
+        setTextQuietly(namesLineEdits[d], QString::fromStdString(device->name));
         BankPresetTable::setIndexQuietly(channelComboBoxes[d], channelIndex(device->channel));
         showSendFirstCC(d, device->sendFirstCC);
         BankPresetTable::setIndexQuietly(tapTempoComboBoxes[d], int(device->tapTempo) - 1);
@@ -204,7 +192,7 @@ void TabMidiDevices::gotMidiDevicesData()
         const bool wasBlocked = tapController->blockSignals(true);
         tapController->clear();
         for (const Controller &controller : device->controllers)
-            tapController->addItem(fromUtf8(controller.name));
+            tapController->addItem(QString::fromStdString(controller.name));
         tapController->setCurrentIndex(device->tapController - 1);
         tapController->blockSignals(wasBlocked);
 
@@ -227,7 +215,7 @@ void TabMidiDevices::deviceNameChanged()
     const std::optional<MidiDevice> device = cachedDevice(d);
     if (!device)
         return;
-    const QString cached = fromUtf8(device->name);
+    const QString cached = QString::fromStdString(device->name);
     // The field never holds control characters; compare with the name as it would show it.
     if (field->text() == NameValidator::cleaned(cached))
         return;

@@ -98,7 +98,7 @@ void TabWahPads::changePresetNames()
         const std::optional<PresetData> preset = model->presetCopy(m_common.bankNumber(), p);
         QString name;
         if (preset)
-            name = QString::fromUtf8(preset->name.c_str(), int(preset->name.size()));
+            name = QString::fromStdString(preset->name);
         items.append(QString::number(p) + ": " + name);
     }
     for (QComboBox *comboBox : {m_presetWahPad1, m_presetWahPad2}) {
