@@ -28,7 +28,9 @@ Q_DECLARE_METATYPE(Read)
 
 namespace {
 
-const int requestWaitMs = 5000;
+// Only a hang guard: a sync returns as soon as the worker has caught up. Under the sanitizers on a
+// busy machine each exchange's port lock file waits on the disk, so a bank read can take seconds.
+const int requestWaitMs = 30000;
 // Longer than the proxy's 2000 ms receive time-out.
 const int silentUnitWaitMs = 4000;
 
