@@ -2,10 +2,10 @@
 // seconds and milliseconds per exchange, with the unit saving its state file
 // after every accepted write (as the tests run it) and without a state file.
 
-#include "BackupJob.h"
-#include "Connection.h"
-#include "KELTRA.h"
-#include "RestoreJob.h"
+#include "control/BackupJob.h"
+#include "control/RestoreJob.h"
+#include "device/KELTRA.h"
+#include "protocol/Connection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

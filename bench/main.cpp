@@ -3,12 +3,12 @@
 // pseudo-terminal, next to bare clients that send the same bytes with the
 // same open, write, read until ETX, close pattern.
 
-#include "Connection.h"
-#include "Crc16.h"
-#include "FrameFactory.h"
-#include "KELTRA.h"
-#include "MasterFrame.h"
-#include "SlaveFrame.h"
+#include "device/FrameFactory.h"
+#include "device/KELTRA.h"
+#include "protocol/Connection.h"
+#include "protocol/Crc16.h"
+#include "protocol/MasterFrame.h"
+#include "protocol/SlaveFrame.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

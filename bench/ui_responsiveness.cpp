@@ -6,8 +6,8 @@
 // A stall is measured with a 1 ms timer on the user-interface thread: the longest gap between
 // two of its ticks, less the interval, is the longest time the loop could not react to input.
 
-#include "DataFromDevice.h"
-#include "MainWindow.h"
+#include "control/DataFromDevice.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -11,14 +11,6 @@ function(keltra_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror=return-type)
 endfunction()
 
-# Adds a directory with its CMakeLists.txt when it exists, so a layer can
-# arrive in the tree without editing the parent.
-function(keltra_add_optional_subdirectory dir)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-        add_subdirectory(${dir})
-    endif()
-endfunction()
-
 set(KELTRA_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/lsan.supp)
 set(KELTRA_TSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/tsan.supp)
 

@@ -1,11 +1,7 @@
 # What `cmake --install` puts in place for users.
 include(GNUInstallDirs)
 
-foreach(program keltra-editor keltra-sim keltra-cli)
-    if(TARGET ${program})
-        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    endif()
-endforeach()
+install(TARGETS keltra-editor keltra-sim keltra-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/keltra-editor.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -4,13 +4,13 @@
 // Exit codes: 0 success, 1 the unit or the link failed (or a restore left
 // differences), 2 bad usage or a bad file.
 
-#include "BackupFile.h"
-#include "BackupJob.h"
-#include "Connection.h"
-#include "FrameFactory.h"
-#include "KELTRA.h"
-#include "MasterFrame.h"
-#include "RestoreJob.h"
+#include "control/BackupFile.h"
+#include "control/BackupJob.h"
+#include "control/RestoreJob.h"
+#include "device/FrameFactory.h"
+#include "device/KELTRA.h"
+#include "protocol/Connection.h"
+#include "protocol/MasterFrame.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "BackupFile.h"
+#include "control/BackupFile.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "BackupJob.h"
+#include "control/BackupJob.h"
 
-#include "BackupFile.h"
+#include "control/BackupFile.h"
 
 BackupJob::BackupJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress)
     : UnitJob(proxy, cancel, std::move(progress))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UnitJob.h"
+#include "control/UnitJob.h"
 
 // Reads the whole unit and saves it as one backup file.
 class BackupJob : public UnitJob

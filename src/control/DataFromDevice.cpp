@@ -1,6 +1,6 @@
-#include "DataFromDevice.h"
+#include "control/DataFromDevice.h"
 
-#include "ModelLocker.h"
+#include "control/ModelLocker.h"
 
 namespace {
 

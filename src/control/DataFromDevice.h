@@ -1,14 +1,14 @@
 #pragma once
 
-#include "BankData.h"
-#include "DeviceInfo.h"
-#include "ExpressionPedalData.h"
-#include "FootswitchType.h"
-#include "MidiDevice.h"
-#include "MidiInData.h"
-#include "PresetData.h"
-#include "Settings.h"
-#include "SwitchOutData.h"
+#include "device/BankData.h"
+#include "device/DeviceInfo.h"
+#include "device/ExpressionPedalData.h"
+#include "device/FootswitchType.h"
+#include "device/MidiDevice.h"
+#include "device/MidiInData.h"
+#include "device/PresetData.h"
+#include "device/Settings.h"
+#include "device/SwitchOutData.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,14 +1,14 @@
-#include "DeviceController.h"
+#include "control/DeviceController.h"
 
-#include "BackupJob.h"
-#include "Connection.h"
-#include "DataFromDevice.h"
-#include "Errors.h"
-#include "FrameFactory.h"
-#include "KELTRA.h"
-#include "MasterFrame.h"
-#include "ModelLocker.h"
-#include "RestoreJob.h"
+#include "control/BackupJob.h"
+#include "control/DataFromDevice.h"
+#include "control/ModelLocker.h"
+#include "control/RestoreJob.h"
+#include "device/FrameFactory.h"
+#include "device/KELTRA.h"
+#include "protocol/Connection.h"
+#include "protocol/Errors.h"
+#include "protocol/MasterFrame.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "JobOutcome.h"
+#include "control/JobOutcome.h"
 
 namespace {
 

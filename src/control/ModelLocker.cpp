@@ -1,4 +1,4 @@
-#include "ModelLocker.h"
+#include "control/ModelLocker.h"
 
 #if defined(__SANITIZE_THREAD__)
 #define KELTRA_TSAN 1

@@ -1,7 +1,7 @@
-#include "RestoreJob.h"
+#include "control/RestoreJob.h"
 
-#include "BackupFile.h"
-#include "KELTRA.h"
+#include "control/BackupFile.h"
+#include "device/KELTRA.h"
 
 namespace {
 

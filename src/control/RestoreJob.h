@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UnitJob.h"
+#include "control/UnitJob.h"
 
 // Writes a whole backup to the unit through the proxy's change operations,
 // then reads everything back and compares what can be written.

@@ -1,4 +1,4 @@
-#include "UnitBackup.h"
+#include "control/UnitBackup.h"
 
 UnitBackup::UnitBackup()
     : banks(100)

@@ -1,8 +1,8 @@
-#include "UnitJob.h"
+#include "control/UnitJob.h"
 
-#include "DataFromDevice.h"
-#include "KELTRA.h"
-#include "ModelLocker.h"
+#include "control/DataFromDevice.h"
+#include "control/ModelLocker.h"
+#include "device/KELTRA.h"
 
 #include <memory>
 #include <stdexcept>

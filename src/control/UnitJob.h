@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JobOutcome.h"
-#include "UnitBackup.h"
+#include "control/JobOutcome.h"
+#include "control/UnitBackup.h"
 
 #include <QString>
 

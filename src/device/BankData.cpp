@@ -1,4 +1,4 @@
-#include "BankData.h"
+#include "device/BankData.h"
 
 #include <utility>
 

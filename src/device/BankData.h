@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WahPadAction.h"
+#include "device/WahPadAction.h"
 
 #include <string>
 

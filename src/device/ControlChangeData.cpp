@@ -1,4 +1,4 @@
-#include "ControlChangeData.h"
+#include "device/ControlChangeData.h"
 
 ControlChangeData::ControlChangeData() = default;
 

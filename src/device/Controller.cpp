@@ -1,4 +1,4 @@
-#include "Controller.h"
+#include "device/Controller.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "Decorator.h"
+#include "device/Decorator.h"
 
-#include "Converter.h"
-#include "Field.h"
+#include "protocol/Converter.h"
+#include "protocol/Field.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "ExpressionPedalData.h"
+#include "device/ExpressionPedalData.h"
 
 ExpressionPedalData::ExpressionPedalData() = default;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExpressionPedalCharacteristic.h"
-#include "ExpressionPedalPeriod.h"
+#include "device/ExpressionPedalCharacteristic.h"
+#include "device/ExpressionPedalPeriod.h"
 
 // Global expression-pedal settings. The calibration members and onTheFlyMode
 // are only ever displayed; no command writes them.

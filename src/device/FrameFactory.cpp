@@ -1,6 +1,6 @@
-#include "FrameFactory.h"
+#include "device/FrameFactory.h"
 
-#include "SlaveData.h"
+#include "protocol/SlaveData.h"
 
 #include <memory>
 

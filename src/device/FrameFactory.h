@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MasterFrame.h"
-#include "SlaveFrame.h"
+#include "protocol/MasterFrame.h"
+#include "protocol/SlaveFrame.h"
 
 // Builds every command frame the program sends: the three-letter command name
 // and the fields addressing what it is about ('A' first, 'B' second). Write

@@ -1,7 +1,7 @@
-#include "KELTRA.h"
+#include "device/KELTRA.h"
 
-#include "Converter.h"
-#include "SlaveData.h"
+#include "protocol/Converter.h"
+#include "protocol/SlaveData.h"
 
 #include <algorithm>
 #include <stdexcept>

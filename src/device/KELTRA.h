@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Connection.h"
-#include "Decorator.h"
-#include "FrameFactory.h"
-#include "MasterFrame.h"
-#include "SlaveFrame.h"
-#include "Translator.h"
+#include "device/Decorator.h"
+#include "device/FrameFactory.h"
+#include "device/Translator.h"
+#include "protocol/Connection.h"
+#include "protocol/MasterFrame.h"
+#include "protocol/SlaveFrame.h"
 
 #include <array>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "MidiDevice.h"
+#include "device/MidiDevice.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Controller.h"
-#include "MidiDeviceTapTempo.h"
-#include "TapTempoNote.h"
+#include "device/Controller.h"
+#include "device/MidiDeviceTapTempo.h"
+#include "device/TapTempoNote.h"
 
 #include <array>
 #include <string>

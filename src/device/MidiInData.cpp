@@ -1,4 +1,4 @@
-#include "MidiInData.h"
+#include "device/MidiInData.h"
 
 MidiInData::MidiInData() = default;
 

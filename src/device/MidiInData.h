@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MidiInCCFunction.h"
-#include "MidiInPCFunction.h"
+#include "device/MidiInCCFunction.h"
+#include "device/MidiInPCFunction.h"
 
 // How the unit reacts to MIDI it receives.
 struct MidiInData

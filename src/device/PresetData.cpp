@@ -1,4 +1,4 @@
-#include "PresetData.h"
+#include "device/PresetData.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ControlChangeData.h"
-#include "FootswitchType.h"
-#include "LoopType.h"
-#include "PresetExpressionPedal.h"
-#include "SwitchType.h"
+#include "device/ControlChangeData.h"
+#include "device/FootswitchType.h"
+#include "device/LoopType.h"
+#include "device/PresetExpressionPedal.h"
+#include "device/SwitchType.h"
 
 #include <array>
 #include <string>

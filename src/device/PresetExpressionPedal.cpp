@@ -1,4 +1,4 @@
-#include "PresetExpressionPedal.h"
+#include "device/PresetExpressionPedal.h"
 
 PresetExpressionPedal::PresetExpressionPedal() = default;
 

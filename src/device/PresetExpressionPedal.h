@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExpressionPedalCharacteristic.h"
+#include "device/ExpressionPedalCharacteristic.h"
 
 // Which controller of which MIDI device the expression pedal drives in one preset.
 class PresetExpressionPedal

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BankPresetChangeMode.h"
-#include "ClickProtection.h"
-#include "KeyboardType.h"
-#include "PresetChangeName.h"
-#include "WahPadSetting.h"
+#include "device/BankPresetChangeMode.h"
+#include "device/ClickProtection.h"
+#include "device/KeyboardType.h"
+#include "device/PresetChangeName.h"
+#include "device/WahPadSetting.h"
 
 // The unit's other global settings.
 struct Settings

@@ -1,4 +1,4 @@
-#include "SwitchOutData.h"
+#include "device/SwitchOutData.h"
 
 SwitchOutData::SwitchOutData() = default;
 

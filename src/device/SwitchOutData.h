@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SwitchOutSetting.h"
+#include "device/SwitchOutSetting.h"
 
 #include <array>
 

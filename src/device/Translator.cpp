@@ -1,6 +1,6 @@
-#include "Translator.h"
+#include "device/Translator.h"
 
-#include "Field.h"
+#include "protocol/Field.h"
 
 #include <memory>
 #include <stdexcept>

@@ -1,7 +1,7 @@
-#include "Connection.h"
+#include "protocol/Connection.h"
 
-#include "Converter.h"
-#include "Frame.h"
+#include "protocol/Converter.h"
+#include "protocol/Frame.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "Converter.h"
+#include "protocol/Converter.h"
 
 const std::map<char, std::string> Converter::asciiNames = {
     {0x02, "STX"}, {0x03, "ETX"}, {0x1C, "FS"}, {0x1D, "GS"}, {0x1E, "RS"}, {0x1F, "US"},

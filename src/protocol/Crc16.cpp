@@ -1,4 +1,4 @@
-#include "Crc16.h"
+#include "protocol/Crc16.h"
 
 #include <boost/crc.hpp>
 

@@ -1,6 +1,6 @@
-#include "Data.h"
+#include "protocol/Data.h"
 
-#include "MasterFrame.h"
+#include "protocol/MasterFrame.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Field.h"
+#include "protocol/Field.h"
 
 #include <boost/optional.hpp>
 

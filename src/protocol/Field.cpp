@@ -1,4 +1,4 @@
-#include "Field.h"
+#include "protocol/Field.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>

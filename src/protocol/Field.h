@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldLevel.h"
+#include "protocol/FieldLevel.h"
 
 #include <boost/optional.hpp>
 

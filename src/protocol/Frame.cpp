@@ -1,7 +1,7 @@
-#include "Frame.h"
+#include "protocol/Frame.h"
 
-#include "Converter.h"
-#include "Crc16.h"
+#include "protocol/Converter.h"
+#include "protocol/Crc16.h"
 
 #include <stdexcept>
 

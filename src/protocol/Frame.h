@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Data.h"
-#include "Field.h"
-#include "Header.h"
+#include "protocol/Data.h"
+#include "protocol/Field.h"
+#include "protocol/Header.h"
 
 #include <boost/optional.hpp>
 

@@ -1,4 +1,4 @@
-#include "Header.h"
+#include "protocol/Header.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>

@@ -1,4 +1,4 @@
-#include "MasterData.h"
+#include "protocol/MasterData.h"
 
 void MasterData::setDescriptor(std::string descriptor)
 {

@@ -1,6 +1,6 @@
-#include "MasterFrame.h"
+#include "protocol/MasterFrame.h"
 
-#include "MasterData.h"
+#include "protocol/MasterData.h"
 
 MasterFrame::MasterFrame()
 {

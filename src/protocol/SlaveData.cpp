@@ -1,4 +1,4 @@
-#include "SlaveData.h"
+#include "protocol/SlaveData.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Data.h"
+#include "protocol/Data.h"
 
 #include <string>
 

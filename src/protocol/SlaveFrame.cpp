@@ -1,8 +1,8 @@
-#include "SlaveFrame.h"
+#include "protocol/SlaveFrame.h"
 
-#include "Converter.h"
-#include "Crc16.h"
-#include "SlaveData.h"
+#include "protocol/Converter.h"
+#include "protocol/Crc16.h"
+#include "protocol/SlaveData.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "DemoUnit.h"
+#include "ui/DemoUnit.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,14 +1,14 @@
-#include "MainWindow.h"
+#include "ui/MainWindow.h"
 #include "ui_MainWindow.h"
 
-#include "Connection.h"
-#include "tabs/BankPresetTable.h"
-#include "tabs/TabFootswitchFunction.h"
-#include "tabs/TabLoops.h"
-#include "tabs/TabMidi.h"
-#include "tabs/TabMidiDevices.h"
-#include "tabs/TabSwitch.h"
-#include "tabs/TabWahPads.h"
+#include "protocol/Connection.h"
+#include "ui/tabs/BankPresetTable.h"
+#include "ui/tabs/TabFootswitchFunction.h"
+#include "ui/tabs/TabLoops.h"
+#include "ui/tabs/TabMidi.h"
+#include "ui/tabs/TabMidiDevices.h"
+#include "ui/tabs/TabSwitch.h"
+#include "ui/tabs/TabWahPads.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DataFromDevice.h"
-#include "DeviceController.h"
-#include "dialogs/AboutWindow.h"
-#include "dialogs/InstallDriversWindow.h"
+#include "control/DataFromDevice.h"
+#include "control/DeviceController.h"
+#include "ui/dialogs/AboutWindow.h"
+#include "ui/dialogs/InstallDriversWindow.h"
 
 #include <QMainWindow>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
-#include "Connection.h"
-#include "DataFromDevice.h"
-#include "DemoUnit.h"
-#include "MainWindow.h"
-#include "UiResources.h"
+#include "control/DataFromDevice.h"
+#include "protocol/Connection.h"
+#include "ui/DemoUnit.h"
+#include "ui/MainWindow.h"
+#include "ui/UiResources.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

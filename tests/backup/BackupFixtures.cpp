@@ -1,6 +1,6 @@
 #include "BackupFixtures.h"
 
-#include "BackupFile.h"
+#include "control/BackupFile.h"
 
 #include <QFile>
 #include <QJsonArray>

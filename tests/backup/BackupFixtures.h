@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UnitBackup.h"
+#include "control/UnitBackup.h"
 
 #include <QByteArray>
 #include <QJsonObject>

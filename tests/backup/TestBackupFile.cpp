@@ -1,5 +1,5 @@
-#include "BackupFile.h"
 #include "BackupFixtures.h"
+#include "control/BackupFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
-#include "BackupFile.h"
 #include "BackupFixtures.h"
-#include "BackupJob.h"
-#include "DataFromDevice.h"
-#include "RestoreJob.h"
 #include "UnitOnPty.h"
+#include "control/BackupFile.h"
+#include "control/BackupJob.h"
+#include "control/DataFromDevice.h"
+#include "control/RestoreJob.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "BackupFile.h"
 #include "BackupFixtures.h"
-#include "DataFromDevice.h"
-#include "DeviceController.h"
 #include "SimulatorProcess.h"
+#include "control/BackupFile.h"
+#include "control/DataFromDevice.h"
+#include "control/DeviceController.h"
 
 #include <QTemporaryDir>
 #include <QThread>

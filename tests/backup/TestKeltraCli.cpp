@@ -1,6 +1,6 @@
-#include "BackupFile.h"
 #include "BackupFixtures.h"
 #include "SimulatorProcess.h"
+#include "control/BackupFile.h"
 
 #include <QJsonDocument>
 #include <QProcess>

@@ -1,7 +1,7 @@
-#include "BackupFile.h"
 #include "BackupFixtures.h"
-#include "MainWindow.h"
 #include "SimulatorProcess.h"
+#include "control/BackupFile.h"
+#include "ui/MainWindow.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Connection.h"
-#include "KELTRA.h"
 #include "SimulatorProcess.h"
+#include "device/KELTRA.h"
+#include "protocol/Connection.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataFromDevice.h"
+#include "control/DataFromDevice.h"
 
 #include <QJsonObject>
 #include <QMap>

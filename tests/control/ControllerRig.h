@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DataFromDevice.h"
-#include "DeviceController.h"
 #include "SimulatorProcess.h"
 #include "ThreadMailbox.h"
+#include "control/DataFromDevice.h"
+#include "control/DeviceController.h"
 
 #include <QMap>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "DataFromDevice.h"
+#include "control/DataFromDevice.h"
 
 #include <QtTest>
 

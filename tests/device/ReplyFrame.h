@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Converter.h"
-#include "Crc16.h"
-#include "SlaveFrame.h"
+#include "protocol/Converter.h"
+#include "protocol/Crc16.h"
+#include "protocol/SlaveFrame.h"
 
 #include <cstdio>
 #include <string>

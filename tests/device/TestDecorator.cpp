@@ -1,5 +1,5 @@
-#include "Decorator.h"
-#include "FrameFactory.h"
+#include "device/Decorator.h"
+#include "device/FrameFactory.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "Converter.h"
-#include "Errors.h"
-#include "Header.h"
-#include "KELTRA.h"
 #include "SimulatorProcess.h"
 #include "TrafficRecorder.h"
+#include "device/KELTRA.h"
+#include "protocol/Converter.h"
+#include "protocol/Errors.h"
+#include "protocol/Header.h"
 
 #include <QtTest>
 

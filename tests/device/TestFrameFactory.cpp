@@ -1,5 +1,5 @@
-#include "FrameFactory.h"
 #include "ReplyFrame.h"
+#include "device/FrameFactory.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "Crc16.h"
-#include "Errors.h"
-#include "KELTRA.h"
 #include "SimulatorProcess.h"
 #include "TrafficRecorder.h"
 #include "UnitJson.h"
+#include "device/KELTRA.h"
+#include "protocol/Crc16.h"
+#include "protocol/Errors.h"
 
 #include <QtTest>
 

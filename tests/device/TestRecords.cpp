@@ -1,11 +1,11 @@
-#include "BankData.h"
-#include "DeviceInfo.h"
-#include "ExpressionPedalData.h"
-#include "MidiDevice.h"
-#include "MidiInData.h"
-#include "PresetData.h"
-#include "Settings.h"
-#include "SwitchOutData.h"
+#include "device/BankData.h"
+#include "device/DeviceInfo.h"
+#include "device/ExpressionPedalData.h"
+#include "device/MidiDevice.h"
+#include "device/MidiInData.h"
+#include "device/PresetData.h"
+#include "device/Settings.h"
+#include "device/SwitchOutData.h"
 
 #include <QtTest>
 

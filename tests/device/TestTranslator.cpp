@@ -1,5 +1,5 @@
 #include "ReplyFrame.h"
-#include "Translator.h"
+#include "device/Translator.h"
 
 #include <boost/lexical_cast.hpp>
 

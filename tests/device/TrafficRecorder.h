@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Connection.h"
+#include "protocol/Connection.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,9 +3,9 @@
 // else escaping, a sanitizer report, or a parsed reply whose rendering does
 // not parse back to the same rendering is a bug.
 
-#include "Converter.h"
-#include "Crc16.h"
-#include "SlaveFrame.h"
+#include "protocol/Converter.h"
+#include "protocol/Crc16.h"
+#include "protocol/SlaveFrame.h"
 
 #include <boost/lexical_cast.hpp>
 

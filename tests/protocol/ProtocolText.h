@@ -2,8 +2,8 @@
 
 // Readable forms of protocol text for test expectations.
 
-#include "Converter.h"
-#include "Field.h"
+#include "protocol/Converter.h"
+#include "protocol/Field.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,9 +3,9 @@
 // where a real unit would; it also keeps its own slave descriptor open so
 // that the connection closing its port never hangs up the pair.
 
-#include "Connection.h"
-#include "Errors.h"
-#include "MasterFrame.h"
+#include "protocol/Connection.h"
+#include "protocol/Errors.h"
+#include "protocol/MasterFrame.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

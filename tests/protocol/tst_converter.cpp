@@ -1,5 +1,5 @@
-#include "Converter.h"
 #include "ProtocolText.h"
+#include "protocol/Converter.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "Field.h"
 #include "ProtocolText.h"
+#include "protocol/Field.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "Errors.h"
-#include "MasterData.h"
-#include "MasterFrame.h"
 #include "ProtocolText.h"
-#include "SlaveData.h"
-#include "SlaveFrame.h"
+#include "protocol/Errors.h"
+#include "protocol/MasterData.h"
+#include "protocol/MasterFrame.h"
+#include "protocol/SlaveData.h"
+#include "protocol/SlaveFrame.h"
 
 #include <QtTest>
 

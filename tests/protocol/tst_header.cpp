@@ -1,5 +1,5 @@
-#include "Header.h"
 #include "ProtocolText.h"
+#include "protocol/Header.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "Connection.h"
 #include "ObservedMainWindow.h"
-#include "UiResources.h"
+#include "protocol/Connection.h"
+#include "ui/UiResources.h"
 
 #include <QMouseEvent>
 #include <QMovie>

@@ -4,7 +4,7 @@
 #include "UnitStateDiff.h"
 #include "UserGestures.h"
 
-#include "tabs/MidiEditorWindow.h"
+#include "ui/tabs/MidiEditorWindow.h"
 
 #include <QJsonArray>
 #include <QScopeGuard>
@@ -380,7 +380,6 @@ void TestWalkthrough::changesEverySettingsPage()
     QVERIFY(index != combo->currentIndex());
     combo->setCurrentIndex(index);
     expectChanges({change});
-
 }
 
 void TestWalkthrough::uploadsAFirmwareImage()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CommandMatcher.h"
-#include "Field.h"
 #include "ReceivedCommand.h"
 #include "UnitState.h"
+#include "protocol/Field.h"
 
 #include <map>
 #include <string>

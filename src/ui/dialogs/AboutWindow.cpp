@@ -1,7 +1,7 @@
-#include "AboutWindow.h"
+#include "ui/dialogs/AboutWindow.h"
 #include "ui_AboutWindow.h"
 
-#include "DataFromDevice.h"
+#include "control/DataFromDevice.h"
 
 #include <QCoreApplication>
 #include <QDate>

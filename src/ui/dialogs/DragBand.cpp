@@ -1,4 +1,4 @@
-#include "DragBand.h"
+#include "ui/dialogs/DragBand.h"
 
 #include <QWidget>
 #include <QtMath>

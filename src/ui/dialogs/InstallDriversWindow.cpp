@@ -1,7 +1,7 @@
-#include "InstallDriversWindow.h"
+#include "ui/dialogs/InstallDriversWindow.h"
 #include "ui_InstallDriversWindow.h"
 
-#include "DataFromDevice.h"
+#include "control/DataFromDevice.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "BankPresetTable.h"
+#include "ui/tabs/BankPresetTable.h"
 
-#include "DataFromDevice.h"
-#include "NameValidator.h"
+#include "control/DataFromDevice.h"
+#include "ui/tabs/NameValidator.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>

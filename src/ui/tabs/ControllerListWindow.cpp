@@ -1,10 +1,10 @@
-#include "ControllerListWindow.h"
+#include "ui/tabs/ControllerListWindow.h"
 #include "ui_ControllerListWindow.h"
 
-#include "BankPresetTable.h"
-#include "DataFromDevice.h"
-#include "MidiEditorWindow.h"
-#include "NameValidator.h"
+#include "control/DataFromDevice.h"
+#include "ui/tabs/BankPresetTable.h"
+#include "ui/tabs/MidiEditorWindow.h"
+#include "ui/tabs/NameValidator.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
-#include "MidiEditorWindow.h"
+#include "ui/tabs/MidiEditorWindow.h"
 #include "ui_MidiEditorWindow.h"
 
-#include "BankPresetTable.h"
-#include "DataFromDevice.h"
+#include "control/DataFromDevice.h"
+#include "ui/tabs/BankPresetTable.h"
 
 #include <QComboBox>
 #include <QHeaderView>

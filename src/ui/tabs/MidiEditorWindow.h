@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/DragBand.h"
+#include "ui/dialogs/DragBand.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "NameValidator.h"
+#include "ui/tabs/NameValidator.h"
 
 NameValidator::NameValidator(QObject *parent)
     : QValidator(parent)

@@ -1,4 +1,4 @@
-#include "TabFootswitchFunction.h"
+#include "ui/tabs/TabFootswitchFunction.h"
 
 #include <QTableWidget>
 

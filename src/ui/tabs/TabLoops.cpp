@@ -1,4 +1,4 @@
-#include "TabLoops.h"
+#include "ui/tabs/TabLoops.h"
 
 #include <QTableWidget>
 

@@ -1,6 +1,6 @@
-#include "TabMidi.h"
+#include "ui/tabs/TabMidi.h"
 
-#include "MidiEditorWindow.h"
+#include "ui/tabs/MidiEditorWindow.h"
 
 #include <QComboBox>
 #include <QTableWidget>

@@ -1,8 +1,8 @@
-#include "TabMidiDevices.h"
+#include "ui/tabs/TabMidiDevices.h"
 
-#include "BankPresetTable.h"
-#include "ControllerListWindow.h"
-#include "NameValidator.h"
+#include "ui/tabs/BankPresetTable.h"
+#include "ui/tabs/ControllerListWindow.h"
+#include "ui/tabs/NameValidator.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -1,4 +1,4 @@
-#include "TabSwitch.h"
+#include "ui/tabs/TabSwitch.h"
 
 #include <QTableWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BankPresetTable.h"
-#include "DataFromDevice.h"
+#include "control/DataFromDevice.h"
+#include "ui/tabs/BankPresetTable.h"
 
 #include <QComboBox>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "TabWahPads.h"
+#include "ui/tabs/TabWahPads.h"
 
 #include <QTableWidget>
 

@@ -1,5 +1,5 @@
-#include "dialogs/AboutWindow.h"
-#include "dialogs/InstallDriversWindow.h"
+#include "ui/dialogs/AboutWindow.h"
+#include "ui/dialogs/InstallDriversWindow.h"
 
 #include <QLabel>
 #include <QPushButton>

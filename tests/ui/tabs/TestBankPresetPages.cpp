@@ -2,10 +2,10 @@
 // for a bank. Every test runs on each page, so a page that wires the shared parts wrongly fails.
 
 #include "TabTestSupport.h"
-#include "tabs/TabFootswitchFunction.h"
-#include "tabs/TabLoops.h"
-#include "tabs/TabSwitch.h"
-#include "tabs/TabWahPads.h"
+#include "ui/tabs/TabFootswitchFunction.h"
+#include "ui/tabs/TabLoops.h"
+#include "ui/tabs/TabSwitch.h"
+#include "ui/tabs/TabWahPads.h"
 
 #include <QHeaderView>
 #include <QTest>

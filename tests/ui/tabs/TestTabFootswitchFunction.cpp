@@ -1,8 +1,8 @@
 #include "TabTestSupport.h"
-#include "tabs/TabFootswitchFunction.h"
-#include "tabs/TabLoops.h"
-#include "tabs/TabSwitch.h"
-#include "tabs/TabWahPads.h"
+#include "ui/tabs/TabFootswitchFunction.h"
+#include "ui/tabs/TabLoops.h"
+#include "ui/tabs/TabSwitch.h"
+#include "ui/tabs/TabWahPads.h"
 
 #include <QTest>
 

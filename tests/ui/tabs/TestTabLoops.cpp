@@ -1,5 +1,5 @@
 #include "TabTestSupport.h"
-#include "tabs/TabLoops.h"
+#include "ui/tabs/TabLoops.h"
 
 #include <QTest>
 

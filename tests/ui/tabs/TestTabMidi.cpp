@@ -1,7 +1,7 @@
 #include "TabTestSupport.h"
-#include "UiResources.h"
-#include "tabs/MidiEditorWindow.h"
-#include "tabs/TabMidi.h"
+#include "ui/UiResources.h"
+#include "ui/tabs/MidiEditorWindow.h"
+#include "ui/tabs/TabMidi.h"
 
 #include <QLabel>
 #include <QTest>

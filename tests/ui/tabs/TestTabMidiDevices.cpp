@@ -1,8 +1,8 @@
 #include "TabTestSupport.h"
-#include "UiResources.h"
-#include "tabs/ControllerListWindow.h"
-#include "tabs/TabMidi.h"
-#include "tabs/TabMidiDevices.h"
+#include "ui/UiResources.h"
+#include "ui/tabs/ControllerListWindow.h"
+#include "ui/tabs/TabMidi.h"
+#include "ui/tabs/TabMidiDevices.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "TabTestSupport.h"
-#include "tabs/TabSwitch.h"
+#include "ui/tabs/TabSwitch.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "TabTestSupport.h"
-#include "tabs/TabWahPads.h"
+#include "ui/tabs/TabWahPads.h"
 
 #include <QTest>
 
