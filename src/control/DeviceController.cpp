@@ -430,9 +430,13 @@ void DeviceController::updateFirmware(QString *filePath)
         emit deviceNotConnected();
         return;
     }
+    const auto refuse = [this](const QString &message) {
+        emit updateRefused();
+        emitError(message);
+    };
     const QFileInfo fileInfo(*path);
     if (!fileInfo.exists() || !fileInfo.isFile()) {
-        emitError(QStringLiteral("File doesn't exist"));
+        refuse(QStringLiteral("File doesn't exist"));
         return;
     }
     QFile file(*path);
@@ -444,11 +448,11 @@ void DeviceController::updateFirmware(QString *filePath)
     const QByteArray bytes = file.read(largestFirmwareBytes + 1);
     file.close();
     if (bytes.isEmpty()) {
-        emitError(QStringLiteral("Firmware file is empty"));
+        refuse(QStringLiteral("Firmware file is empty"));
         return;
     }
     if (bytes.size() > largestFirmwareBytes) {
-        emitError(QStringLiteral("Firmware file is too large"));
+        refuse(QStringLiteral("Firmware file is too large"));
         return;
     }
     try {

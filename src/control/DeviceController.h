@@ -91,6 +91,9 @@ signals:
     void gotSwitchOut();
     void updateComplete();
     void updateFailed();
+    // Right before the `error` that refuses a firmware file (missing, empty or
+    // too large): nothing was sent, and neither outcome signal follows.
+    void updateRefused();
     // After each firmware chunk the unit accepted: chunks sent so far, of all.
     void updateProgress(int *sent, int *total);
     // While `backupAll` or `restoreAll` runs: exchanges done, of the job's total.

@@ -28,6 +28,7 @@
 #include <QTableWidget>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -41,15 +42,6 @@ constexpr int noDrag = dragBandHeight + 1;
 
 // One-byte fields of the unit use 255 for "none"; the lists show it as INACTIVE at index 0.
 constexpr int inactiveValue = 255;
-
-// The messages with which the controller refuses a firmware file before sending anything; the
-// upload has then ended although neither outcome signal follows.
-bool isFirmwareFileRefusal(const QString &message)
-{
-    return message == QLatin1String("File doesn't exist") ||
-           message == QLatin1String("Firmware file is empty") ||
-           message == QLatin1String("Firmware file is too large");
-}
 
 QString tabStyle(const QString &background)
 {
@@ -467,6 +459,7 @@ void MainWindow::connectController()
     connect(this, &MainWindow::updateFirmwareSignal, c, &DeviceController::updateFirmware);
     connect(c, &DeviceController::updateComplete, this, &MainWindow::updateComplete);
     connect(c, &DeviceController::updateFailed, this, &MainWindow::updateFailed);
+    connect(c, &DeviceController::updateRefused, this, &MainWindow::updateRefused);
     connect(c, &DeviceController::updateProgress, this, &MainWindow::updateProgress);
     connect(this, &MainWindow::backupAllSignal, c, &DeviceController::backupAll);
     connect(this, &MainWindow::restoreAllSignal, c, &DeviceController::restoreAll);
@@ -547,12 +540,12 @@ void MainWindow::gotError(QString *message)
     const std::unique_ptr<QString> owned(message);
     if (workerStopped || !message)
         return;
+    const bool endsUpload = std::exchange(uploadRefused, false);
     if (*message == receivingTimeout) {
         setDisconnected();
         emit searchForDevice();
         return;
     }
-    const bool endsUpload = firmwareUploading && isFirmwareFileRefusal(*message);
     showMessageBox(QMessageBox::Critical, QStringLiteral("Error"), *message);
     if (endsUpload)
         hideFirmwareOverlay();
@@ -1093,6 +1086,13 @@ void MainWindow::hideFirmwareOverlay()
     QMovie *movie = ui->label_loading->movie();
     ui->label_loading->clear();
     delete movie;
+}
+
+// The message that says why follows at once; the overlay stays up while it is read.
+void MainWindow::updateRefused()
+{
+    if (!workerStopped)
+        uploadRefused = firmwareUploading;
 }
 
 void MainWindow::updateProgress(int *sent, int *total)

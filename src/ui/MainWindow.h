@@ -95,6 +95,8 @@ public slots:
     void updateFirmware();
     void updateComplete();
     void updateFailed();
+    // The controller refused the chosen firmware file; its error message comes next.
+    void updateRefused();
     // Takes ownership of both pointers.
     void updateProgress(int *sent, int *total);
     // Backup and restore of the whole unit, with the overlay's bar and CANCEL.
@@ -206,6 +208,8 @@ private:
     QVector<QPushButton *> tableTabButtons;
     QVector<QWidget *> tables;
     bool firmwareUploading = false;
+    // Set by updateRefused: the next error message ends the upload.
+    bool uploadRefused = false;
     bool jobRunning = false;
     QPushButton *jobCancelButton = nullptr;
     // Set once the worker has stopped; answers still queued for the window are then only released.

@@ -38,7 +38,8 @@ private:
 };
 
 // The real main window with its controller against keltra-sim: it finds the unit, shows its
-// version, reads a settings page, and shuts its worker down from every state.
+// version, reads a settings page, hears that a firmware file was refused, and shuts its worker
+// down from every state.
 class TestEditorWithSimulator : public QObject
 {
     Q_OBJECT
@@ -46,6 +47,7 @@ class TestEditorWithSimulator : public QObject
 private slots:
     void initTestCase();
     void findsTheUnitAndReadsItsSettings();
+    void refusedFirmwareFileEndsTheUpload();
     void closingEndsASearchWaitingOnASilentPort();
     void closingEndsASearchThatFindsNoUnit();
 };
@@ -83,6 +85,26 @@ void TestEditorWithSimulator::findsTheUnitAndReadsItsSettings()
     qInfo("close took %lld ms", timer.elapsed());
     QVERIFY(!window.isWorkerRunning());
     QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestEditorWithSimulator::refusedFirmwareFileEndsTheUpload()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    ObservedMainWindow window(nullptr, {unit.portPath()});
+    QTRY_COMPARE_WITH_TIMEOUT(window.text("label_deviceStatus"), QString("DEVICE CONNECTED"),
+                              10000);
+
+    window.firmwarePath = "/nonexistent/keltra.bin";
+    window.updateFirmware();
+    QVERIFY(!window.widget("label_loading")->isHidden());
+
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxes.size(), 1, 5000);
+    QCOMPARE(window.boxes[0].title, QString("Error"));
+    QCOMPARE(window.boxes[0].text, QString("File doesn't exist"));
+    QVERIFY(window.boxes[0].overlayShown);
+    QVERIFY(window.widget("label_loading")->isHidden());
+    QVERIFY(window.widget("progressBar_firmware")->isHidden());
 }
 
 void TestEditorWithSimulator::closingEndsASearchWaitingOnASilentPort()

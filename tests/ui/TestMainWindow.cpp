@@ -447,30 +447,31 @@ void TestMainWindow::firmwareOverlayShowsProgress()
 void TestMainWindow::firmwareOverlayEndsWithTheUpload_data()
 {
     QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("refused"); // the controller refused the file before the message
     QTest::addColumn<QString>("boxTitle");
     QTest::addColumn<QString>("boxText");
     QTest::addColumn<bool>("overlayRemoved");
 
-    QTest::newRow("complete") << "complete"
-                              << "UPLOAD COMPLETE"
+    QTest::newRow("complete") << "complete" << false << "UPLOAD COMPLETE"
                               << "NOW KELTRA WILL RESTART AND INSTALL NEW FIRMWARE.\n"
                                  "AFTER INSTALATION, PLEASE RESTART THIS PROGRAM"
                               << true;
-    QTest::newRow("failed") << "failed"
-                            << "UPLOAD FAILED"
+    QTest::newRow("failed") << "failed" << false << "UPLOAD FAILED"
                             << "FIRMWARE UPLOAD FAILED" << true;
     for (const char *refusal :
          {"File doesn't exist", "Firmware file is empty", "Firmware file is too large"})
-        QTest::newRow(refusal) << refusal << "Error" << refusal << true;
-    // An error of an earlier request does not end the upload.
-    QTest::newRow("unrelated error") << "Device is busy"
-                                     << "Error"
+        QTest::newRow(refusal) << refusal << true << "Error" << refusal << true;
+    // An error of an earlier request does not end the upload, whatever its text says.
+    QTest::newRow("unrelated error") << "Device is busy" << false << "Error"
                                      << "Device is busy" << false;
+    QTest::newRow("refusal text without the refusal") << "File doesn't exist" << false << "Error"
+                                                      << "File doesn't exist" << false;
 }
 
 void TestMainWindow::firmwareOverlayEndsWithTheUpload()
 {
     QFETCH(QString, ending);
+    QFETCH(bool, refused);
     QFETCH(QString, boxTitle);
     QFETCH(QString, boxText);
     QFETCH(bool, overlayRemoved);
@@ -478,6 +479,9 @@ void TestMainWindow::firmwareOverlayEndsWithTheUpload()
     window->firmwarePath = "/tmp/image.bin";
     window->updateFirmware();
 
+    // The controller announces a refusal right before its message.
+    if (refused)
+        window->updateRefused();
     if (ending == "complete")
         window->updateComplete();
     else if (ending == "failed")
