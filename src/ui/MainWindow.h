@@ -1,33 +1,44 @@
 #pragma once
 
-#include "control/DataFromDevice.h"
-#include "control/DeviceController.h"
 #include "ui/dialogs/AboutWindow.h"
+#include "ui/dialogs/DragBand.h"
 #include "ui/dialogs/InstallDriversWindow.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QStringList>
-#include <QThread>
-#include <QVector>
 
-class QComboBox;
+#include <memory>
+
+class ControllerThread;
+class DataFromDevice;
+class DeviceInfo;
+class LoadingOverlay;
+class PageSwitcher;
+class PresetTabs;
 class QMenu;
-class TabFootswitchFunction;
-class TabLoops;
-class TabSwitch;
-class TabWahPads;
-class TabMidi;
-class TabMidiDevices;
+class SettingsPages;
+
+// The enumerations the change signals carry, declared with the fixed base they have in device/.
+enum BankPresetChangeMode : int;
+enum ClickProtection : int;
+enum ExpressionPedalCharacteristic : int;
+enum ExpressionPedalPeriod : int;
+enum KeyboardType : int;
+enum MidiInCCFunction : int;
+enum MidiInPCFunction : int;
+enum PresetChangeName : int;
+enum SwitchOutSetting : int;
+enum WahPadSetting : int;
 
 namespace Ui {
 class MainWindow;
 }
 
-// The editor's single frameless window: connection state, page buttons, the preset tables and the
-// four global settings pages. It owns the worker thread and the device controller and carries every
-// request and answer between the pages and the controller.
+// The editor's single frameless window: connection state, page buttons, the preset tables, the
+// four global settings pages and the device menu. It owns the device controller on its worker
+// thread and carries every request and answer between the pages and the controller; each of its
+// parts has a class of its own, to which the window's fixed slots forward.
 //
 // Ownership: every pointer this window emits was allocated for that one emission and belongs to
 // its receiver. Every QString* that reaches gotError is deleted there.
@@ -42,7 +53,7 @@ public:
 
     // Builds the device menu; the caller owns it.
     QMenu *createDeviceMenu();
-    bool isWorkerRunning() const { return workerThread.isRunning(); }
+    bool isWorkerRunning() const;
 
 signals:
     void aboutToQuit();
@@ -78,9 +89,6 @@ signals:
     // The chosen file's path, for the controller's backupAll and restoreAll.
     void backupAllSignal(QString *);
     void restoreAllSignal(QString *);
-    // Internal: queued to the worker behind everything already waiting there; the worker's
-    // thread then quits.
-    void workerStopRequested();
 
 public slots:
     void deviceFound(DataFromDevice *dataFromDevice);
@@ -140,78 +148,57 @@ private slots:
     void on_pushButton_logo_clicked();
     void on_pushButton_menu_clicked();
 
-    void loopsSplitChanged(int index);
-    void keyboardTypeChanged(int index);
-    void clickProtectionChanged(int index);
-    void oneTimeModeMidiSendChanged(int index);
-    void recallUserBanksOnlyChanged(int index);
-    void bankPresetChangeModeChanged(int index);
-    void presetChangeNameChanged(int index);
-    void wahPad1Changed(int index);
-    void wahPad2Changed(int index);
-    void channelChanged(int index);
-    void pcFunctionChanged(int index);
-    void ccFunctionChanged(int index);
-    void characteristicChanged(int index);
-    void periodChanged(int index);
-    void toeUpChanged(int index);
-    void toeDownChanged(int index);
-    void midiDeviceNumberChanged(int index);
-    void controllerNumberChanged(int index);
-    void switchOut1Changed(int index);
-    void switchOut2Changed(int index);
-    void switchOut3Changed(int index);
-    void switchOut4Changed(int index);
-    void switchOut5Changed(int index);
-    void switchOut6Changed(int index);
+    // The settings pages connect each combo box to its handler here.
+    void loopsSplitChanged(int index) { settingChosen(index); }
+    void keyboardTypeChanged(int index) { settingChosen(index); }
+    void clickProtectionChanged(int index) { settingChosen(index); }
+    void oneTimeModeMidiSendChanged(int index) { settingChosen(index); }
+    void recallUserBanksOnlyChanged(int index) { settingChosen(index); }
+    void bankPresetChangeModeChanged(int index) { settingChosen(index); }
+    void presetChangeNameChanged(int index) { settingChosen(index); }
+    void wahPad1Changed(int index) { settingChosen(index); }
+    void wahPad2Changed(int index) { settingChosen(index); }
+    void channelChanged(int index) { settingChosen(index); }
+    void pcFunctionChanged(int index) { settingChosen(index); }
+    void ccFunctionChanged(int index) { settingChosen(index); }
+    void characteristicChanged(int index) { settingChosen(index); }
+    void periodChanged(int index) { settingChosen(index); }
+    void toeUpChanged(int index) { settingChosen(index); }
+    void toeDownChanged(int index) { settingChosen(index); }
+    void midiDeviceNumberChanged(int index) { settingChosen(index); }
+    void controllerNumberChanged(int index) { settingChosen(index); }
+    void switchOut1Changed(int index) { settingChosen(index); }
+    void switchOut2Changed(int index) { settingChosen(index); }
+    void switchOut3Changed(int index) { settingChosen(index); }
+    void switchOut4Changed(int index) { settingChosen(index); }
+    void switchOut5Changed(int index) { settingChosen(index); }
+    void switchOut6Changed(int index) { settingChosen(index); }
 
     void toggleLog();
 
 private:
-    void drawVerticalCaptions();
-    void setUpSettingsPages();
+    // Connects each box to its handler.
+    friend class SettingsPages;
+
     void connectController();
-    void createTabs();
-    void connectTabs();
-    void deleteTabs();
-
+    // The handler that ran tells the settings pages which combo box the choice was made on.
+    void settingChosen(int index);
     bool isConnected() const;
-    void showPage(QWidget *page);
-    void showTable(QPushButton *tabButton, QWidget *table);
     void setDisconnected();
-    void rebuildControllerNames(int midiDeviceIndex);
-    void emitSwitchOut(int index, int output);
-    void showFirmwareOverlay();
-    void hideFirmwareOverlay();
     bool startJob(bool backup);
-    void showJobOverlay(const QString &text);
-    void stopWorker();
 
-    QThread workerThread;
     Ui::MainWindow *ui;
-    int mouseClickX = 0;
-    int mouseClickY = 201;
-    QString selectedTabStyle;
-    QString unselectedTabStyle;
-    TabFootswitchFunction *tabFootswitchFunction = nullptr;
-    TabLoops *tabLoops = nullptr;
-    TabSwitch *tabSwitch = nullptr;
-    TabWahPads *tabWahPads = nullptr;
-    TabMidi *tabMidi = nullptr;
-    TabMidiDevices *tabMidiDevices = nullptr;
-    DeviceController *deviceController = nullptr;
+    // Presses in the upper 200 pixels drag the frameless window.
+    DragBand dragBand{200};
+    std::unique_ptr<PageSwitcher> pages;
+    std::unique_ptr<PresetTabs> presetTabs;
+    std::unique_ptr<SettingsPages> settingsPages;
+    std::unique_ptr<LoadingOverlay> overlay;
+    std::unique_ptr<ControllerThread> worker;
+    // The model received with the last deviceFound.
     DataFromDevice *dataFromDevice = nullptr;
-    QVector<QPushButton *> tabButtons;
     AboutWindow aboutWindow;
     InstallDriversWindow installDriversWindow;
-
-    QVector<QPushButton *> tableTabButtons;
-    QVector<QWidget *> tables;
-    bool firmwareUploading = false;
     // Set by updateRefused: the next error message ends the upload.
     bool uploadRefused = false;
-    bool jobRunning = false;
-    QPushButton *jobCancelButton = nullptr;
-    // Set once the worker has stopped; answers still queued for the window are then only released.
-    bool workerStopped = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/DataFromDevice.h"
 #include "ui/MainWindow.h"
 
 #include <QAction>

@@ -1,0 +1,84 @@
+#include "ui/LoadingOverlay.h"
+
+#include "control/DataFromDevice.h"
+
+#include <QLabel>
+#include <QMovie>
+#include <QProgressBar>
+#include <QPushButton>
+
+LoadingOverlay::LoadingOverlay(QLabel *cover, QLabel *text, QProgressBar *bar,
+                               std::function<void()> cancelJob)
+    : m_cover(cover)
+    , m_text(text)
+    , m_bar(bar)
+    , m_uploadFormat(bar->format())
+    , m_cancelJob(std::move(cancelJob))
+{
+    m_cover->hide();
+    m_text->hide();
+    m_bar->hide();
+    m_text->setFont(DataFromDevice::fontSettingsLabel);
+}
+
+void LoadingOverlay::showUpload()
+{
+    show(Purpose::FirmwareUpload, QStringLiteral("SENDING NEW FIRMWARE TO DEVICE. PLEASE WAIT"));
+}
+
+void LoadingOverlay::showJob(const QString &text)
+{
+    show(Purpose::Job, text);
+    if (!m_cancelButton) {
+        m_cancelButton = new QPushButton(QStringLiteral("CANCEL"), m_cover->parentWidget());
+        m_cancelButton->setObjectName(QStringLiteral("pushButton_cancelJob"));
+        m_cancelButton->setGeometry(620, 490, 101, 31);
+        m_cancelButton->setStyleSheet(
+            QStringLiteral("background-color: #525051;\ncolor: #ffffff;border-radius: 5;"));
+        QObject::connect(m_cancelButton, &QPushButton::clicked, m_cancelButton, m_cancelJob);
+    }
+    m_bar->setFormat(QStringLiteral("%v OF %m EXCHANGES"));
+    m_cancelButton->show();
+    m_cancelButton->raise();
+}
+
+void LoadingOverlay::show(Purpose purpose, const QString &text)
+{
+    m_purpose = purpose;
+    auto *movie = new QMovie(QStringLiteral(":images/loader3.gif"), QByteArray(), m_cover);
+    movie->setBackgroundColor(Qt::transparent);
+    movie->setScaledSize(QSize(100, 100));
+    m_cover->setMovie(movie);
+    m_cover->show();
+    m_cover->raise();
+    movie->start();
+    m_text->setText(text);
+    m_text->show();
+    m_text->raise();
+    // Busy until the first step is reported.
+    m_bar->setRange(0, 0);
+    m_bar->show();
+    m_bar->raise();
+}
+
+void LoadingOverlay::showProgress(Purpose purpose, int done, int total)
+{
+    if (purpose != m_purpose || purpose == Purpose::None || total <= 0)
+        return;
+    m_bar->setRange(0, total);
+    m_bar->setValue(done);
+}
+
+void LoadingOverlay::hide()
+{
+    m_purpose = Purpose::None;
+    if (m_cancelButton)
+        m_cancelButton->hide();
+    m_text->hide();
+    m_cover->hide();
+    m_bar->hide();
+    QMovie *movie = m_cover->movie();
+    m_cover->clear();
+    delete movie;
+    m_bar->setFormat(m_uploadFormat);
+}

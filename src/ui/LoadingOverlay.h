@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The translucent cover over the whole window, with the loader, a line of text and a bar, while
+// the unit is busy with a firmware upload or with a backup or restore of everything; the latter
+// also offers CANCEL. The widgets belong to the window's form; the overlay only shows and hides
+// them, and creates the CANCEL button on its first job.
+class LoadingOverlay
+{
+public:
+    enum class Purpose
+    {
+        None,
+        FirmwareUpload,
+        Job,
+    };
+
+    // Hides the three widgets until they are needed. `cancelJob` runs when CANCEL is pressed.
+    LoadingOverlay(QLabel *cover, QLabel *text, QProgressBar *bar, std::function<void()> cancelJob);
+
+    Purpose purpose() const { return m_purpose; }
+    void showUpload();
+    void showJob(const QString &text);
+    // Puts `done` of `total` on the bar, but only while the overlay is up for `purpose`.
+    void showProgress(Purpose purpose, int done, int total);
+    void hide();
+
+private:
+    void show(Purpose purpose, const QString &text);
+
+    QLabel *m_cover;
+    QLabel *m_text;
+    QProgressBar *m_bar;
+    // The bar's format as the form has it, for uploads; a job counts exchanges instead.
+    QString m_uploadFormat;
+    std::function<void()> m_cancelJob;
+    QPushButton *m_cancelButton = nullptr;
+    Purpose m_purpose = Purpose::None;
+};

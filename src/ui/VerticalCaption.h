@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+class QPushButton;
+
+// A caption written bottom to top, for the tall and narrow tab buttons of the presets page; it is
+// shown as the button's icon.
+class VerticalCaption
+{
+public:
+    // `size` is the icon's and `point` where the text begins in the turned pixmap, both laid out
+    // for captions rendered at about 13 pixels.
+    VerticalCaption(QString text, QSize size, QPoint point);
+
+    void setOn(QPushButton *button) const;
+
+private:
+    QString m_text;
+    QSize m_size;
+    QPoint m_point;
+};
