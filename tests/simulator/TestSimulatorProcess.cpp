@@ -85,6 +85,9 @@ private slots:
     void faults_data();
     void faults();
     void byteDelay();
+    void journal_data();
+    void journal();
+    void journalThatCannotBeOpened();
     void badArguments_data();
     void badArguments();
 };
@@ -127,20 +130,23 @@ void TestSimulatorProcess::stateSurvivesRestart()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("unit.json");
+    const QString journal = dir.filePath("journal.txt");
     {
-        SimulatorProcess first({"--state", path});
+        SimulatorProcess first({"--state", path, "--journal", journal});
         QVERIFY(first.start());
         QCOMPARE(first.statePath(), path);
         QCOMPARE(replyData(exchange(first.portPath(), commandFrame("WMI\x1D"
                                                                    "A7"))),
                  QByteArray("0"));
     }
-    SimulatorProcess second({"--state", path});
+    SimulatorProcess second({"--state", path, "--journal", journal});
     QVERIFY(second.start());
     QCOMPARE(replyData(exchange(second.portPath(), commandFrame("RMI"))), QByteArray("0\x1D"
                                                                                      "A7\x1D"
                                                                                      "B2\x1D"
                                                                                      "C1"));
+    // The journal given grows across restarts.
+    QCOMPARE(second.journal(), (QStringList{"WMI -> 0", "RMI -> 0"}));
 }
 
 void TestSimulatorProcess::linkPlacedAndRemoved()
@@ -283,6 +289,57 @@ void TestSimulatorProcess::byteDelay()
     QVERIFY2(timer.elapsed() >= 9 * 30 - 5, qPrintable(QString::number(timer.elapsed())));
 }
 
+void TestSimulatorProcess::journal_data()
+{
+    QTest::addColumn<QStringList>("args");
+    // '|' stands for the field separator.
+    QTest::addColumn<QList<QByteArray>>("commands");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("accepted read and write, refused write")
+        << QStringList() << QList<QByteArray>{"RBP|A5|B2", "WBP|A5|B2|CSOLO", "WBB|A7|B\x01", "RDI"}
+        << QStringList{"RBP A5 B2 -> 0", "WBP A5 B2 -> 0", "WBB A7 -> 9", "RDI -> 0"};
+    // Only the addressing fields are written, and as they were sent.
+    QTest::newRow("addresses as sent")
+        << QStringList() << QList<QByteArray>{"RBB|A05", "WMI|A7", "WFD|A1|B00", "WBB|BX"}
+        << QStringList{"RBB A05 -> 0", "WMI -> 0", "WFD A1 -> 0", "WBB -> 5"};
+    QTest::newRow("silent commands") << QStringList{"--silent-on", "RDI", "--silent-after", "2"}
+                                     << QList<QByteArray>{"RDI", "RSO", "RMI", "RSO"}
+                                     << QStringList{"RDI -> -", "RSO -> 0", "RMI -> 0", "RSO -> -"};
+    QTest::newRow("injected error, unknown command")
+        << QStringList{"--error-on", "WSO:21:BUSY"} << QList<QByteArray>{"WSO|A2", "XYZ|A1"}
+        << QStringList{"WSO -> 21", "XYZ -> 1"};
+}
+
+void TestSimulatorProcess::journal()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QList<QByteArray>, commands);
+    QFETCH(QStringList, lines);
+
+    SimulatorProcess unit(args);
+    QVERIFY(unit.start());
+    QCOMPARE(unit.journal(), QStringList());
+    for (int i = 0; i < commands.size(); ++i) {
+        const bool silent = lines[i].endsWith("-");
+        const QByteArray command = QByteArray(commands[i]).replace('|', '\x1D');
+        exchange(unit.portPath(), commandFrame(command, i + 1), silent ? 50 : 1000);
+        if (silent) {
+            QTRY_COMPARE(unit.journal(), lines.mid(0, i + 1));
+        } else {
+            // The line is written before the reply goes out.
+            QCOMPARE(unit.journal(), lines.mid(0, i + 1));
+        }
+    }
+}
+
+void TestSimulatorProcess::journalThatCannotBeOpened()
+{
+    SimulatorProcess unit({"--journal", "/nonexistent/journal.txt"});
+    QVERIFY(!unit.start());
+    QCOMPARE(unit.journal(), QStringList());
+}
+
 void TestSimulatorProcess::badArguments_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -291,6 +348,7 @@ void TestSimulatorProcess::badArguments_data()
     QTest::newRow("error number not a number") << QStringList{"--error-on", "WSO:x:TEXT"};
     QTest::newRow("negative delay") << QStringList{"--byte-delay-ms", "-1"};
     QTest::newRow("missing value") << QStringList{"--silent-after"};
+    QTest::newRow("journal without a file") << QStringList{"--journal"};
 }
 
 void TestSimulatorProcess::badArguments()

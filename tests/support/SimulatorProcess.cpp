@@ -7,14 +7,19 @@
 SimulatorProcess::SimulatorProcess(QStringList extraArgs)
     : extraArgs(std::move(extraArgs))
 {
-    int stateIndex = this->extraArgs.indexOf(QStringLiteral("--state"));
-    if (stateIndex >= 0 && stateIndex + 1 < this->extraArgs.size()) {
-        stateFile = this->extraArgs.at(stateIndex + 1);
-    } else {
-        tempDir = std::make_unique<QTemporaryDir>();
-        stateFile = tempDir->filePath(QStringLiteral("keltra-state.json"));
-        this->extraArgs << QStringLiteral("--state") << stateFile;
+    stateFile = fileArgument(QStringLiteral("--state"), QStringLiteral("keltra-state.json"));
+    journalFile = fileArgument(QStringLiteral("--journal"), QStringLiteral("keltra-journal.txt"));
+}
+
+QString SimulatorProcess::fileArgument(const QString &option, const QString &fileName)
+{
+    const int index = extraArgs.indexOf(option);
+    if (index >= 0 && index + 1 < extraArgs.size()) {
+        return extraArgs.at(index + 1);
     }
+    const QString path = tempDir.filePath(fileName);
+    extraArgs << option << path;
+    return path;
 }
 
 SimulatorProcess::~SimulatorProcess()
@@ -67,6 +72,15 @@ QJsonObject SimulatorProcess::readState() const
         return {};
     }
     return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QStringList SimulatorProcess::journal() const
+{
+    QFile file(journalFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
 void SimulatorProcess::stop()

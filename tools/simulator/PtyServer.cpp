@@ -1,6 +1,7 @@
 #include "PtyServer.h"
 
 #include "FrameChecksum.h"
+#include "PrintableBytes.h"
 
 #include <QString>
 
@@ -25,27 +26,6 @@ const char ETX = 0x03;
 // hunts for STX, ends a frame at ETX and stops reading at a zero byte.
 const char noiseBefore[] = "\x55\xAA\r\n~";
 const char noiseAfter[] = "\r\n\x7F";
-
-std::string printable(const std::string &frame)
-{
-    static const char *const names[] = {nullptr, nullptr, "STX", "ETX"};
-    std::string out;
-    for (unsigned char c : frame) {
-        if (c >= 0x20 && c < 0x7F) {
-            out += char(c);
-        } else if (c == 0x02 || c == 0x03) {
-            out += std::string("<") + names[c] + ">";
-        } else if (c >= 0x1C && c <= 0x1F) {
-            static const char *const separators[] = {"FS", "GS", "RS", "US"};
-            out += std::string("<") + separators[c - 0x1C] + ">";
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "<0x%02X>", unsigned(c));
-            out += hex;
-        }
-    }
-    return out;
-}
 
 } // namespace
 
@@ -75,6 +55,9 @@ PtyServer::~PtyServer()
 
 bool PtyServer::open(std::string &error)
 {
+    if (!options.journalPath.empty() && !journal.open(options.journalPath, error)) {
+        return false;
+    }
     masterFd = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (masterFd < 0 || ::grantpt(masterFd) != 0 || ::unlockpt(masterFd) != 0) {
         error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
@@ -185,21 +168,22 @@ bool PtyServer::serve(int stopFd, std::string &error)
 void PtyServer::handleFrame(const std::string &frame)
 {
     if (options.logTraffic) {
-        std::fprintf(stderr, "keltra-sim << %s\n", printable(frame).c_str());
-    }
-    if (options.silentAfter >= 0 && answered >= options.silentAfter) {
-        return;
+        std::fprintf(stderr, "keltra-sim << %s\n", PrintableBytes::of(frame).c_str());
     }
     ReceivedCommand command = ReceivedCommand::parse(frame);
+    bool silent = options.silentAfter >= 0 && answered >= options.silentAfter;
     for (const CommandMatcher &matcher : options.silentOn) {
-        if (matcher.matches(command)) {
-            return;
-        }
+        silent = silent || matcher.matches(command);
+    }
+    if (silent) {
+        journal.record(command, CommandJournal::noReply);
+        return;
     }
     std::string reply = unit.handle(command);
     if (unit.takeSaveRequest()) {
         saveState();
     }
+    journal.record(command, unit.lastStatus());
     bool corrupt = false;
     for (const CommandMatcher &matcher : options.corruptChecksumOn) {
         corrupt = corrupt || matcher.matches(command);
@@ -220,7 +204,7 @@ void PtyServer::handleFrame(const std::string &frame)
     }
     ++answered;
     if (options.logTraffic) {
-        std::fprintf(stderr, "keltra-sim >> %s\n", printable(reply).c_str());
+        std::fprintf(stderr, "keltra-sim >> %s\n", PrintableBytes::of(reply).c_str());
     }
     writeReply(reply);
 }

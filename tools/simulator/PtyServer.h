@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandJournal.h"
 #include "SimulatedUnit.h"
 #include "SimulatorOptions.h"
 
@@ -18,7 +19,8 @@ public:
     PtyServer(const PtyServer &) = delete;
     PtyServer &operator=(const PtyServer &) = delete;
 
-    // Opens the terminal (raw, no echo) and places the link; false with a message.
+    // Opens the journal and the terminal (raw, no echo) and places the link;
+    // false with a message.
     bool open(std::string &error);
     std::string slavePath() const { return slaveName; }
     // Serves until stopFd becomes readable (the self-pipe of the signal
@@ -33,6 +35,7 @@ private:
 
     SimulatedUnit &unit;
     const SimulatorOptions &options;
+    CommandJournal journal;
     int masterFd = -1;
     int slaveFd = -1;
     std::string slaveName;

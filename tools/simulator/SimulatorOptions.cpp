@@ -59,6 +59,10 @@ bool SimulatorOptions::parse(const std::vector<std::string> &args, std::string &
             if (!takeValue(statePath)) {
                 return false;
             }
+        } else if (option == "--journal") {
+            if (!takeValue(journalPath)) {
+                return false;
+            }
         } else if (option == "--exit-with-parent") {
             exitWithParent = true;
         } else if (option == "--log") {
@@ -134,6 +138,11 @@ The unit serves until it gets SIGTERM or SIGINT.
                            that changes it
                            (a firmware upload is saved at its end-of-data and
                            restart commands, not per chunk)
+  --journal FILE           append a line to FILE for every command received:
+                           its descriptor, its addressing fields as sent and
+                           the status answered, "-" when it got no reply
+                           ("RBP A5 B2 -> 0"); each line is flushed before
+                           the reply goes out
   --exit-with-parent       end when the process that started the unit ends
   --log                    write every command and reply to standard error
 

@@ -24,6 +24,7 @@ public:
     bool showHelp = false;
     std::string linkPath;
     std::string statePath;
+    std::string journalPath;
     bool exitWithParent = false;
     bool logTraffic = false;
     // Negative: never silent.
