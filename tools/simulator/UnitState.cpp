@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -215,41 +216,33 @@ private:
         return false;
     }
 
-    bool integer(const QJsonValue &value, const QString &path, long long minimum, long long maximum,
-                 long long &out)
+    // Any integer that a double holds exactly and T can take.
+    template <typename T>
+    bool integer(const QJsonValue &value, const QString &path, T &out)
     {
         const double d = value.toDouble(std::nan(""));
         if (!value.isDouble() || std::floor(d) != d || std::fabs(d) > 9.0e15) {
             return fail(path, "not an integer");
         }
-        out = static_cast<long long>(d);
-        if (out < minimum || out > maximum) {
+        if (d < double(std::numeric_limits<T>::min()) ||
+            d > double(std::numeric_limits<T>::max())) {
             return fail(path, "out of range");
         }
+        out = static_cast<T>(d);
         return true;
     }
 
     bool read(const QJsonValue &value, const QString &path, const Accepted &, int &out)
     {
-        long long number = 0;
-        if (!integer(value, path, -2147483648LL, 2147483647LL, number)) {
-            return false;
-        }
-        out = int(number);
-        return true;
+        return integer(value, path, out);
     }
     bool read(const QJsonValue &value, const QString &path, const Accepted &, long long &out)
     {
-        return integer(value, path, -9000000000000000LL, 9000000000000000LL, out);
+        return integer(value, path, out);
     }
     bool read(const QJsonValue &value, const QString &path, const Accepted &, std::uint32_t &out)
     {
-        long long number = 0;
-        if (!integer(value, path, 0, 0xFFFFFFFFLL, number)) {
-            return false;
-        }
-        out = std::uint32_t(number);
-        return true;
+        return integer(value, path, out);
     }
     bool read(const QJsonValue &value, const QString &path, const Accepted &, bool &out)
     {
