@@ -1,5 +1,7 @@
 #include "device/KELTRA.h"
 
+#include "device/UnitSession.h"
+
 #include "protocol/Converter.h"
 #include "protocol/SlaveData.h"
 
@@ -20,6 +22,16 @@ KELTRA::~KELTRA()
 // The controller calls this before its first read; the unit needs nothing.
 void KELTRA::checkConnection() {}
 
+void KELTRA::beginSession()
+{
+    connection->beginSession();
+}
+
+void KELTRA::endSession()
+{
+    connection->endSession();
+}
+
 SlaveFrame KELTRA::listen()
 {
     std::string frameText;
@@ -39,9 +51,8 @@ std::string KELTRA::getErrorDescription(SlaveFrame reply)
 {
     const int number = std::static_pointer_cast<SlaveData>(reply.data)->descriptor;
     MasterFrame request = frameFactory.readErrorDescription(number);
-    *connection << request;
     // The status of the description reply itself is not looked at.
-    return translator.fromReadErrorDescription_getErrorDescription(listen());
+    return translator.fromReadErrorDescription_getErrorDescription(transfer(request));
 }
 
 SlaveFrame KELTRA::getFrame(unsigned long long frameID)
@@ -54,10 +65,20 @@ SlaveFrame KELTRA::getFrame(unsigned long long frameID)
 
 SlaveFrame KELTRA::exchange(MasterFrame &command)
 {
-    *connection << command;
-    SlaveFrame reply = listen();
+    SlaveFrame reply = transfer(command);
     checkError(reply);
     return reply;
+}
+
+SlaveFrame KELTRA::transfer(MasterFrame &command)
+{
+    try {
+        *connection << command;
+        return listen();
+    } catch (...) {
+        connection->closeConnection();
+        throw;
+    }
 }
 
 DeviceInfo KELTRA::getDeviceInfo()
@@ -442,13 +463,15 @@ void KELTRA::changePresetChangeName(PresetChangeName setting)
 
 // Firmware.
 
-void KELTRA::installFirmware(std::vector<unsigned char> image, FirmwareProgress progress)
+void KELTRA::installFirmware(std::vector<unsigned char> image, FirmwareProgress progress,
+                             const std::atomic<bool> *cancel)
 {
     const std::size_t maxSize = firmwareChunkSize * firmwareMaxChunks;
     // Refused up front: a cut-off image must never reach the unit's flash.
     if (image.size() > maxSize)
         throw new std::runtime_error("Firmware image is too large");
 
+    UnitSession session(*this);
     const int totalChunks =
         static_cast<int>((image.size() + firmwareChunkSize - 1) / firmwareChunkSize);
     for (int chunk = 1;; ++chunk) {
@@ -459,6 +482,8 @@ void KELTRA::installFirmware(std::vector<unsigned char> image, FirmwareProgress 
         if (begin == image.size())
             break;
         const std::size_t end = std::min(begin + firmwareChunkSize, image.size());
+        if (cancel && cancel->load())
+            throw new std::runtime_error("Firmware upload cancelled");
         decorator.insertIntoWriteFirmware_FirmwareData(
             command, chunk,
             std::vector<unsigned char>(image.begin() + static_cast<std::ptrdiff_t>(begin),

@@ -8,6 +8,7 @@
 #include "protocol/SlaveFrame.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ public:
     virtual ~KELTRA();
 
     void checkConnection();
+    // Keep the port open across the exchanges of one job (UnitSession).
+    void beginSession();
+    void endSession();
     SlaveFrame listen();
     void checkError(SlaveFrame reply);
     std::string getErrorDescription(SlaveFrame reply);
@@ -110,14 +114,20 @@ public:
     void changePresetChangeName(PresetChangeName setting);
 
     // Sends the image in 512-byte chunks, then the end-of-data and restart
-    // commands. An image over 1920 chunks (983,040 bytes) is refused before
-    // anything is sent.
-    void installFirmware(std::vector<unsigned char> image, FirmwareProgress progress = {});
+    // commands, all in one session of the port. An image over 1920 chunks
+    // (983,040 bytes) is refused before anything is sent. When
+    // `cancel` is set between two chunks the upload stops there, before the
+    // end-of-data command, with "Firmware upload cancelled".
+    void installFirmware(std::vector<unsigned char> image, FirmwareProgress progress = {},
+                         const std::atomic<bool> *cancel = nullptr);
 
 private:
     // Sends the command, receives the reply and turns an error reply into
     // the unit's text; the reply is taken as the answer to this command.
     SlaveFrame exchange(MasterFrame &command);
+    // Sends the command and reads the reply. A failure of the link or of the
+    // reply's frame closes the port, so that the next exchange opens it afresh.
+    SlaveFrame transfer(MasterFrame &command);
 
     std::shared_ptr<Connection> connection;
     FrameFactory frameFactory;

@@ -56,6 +56,7 @@ Connection &Connection::operator>>(std::string &frameText)
 
 void Connection::closeConnection()
 {
+    replyPending = false;
     if (port->isOpen()) {
         port->close();
     }
@@ -63,8 +64,19 @@ void Connection::closeConnection()
 
 void Connection::openConnection()
 {
-    // Still open means the reply to the previous command was never read;
-    // the exchange order is broken, so this counts as a failed open.
+    // The reply to the previous command was never read: the exchange order
+    // is broken, so this counts as a failed open. Outside a session that
+    // shows as a port still open; a session's port is open anyway.
+    if (replyPending) {
+        if (inSession()) {
+            closeConnection();
+        }
+        throw new std::runtime_error("Receiving timeout");
+    }
+    if (inSession() && port->isOpen()) {
+        port->clear(QSerialPort::AllDirections);
+        return;
+    }
     if (port->isOpen() || !port->open(QIODevice::ReadWrite)) {
         throw new std::runtime_error("Receiving timeout");
     }
@@ -90,8 +102,14 @@ void Connection::putDataToStream(std::vector<unsigned char> bytes)
         port->write(reinterpret_cast<const char *>(bytes.data()), length) == length &&
         (length == 0 || port->waitForBytesWritten(timeoutMs()));
     if (!written) {
+        // Left open outside a session, as the exchange order expects; a
+        // session starts afresh with its next exchange.
+        if (inSession()) {
+            closeConnection();
+        }
         throw new std::runtime_error("Sending timeout");
     }
+    replyPending = true;
     log(SENT_BY_PROGRAM, Converter::vectorToString(bytes));
 }
 
@@ -119,8 +137,30 @@ std::string Connection::getFrameFromStream()
 
     const std::string frameText = Converter::vectorToString(frame);
     log(RECEIVED_FROM_DEVICE, frameText);
-    closeConnection();
+    replyPending = false;
+    if (!inSession()) {
+        closeConnection();
+    }
     return frameText;
+}
+
+void Connection::beginSession()
+{
+    if (sessionDepth++ > 0) {
+        return;
+    }
+    closeConnection();
+    if (port->open(QIODevice::ReadWrite)) {
+        port->clear(QSerialPort::AllDirections);
+        port->clearError();
+    }
+}
+
+void Connection::endSession()
+{
+    if (sessionDepth > 0 && --sessionDepth == 0) {
+        closeConnection();
+    }
 }
 
 char Connection::getCharWithTimeout()

@@ -15,9 +15,14 @@ class Frame;
 // One serial port carrying one command frame and one reply frame at a time,
 // with the optional traffic log of every frame that passes through.
 //
-// The port is opened by every send and closed by every received frame or
-// receive failure, so a closed port between exchanges is the normal state.
-// All failures are thrown as `new std::runtime_error(...)`; the catch site
+// Outside a session the port is opened by every send and closed by every
+// received frame or receive failure, so a closed port between exchanges is
+// the normal state. A session (beginSession to endSession) keeps it open for
+// all the exchanges of one job: opening and closing costs more than the
+// exchange itself, and a port released between exchanges can be taken by
+// another program in the middle of the job. Within a session any failure
+// closes the port, so the next exchange opens it afresh: the unit may have
+// restarted on its link. All failures are thrown as `new std::runtime_error(...)`; the catch site
 // owns the object (see Errors.h). A connection belongs to the thread that
 // created it.
 class Connection
@@ -45,6 +50,12 @@ public:
 
     void closeConnection();
     void openConnection();
+    // Opens the port now, if it can, and keeps it open until the matching
+    // endSession(); a failed open is left to the first exchange to report.
+    // Sessions nest: the port is released when the outermost one ends.
+    void beginSession();
+    void endSession();
+    bool inSession() const { return sessionDepth > 0; }
     void putDataToStream(std::vector<unsigned char> bytes);
     std::string getFrameFromStream();
     char getCharWithTimeout();
@@ -59,4 +70,7 @@ private:
 
     std::shared_ptr<QSerialPort> port;
     uint32_t timeout;
+    int sessionDepth = 0;
+    // A command went out and its reply has not been read yet.
+    bool replyPending = false;
 };

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QtTest>
 
 #include <chrono>
@@ -177,7 +178,34 @@ private slots:
     void logIsOffThenOn_data();
     void logIsOffThenOn();
 
+    void sessionHoldsThePortBetweenExchanges();
+    void sessionDiscardsStaleInputBeforeEachCommand();
+    void sessionFailureReleasesThePortAndTheNextExchangeReopens_data();
+    void sessionFailureReleasesThePortAndTheNextExchangeReopens();
+    void nestedSessionsReleaseAtTheOutermostEnd();
+
 private:
+    // Whether another program could open the port right now.
+    bool portIsFree() const
+    {
+        QSerialPort other(peer->portPath());
+        const bool opened = other.open(QIODevice::ReadWrite);
+        other.close();
+        return opened;
+    }
+    // One exchange the peer answers with `reply`; the link failure, if any.
+    QString exchange(Connection &connection, const QByteArray &reply = replyA3)
+    {
+        return failureOf([&] {
+            connection.putDataToStream(toBytes(commandRdi));
+            peer->send(reply);
+            std::string text;
+            connection >> text;
+            if (QByteArray::fromStdString(text) != reply)
+                throw new std::runtime_error("wrong reply " + text);
+        });
+    }
+
     static QString logPath()
     {
         return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("log.txt"));
@@ -396,6 +424,87 @@ void TestConnection::logIsOffThenOn()
         QCOMPARE(match.captured(2), directions[i]);
         QCOMPARE(match.captured(3), rendering);
     }
+}
+
+void TestConnection::sessionHoldsThePortBetweenExchanges()
+{
+    Connection connection(peer->portPath(), 100);
+    QVERIFY(portIsFree());
+    connection.beginSession();
+    QVERIFY(connection.inSession());
+    // Taken at once, before the first exchange, and kept between exchanges.
+    QVERIFY(!portIsFree());
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(exchange(connection), QString());
+        QVERIFY(!portIsFree());
+    }
+    QCOMPARE(peer->received(), commandRdi + commandRdi + commandRdi);
+    connection.endSession();
+    QVERIFY(!connection.inSession());
+    QVERIFY(portIsFree());
+    // Outside a session every exchange releases the port again.
+    QCOMPARE(exchange(connection), QString());
+    QVERIFY(portIsFree());
+}
+
+void TestConnection::sessionDiscardsStaleInputBeforeEachCommand()
+{
+    Connection connection(peer->portPath(), 100);
+    connection.beginSession();
+    QCOMPARE(exchange(connection), QString());
+    // A late, second answer to the first command arrives between two commands
+    // of the session; the next command must not take it for its reply.
+    peer->send(replyA3);
+    QTest::qWait(20);
+    const QByteArray reply = QByteArray::fromHex("02371c353139373903");
+    QCOMPARE(exchange(connection, reply), QString());
+    connection.endSession();
+}
+
+void TestConnection::sessionFailureReleasesThePortAndTheNextExchangeReopens_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("silent peer") << "silent";
+    QTest::newRow("second send without a receive") << "second send";
+}
+
+void TestConnection::sessionFailureReleasesThePortAndTheNextExchangeReopens()
+{
+    QFETCH(QString, failure);
+    Connection connection(peer->portPath(), 50);
+    connection.beginSession();
+    QCOMPARE(exchange(connection), QString());
+    connection.putDataToStream(toBytes(commandRdi));
+    if (failure == "silent") {
+        QCOMPARE(failureOf([&] { connection.getFrameFromStream(); }), QString("Receiving timeout"));
+    } else {
+        QCOMPARE(failureOf([&] { connection.putDataToStream(toBytes(commandRdi)); }),
+                 QString("Receiving timeout"));
+    }
+    // The unit may have restarted on its link: the port is let go ...
+    QVERIFY(portIsFree());
+    peer->received();
+    // ... and the session goes on on a freshly opened port, which it holds again.
+    QCOMPARE(exchange(connection), QString());
+    QVERIFY(!portIsFree());
+    QCOMPARE(peer->received(), commandRdi);
+    connection.endSession();
+}
+
+void TestConnection::nestedSessionsReleaseAtTheOutermostEnd()
+{
+    Connection connection(peer->portPath(), 100);
+    connection.beginSession();
+    connection.beginSession();
+    QCOMPARE(exchange(connection), QString());
+    connection.endSession();
+    QVERIFY(!portIsFree());
+    QCOMPARE(exchange(connection), QString());
+    connection.endSession();
+    QVERIFY(portIsFree());
+    // An unmatched end changes nothing.
+    connection.endSession();
+    QCOMPARE(exchange(connection), QString());
 }
 
 QTEST_GUILESS_MAIN(TestConnection)
