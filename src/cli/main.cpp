@@ -13,6 +13,7 @@
 #include "protocol/MasterFrame.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -41,11 +42,14 @@ const unsigned int probeTimeoutMs = 1000;
 const unsigned int unitTimeoutMs = 2000;
 
 const char usage[] =
-    "Usage: keltra-cli [--port PATH] info | backup FILE | restore FILE | firmware FILE\n"
+    "Usage: keltra-cli [--port PATH] info | backup FILE | restore [--all] FILE | firmware FILE\n"
     "  info           show the unit's device information\n"
     "  backup FILE    save the whole configuration of the unit to FILE\n"
-    "  restore FILE   write the whole configuration in FILE to the unit, then check it\n"
-    "  firmware FILE  upload the firmware image FILE\n"
+    "  restore FILE   make the unit hold the configuration in FILE: only what differs is\n"
+    "                 written, then checked; a failure or Ctrl+C half-way writes the unit's\n"
+    "                 earlier state back, which is also kept as a file\n"
+    "  --all          write every value of FILE, whether the unit holds it or not\n"
+    "  firmware FILE  upload the firmware image FILE (Ctrl+C stops it between chunks)\n"
     "  --port PATH    use this serial port instead of searching every port\n";
 
 std::atomic<bool> cancelRequested{false};
@@ -155,12 +159,41 @@ QString oneLine(const QStringList &entries)
     return line;
 }
 
+// What a write job that stopped half-way left on the unit.
+QString rollbackNote(const char *job, const JobOutcome &outcome)
+{
+    switch (outcome.rollback) {
+    case JobOutcome::NothingToRollBack:
+        return QString();
+    case JobOutcome::RolledBack:
+        return QString("; the unit was returned to its state before the %1").arg(job);
+    case JobOutcome::RollbackFailed:
+        return outcome.snapshotPath.isEmpty()
+                   ? QString("; the unit could not be returned to its state before the %1").arg(job)
+                   : QString("; the unit could not be returned to its state before the %1: "
+                             "restore %2 to do so")
+                         .arg(job, QDir::toNativeSeparators(outcome.snapshotPath));
+    }
+    return QString();
+}
+
+void snapshotNote(const JobOutcome &outcome)
+{
+    if (!outcome.snapshotPath.isEmpty())
+        std::fprintf(stderr, "the unit as it was before is kept in %s\n",
+                     QDir::toNativeSeparators(outcome.snapshotPath).toLocal8Bit().constData());
+    if (!outcome.snapshotProblem.isEmpty())
+        fail(QString("warning: the unit as it was before could not be kept in a file: %1")
+                 .arg(outcome.snapshotProblem));
+}
+
 int finish(const char *job, const QString &file, const JobOutcome &outcome)
 {
     const QString progress =
         QString("after %1 of %2 exchanges").arg(outcome.done).arg(outcome.total);
     switch (outcome.status) {
     case JobOutcome::Completed:
+        snapshotNote(outcome);
         if (!outcome.differences.isEmpty()) {
             fail(QString("%1 of %2 finished, but the unit differs in %3 values: %4")
                      .arg(job, file)
@@ -171,14 +204,20 @@ int finish(const char *job, const QString &file, const JobOutcome &outcome)
         if (!outcome.warnings.isEmpty())
             fail(QString("warning: the unit reported values a restore will refuse: %1")
                      .arg(oneLine(outcome.warnings)));
-        std::fprintf(stderr, "%s complete: %d exchanges\n", job, outcome.done);
+        if (qstrcmp(job, "restore") == 0)
+            std::fprintf(stderr, "%s complete: %d exchanges, %d changes written\n", job,
+                         outcome.done, outcome.writes);
+        else
+            std::fprintf(stderr, "%s complete: %d exchanges\n", job, outcome.done);
         return Success;
     case JobOutcome::Cancelled:
-        fail(QString("%1 cancelled while %2, %3").arg(job, outcome.position, progress));
+        fail(QString("%1 cancelled while %2, %3%4")
+                 .arg(job, outcome.position, progress, rollbackNote(job, outcome)));
         return UnitFailed;
     case JobOutcome::Failed:
-        fail(QString("%1 failed while %2, %3: %4")
-                 .arg(job, outcome.position, progress, outcome.message));
+        fail(
+            QString("%1 failed while %2, %3: %4%5")
+                .arg(job, outcome.position, progress, outcome.message, rollbackNote(job, outcome)));
         return UnitFailed;
     case JobOutcome::FileProblem:
         fail(qstrcmp(job, "restore") == 0
@@ -189,35 +228,76 @@ int finish(const char *job, const QString &file, const JobOutcome &outcome)
     return UnitFailed;
 }
 
-int firmware(KELTRA &unit, const QString &path)
+// The editor's checks of an image file, before anything is sent; the
+// image, or nothing with the line that says why.
+std::optional<std::vector<unsigned char>> firmwareImage(const QString &path)
 {
+    const qint64 largest = qint64(KELTRA::firmwareChunkSize) * KELTRA::firmwareMaxChunks;
+    const QFileInfo info(path);
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!info.exists() || !info.isFile()) {
+        fail(QString("%1: File doesn't exist").arg(path));
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
         fail(QString("%1: not a readable file").arg(path));
-        return BadUsage;
+        return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() > int(KELTRA::firmwareChunkSize) * KELTRA::firmwareMaxChunks) {
-        fail(QString("%1: %2 bytes, the unit takes at most %3")
+    // One byte more than fits tells a too large file from one that just fits,
+    // without reading a huge one whole.
+    const QByteArray bytes = file.read(largest + 1);
+    if (bytes.isEmpty()) {
+        fail(QString("%1: Firmware file is empty").arg(path));
+        return std::nullopt;
+    }
+    if (bytes.size() > largest) {
+        fail(QString("%1: Firmware file is too large (the unit takes at most %2 bytes)")
                  .arg(path)
-                 .arg(bytes.size())
-                 .arg(int(KELTRA::firmwareChunkSize) * KELTRA::firmwareMaxChunks));
-        return BadUsage;
+                 .arg(largest));
+        return std::nullopt;
     }
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+int firmware(KELTRA &unit, const std::vector<unsigned char> &image)
+{
     ProgressLines progress("firmware");
+    int sent = 0;
+    const int chunks =
+        int((image.size() + KELTRA::firmwareChunkSize - 1) / KELTRA::firmwareChunkSize);
+    QString failure;
     try {
-        unit.installFirmware(std::vector<unsigned char>(bytes.begin(), bytes.end()),
-                             [&](int sent, int total) { progress(sent, total); });
+        unit.installFirmware(
+            image,
+            [&](int done, int total) {
+                sent = done;
+                progress(done, total);
+            },
+            &cancelRequested);
+        std::fprintf(stderr, "firmware uploaded; the unit restarts and installs it\n");
+        return Success;
     } catch (std::runtime_error *e) {
         std::unique_ptr<std::runtime_error> owned(e);
-        fail(QString("firmware upload failed: %1").arg(owned->what()));
-        return UnitFailed;
+        failure = QString::fromUtf8(owned->what());
     } catch (...) {
-        fail("firmware upload failed: Error in communication");
-        return UnitFailed;
+        failure = "Error in communication";
     }
-    std::fprintf(stderr, "firmware uploaded; the unit restarts and installs it\n");
-    return Success;
+    if (cancelRequested) {
+        fail(QString("firmware upload cancelled after chunk %1 of %2; the unit keeps its "
+                     "firmware")
+                 .arg(sent)
+                 .arg(chunks));
+    } else if (sent < chunks) {
+        fail(QString("firmware upload failed at chunk %1 of %2: %3")
+                 .arg(sent + 1)
+                 .arg(chunks)
+                 .arg(failure));
+    } else {
+        fail(QString("firmware upload failed after all %1 chunks, at the end of the upload: %2")
+                 .arg(chunks)
+                 .arg(failure));
+    }
+    return UnitFailed;
 }
 
 } // namespace
@@ -236,6 +316,9 @@ int main(int argc, char **argv)
         return Success;
     }
     const QString command = args.value(0);
+    const bool everyValue = command == "restore" && args.value(1) == "--all";
+    if (everyValue)
+        args.removeAt(1);
     const bool takesFile = command == "backup" || command == "restore" || command == "firmware";
     if (!(command == "info" && args.size() == 1) && !(takesFile && args.size() == 2)) {
         std::fputs(usage, stderr);
@@ -243,7 +326,13 @@ int main(int argc, char **argv)
     }
     const QString file = args.value(1);
 
-    // A restore refuses a bad file before it looks for the unit.
+    // A bad file is refused before the unit is looked for.
+    std::optional<std::vector<unsigned char>> image;
+    if (command == "firmware") {
+        image = firmwareImage(file);
+        if (!image)
+            return BadUsage;
+    }
     std::optional<UnitBackup> backup;
     if (command == "restore") {
         QStringList problems;
@@ -270,7 +359,7 @@ int main(int argc, char **argv)
     if (command == "info")
         return info(*unit);
     if (command == "firmware")
-        return firmware(*unit, file);
+        return firmware(*unit, *image);
     if (command == "backup") {
         ProgressLines progress("backup");
         BackupJob job(*unit, cancelRequested, std::ref(progress));
@@ -278,5 +367,6 @@ int main(int argc, char **argv)
     }
     ProgressLines progress("restore");
     RestoreJob job(*unit, cancelRequested, std::ref(progress));
+    job.setEveryField(everyValue);
     return finish("restore", file, job.run(*backup));
 }

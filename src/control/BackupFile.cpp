@@ -1,5 +1,7 @@
 #include "control/BackupFile.h"
 
+#include "device/NameRule.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +15,7 @@
 const char *const BackupFile::formatName = "keltra-backup";
 const int BackupFile::formatVersion = 1;
 const int BackupFile::maxProblems = 10;
+const qint64 BackupFile::maxFileBytes = 16 * 1024 * 1024;
 
 namespace {
 
@@ -265,10 +268,10 @@ public:
         out = value.toBool();
     }
 
-    // Names travel unescaped inside command frames, so the bytes that frame
-    // a command or separate its fields cannot be part of one.
+    // The unit refuses a name the name rule refuses, so such a file is
+    // refused whole before anything is sent.
     void name(const QJsonObject &o, const QString &at, const char *key, std::string &out,
-              bool mustBeSendable = true)
+              bool mustBeStorable = true)
     {
         QJsonValue value;
         if (!member(o, at, key, value))
@@ -277,16 +280,15 @@ public:
             problem(path(at, key), "not a text");
             return;
         }
-        const std::string bytes = value.toString().toStdString();
-        for (unsigned char c : bytes) {
-            if (mustBeSendable &&
-                (c == 0x00 || c == 0x02 || c == 0x03 || (c >= 0x1C && c <= 0x1F))) {
-                problem(path(at, key),
-                        QString("holds the reserved byte 0x%1").arg(int(c), 2, 16, QChar('0')));
+        const QString text = value.toString();
+        if (mustBeStorable) {
+            const QString wrong = NameRule::problem(text);
+            if (!wrong.isEmpty()) {
+                problem(path(at, key), wrong);
                 return;
             }
         }
-        out = bytes;
+        out = text.toStdString();
     }
 
     void deviceInfo(const QJsonObject &root, DeviceInfo &i)
@@ -569,6 +571,17 @@ bool BackupFile::save(const QString &path, const UnitBackup &backup, QString &er
     return true;
 }
 
+bool BackupFile::canSave(const QString &path, QString &error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    file.cancelWriting();
+    return true;
+}
+
 std::optional<UnitBackup> BackupFile::load(const QString &path, QStringList &problems)
 {
     QFile file(path);
@@ -576,7 +589,16 @@ std::optional<UnitBackup> BackupFile::load(const QString &path, QStringList &pro
         problems = QStringList{QString("%1: %2").arg(path, file.errorString())};
         return std::nullopt;
     }
-    return fromJson(file.readAll(), problems);
+    // Read one byte past the limit, so that a file growing meanwhile is
+    // still caught without reading all of it.
+    const QByteArray text = file.read(maxFileBytes + 1);
+    if (text.size() > maxFileBytes) {
+        problems = QStringList{QString("%1: larger than %2 MiB, not a backup file")
+                                   .arg(path)
+                                   .arg(maxFileBytes / (1024 * 1024))};
+        return std::nullopt;
+    }
+    return fromJson(text, problems);
 }
 
 QStringList BackupFile::writableDifferences(const UnitBackup &wanted, const UnitBackup &found)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -19,6 +20,9 @@ public:
     static const int formatVersion;
     // Reading stops collecting problems after this many.
     static const int maxProblems;
+    // A file larger than this is refused before it is parsed; a whole
+    // backup is about 420 KB.
+    static const qint64 maxFileBytes;
 
     static QByteArray toJson(const UnitBackup &backup);
     // Parses and checks the whole document: format and version, every member
@@ -31,6 +35,9 @@ public:
     // Writes a temporary file beside `path` and renames it over `path` only
     // when everything was written, so a failure never leaves half a file.
     static bool save(const QString &path, const UnitBackup &backup, QString &error);
+    // Whether `path` could be saved now (its folder exists and takes files),
+    // without changing anything there.
+    static bool canSave(const QString &path, QString &error);
     static std::optional<UnitBackup> load(const QString &path, QStringList &problems);
 
     // One line per member that a restore writes and in which `found` differs

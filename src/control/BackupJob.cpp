@@ -1,6 +1,7 @@
 #include "control/BackupJob.h"
 
 #include "control/BackupFile.h"
+#include "device/UnitSession.h"
 
 BackupJob::BackupJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress)
     : UnitJob(proxy, cancel, std::move(progress))
@@ -10,11 +11,19 @@ BackupJob::BackupJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress pr
 JobOutcome BackupJob::run(const QString &path, DataFromDevice *model)
 {
     read = UnitBackup();
+    // A file that cannot be written is told before the unit is read for it.
+    QString error;
+    if (!BackupFile::canSave(path, error)) {
+        JobOutcome outcome;
+        outcome.status = JobOutcome::FileProblem;
+        outcome.problems << QString("%1: %2").arg(path, error);
+        return outcome;
+    }
+    UnitSession session(proxy);
     JobOutcome outcome = UnitJob::run(readExchanges, [&] { readAll(read, model); });
     if (outcome.status != JobOutcome::Completed)
         return outcome;
 
-    QString error;
     if (!BackupFile::save(path, read, error)) {
         outcome.status = JobOutcome::FileProblem;
         outcome.problems << QString("%1: %2").arg(path, error);

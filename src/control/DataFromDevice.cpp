@@ -13,6 +13,14 @@ std::optional<Record> copyOf(QReadWriteLock &lock, Record *const &slot)
     return *slot;
 }
 
+template <typename Record>
+void replace(QReadWriteLock &lock, Record *&slot, Record *record)
+{
+    ModelLocker locker(lock, ModelLocker::Write);
+    delete slot;
+    slot = record;
+}
+
 } // namespace
 
 QString DataFromDevice::fontFamily = QStringLiteral("Open Sans");
@@ -37,7 +45,7 @@ DataFromDevice::DataFromDevice(QObject *parent)
 
 DataFromDevice::~DataFromDevice()
 {
-    for (int bank = 0; bank < 100; ++bank) {
+    for (int bank = 0; bank < UnitLayout::banks; ++bank) {
         delete banks[bank];
         for (PresetData *preset : presets[bank])
             delete preset;
@@ -53,23 +61,65 @@ DataFromDevice::~DataFromDevice()
 
 std::optional<BankData> DataFromDevice::bankCopy(int bank) const
 {
-    if (bank < 0 || bank >= 100)
+    if (!UnitLayout::isBank(bank))
         return std::nullopt;
     return copyOf(lock, banks[bank]);
 }
 
 std::optional<PresetData> DataFromDevice::presetCopy(int bank, int preset) const
 {
-    if (bank < 0 || bank >= 100 || preset < 0 || preset >= 10)
+    if (!UnitLayout::isPreset(bank, preset))
         return std::nullopt;
     return copyOf(lock, presets[bank][preset]);
 }
 
 std::optional<MidiDevice> DataFromDevice::midiDeviceCopy(int deviceNumber) const
 {
-    if (deviceNumber < 1 || deviceNumber > 10)
+    if (!UnitLayout::isMidiDevice(deviceNumber))
         return std::nullopt;
     return copyOf(lock, midiDevices[deviceNumber - 1]);
+}
+
+BankData *DataFromDevice::bankRecord(int bank) const
+{
+    return UnitLayout::isBank(bank) ? banks[bank] : nullptr;
+}
+
+PresetData *DataFromDevice::presetRecord(int bank, int preset) const
+{
+    return UnitLayout::isPreset(bank, preset) ? presets[bank][preset] : nullptr;
+}
+
+MidiDevice *DataFromDevice::midiDeviceRecord(int deviceNumber) const
+{
+    return UnitLayout::isMidiDevice(deviceNumber) ? midiDevices[deviceNumber - 1] : nullptr;
+}
+
+void DataFromDevice::storeBank(int bank, BankData *record)
+{
+    if (!UnitLayout::isBank(bank)) {
+        delete record;
+        return;
+    }
+    replace(lock, banks[bank], record);
+}
+
+void DataFromDevice::storePreset(int bank, int preset, PresetData *record)
+{
+    if (!UnitLayout::isPreset(bank, preset)) {
+        delete record;
+        return;
+    }
+    replace(lock, presets[bank][preset], record);
+}
+
+void DataFromDevice::storeMidiDevice(int deviceNumber, MidiDevice *record)
+{
+    if (!UnitLayout::isMidiDevice(deviceNumber)) {
+        delete record;
+        return;
+    }
+    replace(lock, midiDevices[deviceNumber - 1], record);
 }
 
 std::optional<DeviceInfo> DataFromDevice::deviceInfoCopy() const

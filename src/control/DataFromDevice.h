@@ -9,6 +9,7 @@
 #include "device/PresetData.h"
 #include "device/Settings.h"
 #include "device/SwitchOutData.h"
+#include "device/UnitLayout.h"
 
 #include <QColor>
 #include <QFont>
@@ -42,9 +43,9 @@ public:
 
     // Each gives a copy of the record, or nothing when the slot is empty or the
     // number is out of range.
-    std::optional<BankData> bankCopy(int bank) const;                 // bank 0 to 99
-    std::optional<PresetData> presetCopy(int bank, int preset) const; // preset 0 to 9
-    std::optional<MidiDevice> midiDeviceCopy(int deviceNumber) const; // device 1 to 10
+    std::optional<BankData> bankCopy(int bank) const;
+    std::optional<PresetData> presetCopy(int bank, int preset) const;
+    std::optional<MidiDevice> midiDeviceCopy(int deviceNumber) const;
     std::optional<DeviceInfo> deviceInfoCopy() const;
     std::optional<Settings> settingsCopy() const;
     std::optional<SwitchOutData> switchOutCopy() const;
@@ -56,9 +57,20 @@ public:
     // they are default fonts.
     static void initFonts();
 
-    BankData *banks[100] = {};
-    PresetData *presets[100][10] = {};
-    MidiDevice *midiDevices[10] = {}; // device number - 1
+    // The writer's checked access to a record: nullptr when the number is out
+    // of range or the record was never read. Readers use the copies above.
+    BankData *bankRecord(int bank) const;
+    PresetData *presetRecord(int bank, int preset) const;
+    MidiDevice *midiDeviceRecord(int deviceNumber) const;
+    // The writer replaces a record under the write lock; the model owns
+    // `record` (nullptr forgets the record). Out of range, it is deleted.
+    void storeBank(int bank, BankData *record);
+    void storePreset(int bank, int preset, PresetData *record);
+    void storeMidiDevice(int deviceNumber, MidiDevice *record);
+
+    BankData *banks[UnitLayout::banks] = {};
+    PresetData *presets[UnitLayout::banks][UnitLayout::presetsPerBank] = {};
+    MidiDevice *midiDevices[UnitLayout::midiDevices] = {}; // device number - 1
     DeviceInfo *deviceInfo = nullptr;
     Settings *settings = nullptr;
     SwitchOutData *switchOut = nullptr;

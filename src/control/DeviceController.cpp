@@ -6,6 +6,7 @@
 #include "control/RestoreJob.h"
 #include "device/FrameFactory.h"
 #include "device/KELTRA.h"
+#include "device/UnitSession.h"
 #include "protocol/Connection.h"
 #include "protocol/Errors.h"
 #include "protocol/MasterFrame.h"
@@ -42,23 +43,17 @@ std::string utf8(const QString &text)
 // An index outside the model is the same as a record that was never read.
 BankData *cachedBank(DataFromDevice *model, int bank)
 {
-    if (!model || bank < 0 || bank >= 100)
-        return nullptr;
-    return model->banks[bank];
+    return model ? model->bankRecord(bank) : nullptr;
 }
 
 PresetData *cachedPreset(DataFromDevice *model, int bank, int preset)
 {
-    if (!model || bank < 0 || bank >= 100 || preset < 0 || preset >= 10)
-        return nullptr;
-    return model->presets[bank][preset];
+    return model ? model->presetRecord(bank, preset) : nullptr;
 }
 
 MidiDevice *cachedMidiDevice(DataFromDevice *model, int deviceNumber)
 {
-    if (!model || deviceNumber < 1 || deviceNumber > 10)
-        return nullptr;
-    return model->midiDevices[deviceNumber - 1];
+    return model ? model->midiDeviceRecord(deviceNumber) : nullptr;
 }
 
 } // namespace
@@ -360,11 +355,15 @@ void DeviceController::getBankAndPresetData(int *bankNumber)
     std::unique_ptr<int> bank(bankNumber);
     request([&] {
         const int b = *bank;
-        if (b < 0 || b >= 100)
+        if (!UnitLayout::isBank(b))
             throw std::out_of_range("bank number");
-        replaceRecord(dataFromDevice->banks[b], deviceProxy->getBankData(b));
-        for (int p = 0; p < 10; ++p)
-            replaceRecord(dataFromDevice->presets[b][p], deviceProxy->getPresetData(b, p));
+        UnitSession session(*deviceProxy);
+        std::unique_ptr<BankData> read(deviceProxy->getBankData(b));
+        dataFromDevice->storeBank(b, read.release());
+        for (int p = 0; p < UnitLayout::presetsPerBank; ++p) {
+            std::unique_ptr<PresetData> preset(deviceProxy->getPresetData(b, p));
+            dataFromDevice->storePreset(b, p, preset.release());
+        }
         emitBankAndPresetData(bank);
     });
 }
@@ -373,8 +372,11 @@ void DeviceController::getMidiDevicesData()
 {
     Q_ASSERT(QThread::currentThread() == thread());
     request([&] {
-        for (int n = 1; n <= 10; ++n)
-            replaceRecord(dataFromDevice->midiDevices[n - 1], deviceProxy->getMidiDevice(n));
+        UnitSession session(*deviceProxy);
+        for (int n = 1; n <= UnitLayout::midiDevices; ++n) {
+            std::unique_ptr<MidiDevice> device(deviceProxy->getMidiDevice(n));
+            dataFromDevice->storeMidiDevice(n, device.release());
+        }
         emit gotMidiDevicesData();
     });
 }
@@ -487,6 +489,17 @@ void DeviceController::backupAll(QString *filePath)
 void DeviceController::restoreAll(QString *filePath)
 {
     Q_ASSERT(QThread::currentThread() == thread());
+    restore(filePath, false);
+}
+
+void DeviceController::restoreAllEveryValue(QString *filePath)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    restore(filePath, true);
+}
+
+void DeviceController::restore(QString *filePath, bool everyValue)
+{
     std::unique_ptr<QString> path(filePath);
     if (!deviceProxy) {
         emit deviceNotConnected();
@@ -494,6 +507,9 @@ void DeviceController::restoreAll(QString *filePath)
     }
     jobCancelled = false;
     RestoreJob job(*deviceProxy, jobCancelled, jobProgressReporter());
+    job.setEveryField(everyValue);
+    if (!snapshotFolder.isEmpty())
+        job.setSnapshotFolder(snapshotFolder);
     finishJob(QStringLiteral("RESTORE"), job.run(*path, dataFromDevice));
 }
 
@@ -511,13 +527,13 @@ UnitJob::Progress DeviceController::jobProgressReporter()
 // refreshes from it.
 void DeviceController::finishJob(const QString &job, const JobOutcome &outcome)
 {
-    for (int bank = 0; bank < 100; ++bank) {
+    for (int bank = 0; bank < UnitLayout::banks; ++bank) {
         if (cachedBank(dataFromDevice, bank)) {
             auto bankNumber = std::make_unique<int>(bank);
             emitBankAndPresetData(bankNumber);
         }
     }
-    if (dataFromDevice && dataFromDevice->midiDevices[9])
+    if (cachedMidiDevice(dataFromDevice, UnitLayout::midiDevices))
         emit gotMidiDevicesData();
     if (dataFromDevice && dataFromDevice->settings)
         emit gotSettings();

@@ -73,6 +73,9 @@ public:
     // Whether the ports the operating system lists are probed after the
     // named ones (they are unless switched off). May be called from any thread.
     void setSystemPortsProbed(bool probed);
+    // Where restores keep the unit's state before they write (the
+    // SnapshotStore's default unless set). Set it before the thread starts.
+    void setSnapshotFolder(const QString &folder) { snapshotFolder = folder; }
 
 signals:
     void found(DataFromDevice *dataFromDevice);
@@ -122,6 +125,8 @@ public slots:
     // into the model and compares. A failure that costs the link ("Receiving
     // timeout") is also reported through `error`, so the window searches again.
     void restoreAll(QString *filePath);
+    // The same, writing every value of the file whether the unit holds it or not.
+    void restoreAllEveryValue(QString *filePath);
 
     void changeBankName(QString *bankName, int *bankNumber);
     void changePresetName(QString *presetName, int *bankNumber, int *presetNumber);
@@ -210,6 +215,7 @@ private:
     void emitProgress(int sent, int total);
     UnitJob::Progress jobProgressReporter();
     void finishJob(const QString &job, const JobOutcome &outcome);
+    void restore(QString *filePath, bool everyValue);
 
     DataFromDevice *dataFromDevice = nullptr;
     KELTRA *deviceProxy = nullptr;
@@ -218,6 +224,7 @@ private:
     // a later search replaced, so all of them live as long as the controller.
     std::vector<std::unique_ptr<DataFromDevice>> models;
     std::atomic<bool> jobCancelled{false};
+    QString snapshotFolder;
     mutable std::mutex portNamesMutex;
     QStringList portNames;
     bool systemPortsProbed = true;

@@ -1,5 +1,7 @@
 #include "control/JobOutcome.h"
 
+#include <QDir>
+
 namespace {
 
 // An outcome box or a terminal line shows no more than this many entries.
@@ -22,21 +24,54 @@ QString JobOutcome::text(const QString &job) const
     case Completed:
         if (!differences.isEmpty())
             return QString("%1 FINISHED, BUT THE UNIT DIFFERS FROM THE FILE IN %2 VALUES:\n%3")
-                .arg(job)
-                .arg(differences.size())
-                .arg(listed(differences));
+                       .arg(job)
+                       .arg(differences.size())
+                       .arg(listed(differences)) +
+                   keptIn(job);
         if (!warnings.isEmpty())
             return QString("%1 COMPLETE, BUT THE UNIT REPORTED VALUES A RESTORE WILL REFUSE:\n%2")
                 .arg(job, listed(warnings));
-        return QString("%1 COMPLETE").arg(job);
+        return QString("%1 COMPLETE").arg(job) + keptIn(job);
     case Cancelled:
-        return QString("%1 CANCELLED AT %2 AFTER %3").arg(job, position.toUpper(), progress);
+        return QString("%1 CANCELLED AT %2 AFTER %3").arg(job, position.toUpper(), progress) +
+               rollbackText(job);
     case Failed:
         return QString("%1 FAILED AT %2 AFTER %3:\n%4")
-            .arg(job, position.toUpper(), progress, message);
+                   .arg(job, position.toUpper(), progress, message) +
+               rollbackText(job);
     case FileProblem:
         return QString(job == "RESTORE" ? "%1 REFUSED, NOTHING WAS SENT:\n%2" : "%1 NOT SAVED:\n%2")
             .arg(job, listed(problems));
+    }
+    return QString();
+}
+
+QString JobOutcome::keptIn(const QString &job) const
+{
+    if (!snapshotProblem.isEmpty())
+        return QString("\nTHE UNIT AS IT WAS BEFORE THE %1 COULD NOT BE KEPT IN A FILE: %2")
+            .arg(job, snapshotProblem);
+    if (snapshotPath.isEmpty())
+        return QString();
+    return QString("\n%1 %2 WRITTEN. THE UNIT AS IT WAS BEFORE THE %3 IS KEPT IN %4")
+        .arg(writes)
+        .arg(writes == 1 ? "CHANGE" : "CHANGES")
+        .arg(job, QDir::toNativeSeparators(snapshotPath));
+}
+
+QString JobOutcome::rollbackText(const QString &job) const
+{
+    switch (rollback) {
+    case NothingToRollBack:
+        return QString();
+    case RolledBack:
+        return QString("\nTHE UNIT WAS RETURNED TO ITS STATE BEFORE THE %1.").arg(job);
+    case RollbackFailed:
+        if (snapshotPath.isEmpty())
+            return QString("\nTHE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE THE %1.").arg(job);
+        return QString("\nTHE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE THE %1: LOAD %2 "
+                       "TO DO SO.")
+            .arg(job, QDir::toNativeSeparators(snapshotPath));
     }
     return QString();
 }

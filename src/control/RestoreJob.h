@@ -1,27 +1,31 @@
 #pragma once
 
-#include "control/UnitJob.h"
+#include "control/SnapshotStore.h"
+#include "control/WriteJob.h"
 
-// Writes a whole backup to the unit through the proxy's change operations,
-// then reads everything back and compares what can be written.
-class RestoreJob : public UnitJob
+// Writes a whole backup to the unit as one transaction: the whole file is
+// checked first, the unit is read and that snapshot kept as a file of its
+// own, only what differs is written, everything written is read back and
+// compared, and a failure or a cancel half-way writes the snapshot back.
+class RestoreJob : public WriteJob
 {
 public:
     RestoreJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress = {});
 
+    // Where the snapshot goes (SnapshotStore::defaultFolder() unless set).
+    void setSnapshotFolder(const QString &folder) { snapshots = SnapshotStore(folder); }
+
     // Loads and checks the whole file first; a file with any problem is
     // refused before anything is sent.
     JobOutcome run(const QString &path, DataFromDevice *model = nullptr);
-    // The first failure stops the job at once; the outcome says where. The
-    // read-back fills `model` when one is given.
     JobOutcome run(const UnitBackup &backup, DataFromDevice *model = nullptr);
 
-    // Exchanges the writes of `backup` take (the read-back comes on top).
-    static int writeExchanges(const UnitBackup &backup);
+    // Write commands a restore of every field group takes (setEveryField).
+    static int writeExchanges();
+
+protected:
+    void snapshotTaken(const RecordSet &records, JobOutcome &outcome) override;
 
 private:
-    void writeMidiDevice(int number, const MidiDevice &device);
-    void writeBank(int bank, const BankData &data);
-    void writePreset(int bank, int preset, const PresetData &data);
-    void writeGlobals(const UnitBackup &backup);
+    SnapshotStore snapshots;
 };

@@ -8,6 +8,7 @@
 #include "device/PresetData.h"
 #include "device/Settings.h"
 #include "device/SwitchOutData.h"
+#include "device/UnitLayout.h"
 
 #include <array>
 #include <vector>
@@ -19,16 +20,18 @@ struct UnitBackup
 {
     UnitBackup();
 
-    PresetData &preset(int bank, int preset) { return presets[std::size_t(bank * 10 + preset)]; }
-    const PresetData &preset(int bank, int preset) const
-    {
-        return presets[std::size_t(bank * 10 + preset)];
-    }
+    // Checked: a number outside the unit throws std::out_of_range.
+    PresetData &preset(int bank, int preset);
+    const PresetData &preset(int bank, int preset) const;
+    BankData &bank(int bank);
+    const BankData &bank(int bank) const;
+    MidiDevice &midiDevice(int deviceNumber);
+    const MidiDevice &midiDevice(int deviceNumber) const;
 
     DeviceInfo deviceInfo;
-    std::vector<BankData> banks;         // 100
-    std::vector<PresetData> presets;     // 1000, bank * 10 + preset
-    std::vector<MidiDevice> midiDevices; // 10
+    std::vector<BankData> banks;         // UnitLayout::banks
+    std::vector<PresetData> presets;     // UnitLayout::presets, in UnitLayout::presetIndex order
+    std::vector<MidiDevice> midiDevices; // UnitLayout::midiDevices
     Settings settings;
     SwitchOutData switchOut;
     MidiInData midiIn;

@@ -7,26 +7,26 @@
 #include <memory>
 #include <stdexcept>
 
-const int UnitJob::readExchanges = 1 + 100 + 1000 + 10 + 4;
+const int UnitJob::readExchanges = RecordSet::wholeUnit().readExchanges();
 
 namespace {
 
 template <typename Record>
-void store(DataFromDevice *model, Record *&slot, Record *record)
+void store(DataFromDevice *model, Record *&slot, const Record &record)
 {
     ModelLocker locker(model->lock, ModelLocker::Write);
     delete slot;
-    slot = record;
+    slot = new Record(record);
 }
 
-// Keeps a record the proxy returned, in the backup and in the model.
+// Keeps a record the proxy returned in the image and, when given, the model.
 template <typename Record>
 void keep(Record *read, Record &target, DataFromDevice *model, Record *DataFromDevice::*slot)
 {
     std::unique_ptr<Record> owned(read);
     target = *owned;
     if (model)
-        store(model, model->*slot, owned.release());
+        store(model, model->*slot, target);
 }
 
 } // namespace
@@ -38,10 +38,15 @@ UnitJob::UnitJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progre
 {
 }
 
-JobOutcome UnitJob::run(int total, const std::function<void()> &body)
+void UnitJob::begin(int total)
 {
     this->total = total;
     done = 0;
+    cancellable = true;
+}
+
+JobOutcome UnitJob::attempt(const std::function<void()> &body)
+{
     JobOutcome outcome;
     try {
         body();
@@ -61,6 +66,12 @@ JobOutcome UnitJob::run(int total, const std::function<void()> &body)
     return outcome;
 }
 
+JobOutcome UnitJob::run(int total, const std::function<void()> &body)
+{
+    begin(total);
+    return attempt(body);
+}
+
 void UnitJob::at(const QString &where)
 {
     position = where;
@@ -73,46 +84,59 @@ void UnitJob::count()
         progress(done, total);
 }
 
-void UnitJob::readAll(UnitBackup &backup, DataFromDevice *model)
+void UnitJob::readRecords(const RecordSet &records, UnitBackup &image, DataFromDevice *model)
 {
-    at("reading the device information");
-    backup.deviceInfo = exchange([&] { return proxy.getDeviceInfo(); });
-    if (model)
-        store(model, model->deviceInfo, new DeviceInfo(backup.deviceInfo));
-
-    for (int bank = 0; bank < 100; ++bank) {
-        at(QString("reading bank %1").arg(bank));
-        BankData *bankData = exchange([&] { return proxy.getBankData(bank); });
-        std::unique_ptr<BankData> ownedBank(bankData);
-        backup.banks[std::size_t(bank)] = *ownedBank;
+    if (records.hasDeviceInfo()) {
+        at("reading the device information");
+        image.deviceInfo = exchange([&] { return proxy.getDeviceInfo(); });
         if (model)
-            store(model, model->banks[bank], ownedBank.release());
-        for (int preset = 0; preset < 10; ++preset) {
+            store(model, model->deviceInfo, image.deviceInfo);
+    }
+    for (int bank = 0; bank < UnitLayout::banks; ++bank) {
+        if (records.hasBank(bank)) {
+            at(QString("reading bank %1").arg(bank));
+            std::unique_ptr<BankData> read(exchange([&] { return proxy.getBankData(bank); }));
+            image.bank(bank) = *read;
+            if (model)
+                model->storeBank(bank, read.release());
+        }
+        for (int preset = 0; preset < UnitLayout::presetsPerBank; ++preset) {
+            if (!records.hasPreset(bank, preset))
+                continue;
             at(QString("reading bank %1 preset %2").arg(bank).arg(preset));
             std::unique_ptr<PresetData> read(
                 exchange([&] { return proxy.getPresetData(bank, preset); }));
-            backup.preset(bank, preset) = *read;
+            image.preset(bank, preset) = *read;
             if (model)
-                store(model, model->presets[bank][preset], read.release());
+                model->storePreset(bank, preset, read.release());
         }
     }
-    for (int number = 1; number <= 10; ++number) {
+    for (int number = 1; number <= UnitLayout::midiDevices; ++number) {
+        if (!records.hasMidiDevice(number))
+            continue;
         at(QString("reading MIDI device %1").arg(number));
         std::unique_ptr<MidiDevice> read(exchange([&] { return proxy.getMidiDevice(number); }));
-        backup.midiDevices[std::size_t(number - 1)] = *read;
+        image.midiDevice(number) = *read;
         if (model)
-            store(model, model->midiDevices[number - 1], read.release());
+            model->storeMidiDevice(number, read.release());
     }
+    if (!records.hasGlobals())
+        return;
     at("reading the other settings");
-    keep(exchange([&] { return proxy.getSettings(); }), backup.settings, model,
+    keep(exchange([&] { return proxy.getSettings(); }), image.settings, model,
          &DataFromDevice::settings);
     at("reading the switch outputs");
-    keep(exchange([&] { return proxy.getSwitchOutData(); }), backup.switchOut, model,
+    keep(exchange([&] { return proxy.getSwitchOutData(); }), image.switchOut, model,
          &DataFromDevice::switchOut);
     at("reading the MIDI-in settings");
-    keep(exchange([&] { return proxy.getMidiInData(); }), backup.midiIn, model,
+    keep(exchange([&] { return proxy.getMidiInData(); }), image.midiIn, model,
          &DataFromDevice::midiIn);
     at("reading the expression pedal");
-    keep(exchange([&] { return proxy.getExpressionPedalData(); }), backup.expressionPedal, model,
+    keep(exchange([&] { return proxy.getExpressionPedalData(); }), image.expressionPedal, model,
          &DataFromDevice::expressionPedal);
+}
+
+void UnitJob::readAll(UnitBackup &image, DataFromDevice *model)
+{
+    readRecords(RecordSet::wholeUnit(), image, model);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/JobOutcome.h"
+#include "control/RecordSet.h"
 #include "control/UnitBackup.h"
 
 #include <QString>
@@ -12,9 +13,9 @@
 class DataFromDevice;
 class KELTRA;
 
-// What the backup and the restore of the whole unit share: every exchange is
-// counted against the job's total and reported, the cancel flag is looked at
-// before each one, and both read everything the unit holds.
+// What the jobs on the whole unit share: every exchange is counted against
+// the job's total and reported, the cancel flag is looked at before each one,
+// and records are read into an image of the unit and, when given, the model.
 //
 // A job runs inside one slot of the worker thread (or in a program without
 // an event loop), so a cancel request cannot arrive as a queued signal; the
@@ -31,16 +32,24 @@ public:
 protected:
     UnitJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress);
 
+    // Starts counting a job of `total` exchanges; the total may change later.
+    void begin(int total);
+    void setTotal(int newTotal) { total = newTotal; }
+    int exchangesDone() const { return done; }
     // Runs `body` and turns a cancel request or a failure into the outcome,
     // with the position and the count it reached.
+    JobOutcome attempt(const std::function<void()> &body);
     JobOutcome run(int total, const std::function<void()> &body);
     // Names what the next exchanges are about, for the outcome of a failure.
     void at(const QString &position);
+    // Whether a cancel request stops the next exchange; a rollback is not
+    // cancelled half-way.
+    void setCancellable(bool cancellable) { this->cancellable = cancellable; }
     // One exchange with the unit; stops the job first when it was cancelled.
     template <typename Exchange>
     auto exchange(Exchange body) -> decltype(body())
     {
-        if (cancel.load())
+        if (cancellable && cancel.load())
             throw CancelRequest();
         if constexpr (std::is_void_v<decltype(body())>) {
             body();
@@ -51,9 +60,10 @@ protected:
             return result;
         }
     }
-    // Reads every record of the unit into `backup` and, when given, into the
+    // Reads every record of `records` into `image` and, when given, into the
     // model, record by record as they arrive.
-    void readAll(UnitBackup &backup, DataFromDevice *model);
+    void readRecords(const RecordSet &records, UnitBackup &image, DataFromDevice *model);
+    void readAll(UnitBackup &image, DataFromDevice *model);
 
     KELTRA &proxy;
 
@@ -68,4 +78,5 @@ private:
     QString position;
     int done = 0;
     int total = 0;
+    bool cancellable = true;
 };

@@ -1,5 +1,7 @@
 #include "device/Decorator.h"
 
+#include "device/NameRule.h"
+
 #include "protocol/Converter.h"
 #include "protocol/Field.h"
 
@@ -12,18 +14,9 @@ const std::size_t maxProgramChanges = 10;
 const std::size_t controllerSlots = 20;
 const char firstControllerSlot = 'F';
 
-bool isSendable(const std::string &text)
-{
-    for (unsigned char c : text) {
-        if (c == 0x00 || c == 0x02 || c == 0x03 || (c >= 0x1C && c <= 0x1F))
-            return false;
-    }
-    return true;
-}
-
 void requireSendable(const std::string &text)
 {
-    if (!isSendable(text))
+    if (!NameRule::allows(text))
         throw new std::runtime_error("Name contains characters that cannot be sent to the device");
 }
 

@@ -495,6 +495,9 @@ void KELTRA::installFirmware(std::vector<unsigned char> image, FirmwareProgress 
             break;
     }
 
+    // A cancel after the last chunk still keeps the unit from installing.
+    if (cancel && cancel->load())
+        throw new std::runtime_error("Firmware upload cancelled");
     MasterFrame allSent = frameFactory.writeFirmware();
     decorator.insertIntoWriteFirmware_AllDataSentFlag(allSent);
     exchange(allSent);

@@ -112,6 +112,18 @@ void TestBackupFile::badFilesAreRefused_data()
     QTest::newRow("controller name with STX")
         << changed({"midiDevices", 4, "controllers", 0, "name"}, QString("\x02"))
         << "midiDevices[4].controllers[0].name: holds the reserved byte 0x02";
+    // The one name rule of the program: what the unit would refuse half-way through a restore.
+    QTest::newRow("preset name with 0x01")
+        << changed({"banks", 7, "presets", 1, "name"}, QString("A\x01"))
+        << "banks[7].presets[1].name: holds the reserved byte 0x01";
+    QTest::newRow("MIDI device name with a line feed")
+        << changed({"midiDevices", 0, "name"}, QString("AMP\nHEAD"))
+        << "midiDevices[0].name: holds the reserved byte 0x0a";
+    QTest::newRow("bank name with DEL") << changed({"banks", 0, "name"}, QString("\x7F"))
+                                        << "banks[0].name: holds the reserved byte 0x7f";
+    QTest::newRow("controller name with a lone surrogate")
+        << changed({"midiDevices", 9, "controllers", 19, "name"}, QString(QChar(0xD834)))
+        << "midiDevices[9].controllers[19].name: holds a lone surrogate U+D834";
     QTest::newRow("preset name missing")
         << changed({"banks", 5, "presets", 2, "name"}, QJsonValue::Undefined)
         << "banks[5].presets[2].name: missing";

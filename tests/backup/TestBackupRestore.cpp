@@ -5,70 +5,145 @@
 #include "control/DataFromDevice.h"
 #include "control/RestoreJob.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 
+// Whole-unit jobs on the simulated unit: a restore is one transaction that
+// writes only what differs and never leaves the unit half-written.
 class TestBackupRestore : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void restoreUndoesChangesToEveryGroup();
+    void initTestCase();
+    void restoreWritesOnlyWhatDiffersAndKeepsTheUnitsState();
+    void restoreOfTheUnitsOwnBackupWritesNothing();
+    void everyValueWritesEveryGroup();
     void badFileSendsNothing_data();
     void badFileSendsNothing();
-    void restoreStoppedBySilentUnitSaysWhere();
+    void stopHalfWayReturnsTheUnitToItsStateBefore_data();
+    void stopHalfWayReturnsTheUnitToItsStateBefore();
+    void lostLinkNamesTheSnapshotToLoadLater();
     void cancelledBackupKeepsTheOldFile();
+    void backupToAFolderThatDoesNotExistReadsNothing();
+
+private:
+    // A simulated unit whose writable members hold `backup`.
+    std::unique_ptr<UnitOnPty> unitHolding(const UnitBackup &backup, QStringList args = {},
+                                           unsigned int timeoutMs = 2000);
+    std::unique_ptr<RestoreJob> restoreJob(UnitOnPty &unit, UnitJob::Progress progress = {});
+
+    QJsonObject factoryState;
+    QTemporaryDir dir;
+    std::atomic<bool> cancel{false};
+    int units = 0;
 };
 
-void TestBackupRestore::restoreUndoesChangesToEveryGroup()
+void TestBackupRestore::initTestCase()
 {
-    QTemporaryDir dir;
-    const QString statePath = dir.filePath("state.json");
-    const QString path = dir.filePath("unit.json");
-    std::atomic<bool> cancel{false};
-    DataFromDevice model;
-    QJsonObject original;
-    UnitBackup backedUp;
-    {
-        UnitOnPty unit({"--state", statePath});
-        QVERIFY(unit.start());
-        original = unit.sim.readState();
-        int lastDone = 0;
-        BackupJob backup(*unit.proxy, cancel, [&](int done, int total) {
-            QCOMPARE(done, lastDone + 1);
-            QCOMPARE(total, 1115);
-            lastDone = done;
-        });
-        JobOutcome saved = backup.run(path, &model);
-        QVERIFY2(saved.status == JobOutcome::Completed, qPrintable(saved.text("BACKUP")));
-        QCOMPARE(saved.done, 1115);
-        QVERIFY2(saved.warnings.isEmpty(), qPrintable(saved.warnings.join('\n')));
-        backedUp = backup.backup();
-        // The reads filled the model as well.
-        QCOMPARE(model.presetCopy(99, 9)->name, backedUp.preset(99, 9).name);
-        QCOMPARE(model.expressionPedalCopy()->toeDown, backedUp.expressionPedal.toeDown);
-    }
-
-    // The same unit after many changes to every group, made while it is off.
-    const QJsonObject state = simulatorState(original, changedEverywhere(backedUp));
-    writeFile(statePath, QJsonDocument(state).toJson());
-
-    UnitOnPty unit({"--state", statePath});
+    UnitOnPty unit;
     QVERIFY(unit.start());
-    QCOMPARE(unit.sim.readState()["banks"], state["banks"]);
-    QVERIFY(unit.sim.readState() != original);
+    factoryState = unit.sim.readState();
+}
 
-    RestoreJob restore(*unit.proxy, cancel);
-    JobOutcome outcome = restore.run(path, &model);
+std::unique_ptr<UnitOnPty> TestBackupRestore::unitHolding(const UnitBackup &backup,
+                                                          QStringList args, unsigned int timeoutMs)
+{
+    const QString statePath = dir.filePath(QString("state-%1.json").arg(++units));
+    writeFile(statePath, QJsonDocument(simulatorState(factoryState, backup)).toJson());
+    auto unit = std::make_unique<UnitOnPty>(args << "--state" << statePath, timeoutMs);
+    if (!unit->start())
+        return nullptr;
+    return unit;
+}
+
+std::unique_ptr<RestoreJob> TestBackupRestore::restoreJob(UnitOnPty &unit,
+                                                          UnitJob::Progress progress)
+{
+    cancel = false;
+    auto job = std::make_unique<RestoreJob>(*unit.proxy, cancel, std::move(progress));
+    job->setSnapshotFolder(dir.filePath("snapshots"));
+    return job;
+}
+
+void TestBackupRestore::restoreWritesOnlyWhatDiffersAndKeepsTheUnitsState()
+{
+    const UnitBackup file = variedBackup();
+    const UnitBackup changed = changedEverywhere(file);
+    std::unique_ptr<UnitOnPty> unit = unitHolding(changed);
+    QVERIFY(unit);
+    const QJsonObject before = unit->sim.readState();
+
+    DataFromDevice model;
+    int lastDone = 0;
+    auto job = restoreJob(*unit, [&](int done, int) {
+        QCOMPARE(done, lastDone + 1);
+        lastDone = done;
+    });
+    const JobOutcome outcome = job->run(file, &model);
     QVERIFY2(outcome.status == JobOutcome::Completed && outcome.differences.isEmpty(),
              qPrintable(outcome.text("RESTORE")));
-    QCOMPARE(outcome.text("RESTORE"), QString("RESTORE COMPLETE"));
-    QCOMPARE(outcome.done, RestoreJob::writeExchanges(backedUp) + 1115);
-    QCOMPARE(pedalNoneAs255(unit.sim.readState()), pedalNoneAs255(original));
-    QCOMPARE(model.midiDeviceCopy(10)->name, backedUp.midiDevices[9].name);
+    QCOMPARE(pedalNoneAs255(unit->sim.readState()), pedalNoneAs255(simulatorState(before, file)));
+
+    // Every bank and preset, every MIDI device and the globals were changed,
+    // but in a few groups each: far fewer writes than a restore of every value.
+    QVERIFY2(outcome.writes > 1000 && outcome.writes < RestoreJob::writeExchanges() / 2,
+             qPrintable(QString::number(outcome.writes)));
+    QCOMPARE(outcome.done, lastDone);
+    QCOMPARE(outcome.total, outcome.done);
+    QCOMPARE(outcome.done, UnitJob::readExchanges + outcome.writes + 1000 + 100 + 10 + 4);
+
+    // The unit as it was, kept as a backup file that restores it; the outcome names it.
+    QStringList problems;
+    const std::optional<UnitBackup> kept = BackupFile::load(outcome.snapshotPath, problems);
+    QVERIFY2(kept, qPrintable(problems.join('\n')));
+    QCOMPARE(BackupFile::writableDifferences(*kept, changed), QStringList());
+    QVERIFY(QFileInfo(outcome.snapshotPath).fileName().startsWith("restore-"));
+    QCOMPARE(outcome.text("RESTORE"),
+             QString("RESTORE COMPLETE\n%1 CHANGES WRITTEN. THE UNIT AS IT WAS BEFORE THE RESTORE "
+                     "IS KEPT IN %2")
+                 .arg(outcome.writes)
+                 .arg(QDir::toNativeSeparators(outcome.snapshotPath)));
+
+    // The model holds what the unit holds now.
+    QCOMPARE(model.presetCopy(99, 9)->name, file.preset(99, 9).name);
+    QCOMPARE(model.midiDeviceCopy(10)->name, file.midiDevices[9].name);
+    QCOMPARE(int(model.expressionPedalCopy()->period), int(file.expressionPedal.period));
+}
+
+void TestBackupRestore::restoreOfTheUnitsOwnBackupWritesNothing()
+{
+    std::unique_ptr<UnitOnPty> unit = unitHolding(variedBackup());
+    QVERIFY(unit);
+    const QString path = dir.filePath("own.json");
+    BackupJob backup(*unit->proxy, cancel);
+    QCOMPARE(int(backup.run(path).status), int(JobOutcome::Completed));
+    const QJsonObject before = unit->sim.readState();
+
+    const JobOutcome outcome = restoreJob(*unit)->run(path);
+    QVERIFY2(outcome.status == JobOutcome::Completed && outcome.differences.isEmpty(),
+             qPrintable(outcome.text("RESTORE")));
+    QCOMPARE(outcome.writes, 0);
+    QCOMPARE(outcome.done, UnitJob::readExchanges);
+    QCOMPARE(unit->sim.readState(), before);
+}
+
+void TestBackupRestore::everyValueWritesEveryGroup()
+{
+    std::unique_ptr<UnitOnPty> unit = unitHolding(variedBackup());
+    QVERIFY(unit);
+    auto job = restoreJob(*unit);
+    job->setEveryField(true);
+    const JobOutcome outcome = job->run(variedBackup());
+    QVERIFY2(outcome.status == JobOutcome::Completed && outcome.differences.isEmpty(),
+             qPrintable(outcome.text("RESTORE")));
+    QCOMPARE(outcome.writes, RestoreJob::writeExchanges());
+    QCOMPARE(RestoreJob::writeExchanges(), 10 * 9 + 100 * 5 + 1000 * 15 + 24);
 }
 
 void TestBackupRestore::badFileSendsNothing_data()
@@ -81,6 +156,10 @@ void TestBackupRestore::badFileSendsNothing_data()
     QTest::newRow("wrong version") << QByteArray(good).replace("\"version\": 1", "\"version\": 0");
     QTest::newRow("name with 0x1D")
         << QByteArray(good).replace("\"name\": \"BANK 3\"", "\"name\": \"A\\u001dB\"");
+    // What the unit refuses half-way through otherwise.
+    QTest::newRow("name with a line feed")
+        << QByteArray(good).replace("\"name\": \"BANK 97\"", "\"name\": \"A\\nB\"");
+    QTest::newRow("larger than 16 MiB") << good + QByteArray(16 * 1024 * 1024, ' ');
 }
 
 void TestBackupRestore::badFileSendsNothing()
@@ -88,12 +167,10 @@ void TestBackupRestore::badFileSendsNothing()
     QFETCH(QByteArray, text);
     UnitOnPty unit;
     QVERIFY(unit.start());
-    QTemporaryDir dir;
-    std::atomic<bool> cancel{false};
     int exchanges = 0;
-    RestoreJob restore(*unit.proxy, cancel, [&](int, int) { ++exchanges; });
+    auto restore = restoreJob(unit, [&](int, int) { ++exchanges; });
     const QJsonObject before = unit.sim.readState();
-    JobOutcome outcome = restore.run(writeFile(dir.filePath("bad.json"), text));
+    JobOutcome outcome = restore->run(writeFile(dir.filePath("bad.json"), text));
     QCOMPARE(int(outcome.status), int(JobOutcome::FileProblem));
     QVERIFY(!outcome.problems.isEmpty());
     QVERIFY(outcome.text("RESTORE").startsWith("RESTORE REFUSED, NOTHING WAS SENT:\n"));
@@ -101,36 +178,76 @@ void TestBackupRestore::badFileSendsNothing()
     QCOMPARE(unit.sim.readState(), before);
 }
 
-void TestBackupRestore::restoreStoppedBySilentUnitSaysWhere()
+void TestBackupRestore::stopHalfWayReturnsTheUnitToItsStateBefore_data()
 {
-    // Ten MIDI devices (9 writes each), bank 0 (5), then three writes of
-    // bank 0 preset 0 are answered; the fourth is not.
-    const int answered = 90 + 5 + 3;
-    UnitOnPty unit({"--silent-after", QString::number(answered)}, 100);
-    QVERIFY(unit.start());
-    std::atomic<bool> cancel{false};
-    RestoreJob restore(*unit.proxy, cancel);
-    const UnitBackup backup = variedBackup();
-    JobOutcome outcome = restore.run(backup);
+    QTest::addColumn<QStringList>("unitArgs");
+    QTest::addColumn<bool>("cancelled");
+    // The file's name for bank 50, refused after the MIDI devices and fifty
+    // banks with their presets were written.
+    QTest::newRow("a write refused in the middle")
+        << QStringList{"--error-on", "WBB/A50/BBANK 50:9:INVALID NAME"} << false;
+    QTest::newRow("cancel in the middle") << QStringList{} << true;
+}
+
+void TestBackupRestore::stopHalfWayReturnsTheUnitToItsStateBefore()
+{
+    QFETCH(QStringList, unitArgs);
+    QFETCH(bool, cancelled);
+    std::unique_ptr<UnitOnPty> unit = unitHolding(changedEverywhere(variedBackup()), unitArgs);
+    QVERIFY(unit);
+    const QJsonObject before = unit->sim.readState();
+    DataFromDevice model;
+    auto job = restoreJob(*unit, [&](int done, int) {
+        if (cancelled && done == UnitJob::readExchanges + 3000)
+            cancel = true;
+    });
+    const JobOutcome outcome = job->run(variedBackup(), &model);
+
+    QCOMPARE(int(outcome.status), int(cancelled ? JobOutcome::Cancelled : JobOutcome::Failed));
+    QCOMPARE(int(outcome.rollback), int(JobOutcome::RolledBack));
+    QVERIFY2(outcome.text("RESTORE").endsWith(
+                 "\nTHE UNIT WAS RETURNED TO ITS STATE BEFORE THE RESTORE."),
+             qPrintable(outcome.text("RESTORE")));
+    if (!cancelled) {
+        QCOMPARE(outcome.position, QString("writing bank 50"));
+        QCOMPARE(outcome.message, QString("INVALID NAME"));
+    }
+    QCOMPARE(pedalNoneAs255(unit->sim.readState()), pedalNoneAs255(before));
+    // The pages see what the unit holds again.
+    QCOMPARE(model.bankCopy(0)->name, std::string("CHANGED 0"));
+    QCOMPARE(model.midiDeviceCopy(1)->name, changedEverywhere(variedBackup()).midiDevices[0].name);
+}
+
+void TestBackupRestore::lostLinkNamesTheSnapshotToLoadLater()
+{
+    // The snapshot, then a few writes; the unit falls silent before the rest.
+    std::unique_ptr<UnitOnPty> unit =
+        unitHolding(changedEverywhere(variedBackup()),
+                    {"--silent-after", QString::number(UnitJob::readExchanges + 30)}, 100);
+    QVERIFY(unit);
+    DataFromDevice model;
+    const JobOutcome outcome = restoreJob(*unit)->run(variedBackup(), &model);
     QCOMPARE(int(outcome.status), int(JobOutcome::Failed));
-    QCOMPARE(outcome.message, QString("Receiving timeout"));
     QVERIFY(outcome.linkLost());
-    QCOMPARE(outcome.position, QString("writing bank 0 preset 0"));
-    QCOMPARE(outcome.done, answered);
-    QCOMPARE(outcome.text("RESTORE"),
-             QString("RESTORE FAILED AT WRITING BANK 0 PRESET 0 AFTER %1 OF %2 EXCHANGES:\n"
-                     "Receiving timeout")
-                 .arg(answered)
-                 .arg(RestoreJob::writeExchanges(backup) + 1115));
+    QCOMPARE(int(outcome.rollback), int(JobOutcome::RollbackFailed));
+    QVERIFY(QFileInfo::exists(outcome.snapshotPath));
+    QVERIFY2(outcome.text("RESTORE").endsWith(
+                 QString("\nTHE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE THE RESTORE: "
+                         "LOAD %1 TO DO SO.")
+                     .arg(QDir::toNativeSeparators(outcome.snapshotPath))),
+             qPrintable(outcome.text("RESTORE")));
+    // What the unit holds now is unknown: a page reads it again.
+    QVERIFY(!model.midiDeviceCopy(1));
+    QVERIFY(model.bankCopy(99));
 }
 
 void TestBackupRestore::cancelledBackupKeepsTheOldFile()
 {
     UnitOnPty unit;
     QVERIFY(unit.start());
-    QTemporaryDir dir;
-    const QString path = writeFile(dir.filePath("unit.json"), "old");
-    std::atomic<bool> cancel{false};
+    QTemporaryDir here;
+    const QString path = writeFile(here.filePath("unit.json"), "old");
+    cancel = false;
     BackupJob backup(*unit.proxy, cancel, [&](int done, int) {
         if (done == 500)
             cancel = true;
@@ -141,7 +258,19 @@ void TestBackupRestore::cancelledBackupKeepsTheOldFile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("old"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"unit.json"});
+    QCOMPARE(QDir(here.path()).entryList(QDir::Files), QStringList{"unit.json"});
+}
+
+void TestBackupRestore::backupToAFolderThatDoesNotExistReadsNothing()
+{
+    UnitOnPty unit;
+    QVERIFY(unit.start());
+    int exchanges = 0;
+    BackupJob backup(*unit.proxy, cancel, [&](int, int) { ++exchanges; });
+    const JobOutcome outcome = backup.run(dir.filePath("no such folder/unit.json"));
+    QCOMPARE(int(outcome.status), int(JobOutcome::FileProblem));
+    QCOMPARE(exchanges, 0);
+    QVERIFY(outcome.text("BACKUP").startsWith("BACKUP NOT SAVED:\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBackupRestore)

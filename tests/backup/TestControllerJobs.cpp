@@ -58,6 +58,7 @@ public:
         if (!unit.start())
             return false;
         controller = new DeviceController;
+        controller->setSnapshotFolder(snapshots.path());
         controller->addPortName(unit.portPath());
         controller->setSystemPortsProbed(false);
         controller->moveToThread(&worker);
@@ -138,6 +139,7 @@ public:
     }
 
     SimulatorProcess unit;
+    QTemporaryDir snapshots;
     QThread worker;
     DeviceController *controller = nullptr;
     Announcements seen;
@@ -203,17 +205,22 @@ void TestControllerJobs::cancelFromTheWindowThreadStopsTheBackup()
 
 void TestControllerJobs::lostLinkEndsTheRestoreAndStartsASearch()
 {
-    // The probe and the device information, then 20 writes: MIDI device 1
-    // takes 9, device 2 another 9, and device 3 gets two answers.
-    ControllerOnThread rig({"--silent-after", "22"});
+    // The probe, the device information and the restore's snapshot of the
+    // whole unit, then 20 writes; the unit falls silent before the rest.
+    const int answered = 2 + 1115 + 20;
+    ControllerOnThread rig({"--silent-after", QString::number(answered)});
     QVERIFY(rig.start());
     QTemporaryDir dir;
     const QString path = writeFile(dir.filePath("unit.json"), BackupFile::toJson(variedBackup()));
     rig.post(&DeviceController::restoreAll, path);
-    QVERIFY2(rig.outcome(30000).startsWith(
-                 "RESTORE FAILED AT WRITING MIDI DEVICE 3 AFTER 20 OF 16729 EXCHANGES:\n"
-                 "Receiving timeout"),
-             qPrintable(rig.outcome(0)));
+    const QString outcome = rig.outcome(30000);
+    QVERIFY2(outcome.startsWith("RESTORE FAILED AT WRITING MIDI DEVICE ") &&
+                 outcome.contains(" AFTER 1135 OF ") &&
+                 outcome.contains(":\nReceiving timeout\n") &&
+                 outcome.contains("\nTHE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE THE "
+                                  "RESTORE: LOAD " +
+                                  QDir::toNativeSeparators(rig.snapshots.path())),
+             qPrintable(outcome));
     QVERIFY(!rig.seen.read(&Announcements::succeeded));
     QCOMPARE(rig.seen.read(&Announcements::errors), QStringList{"Receiving timeout"});
 }

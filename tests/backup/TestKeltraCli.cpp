@@ -7,14 +7,19 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 class TestKeltraCli : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void backupRestoresOntoAFreshUnit();
     void exitCodes_data();
     void exitCodes();
+    void ctrlCStopsTheFirmwareUploadBetweenChunks();
 };
 
 namespace {
@@ -26,10 +31,21 @@ struct Run
     QStringList errorLines;
 };
 
+// The user's data folder of every run, where restores keep their snapshots.
+QTemporaryDir *dataHome = nullptr;
+
+void startCli(QProcess &process, const QStringList &args)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", dataHome->path());
+    process.setProcessEnvironment(environment);
+    process.start(KELTRA_CLI_PATH, args);
+}
+
 Run cli(const QStringList &args)
 {
     QProcess process;
-    process.start(KELTRA_CLI_PATH, args);
+    startCli(process, args);
     Run run;
     if (!process.waitForFinished(-1))
         return run;
@@ -46,7 +62,19 @@ QString errorLine(const Run &run)
     return lines.size() == 1 ? lines.first() : QString("%1 error lines").arg(lines.size());
 }
 
+QString snapshotFolder()
+{
+    return dataHome->filePath("keltra-editor/snapshots");
+}
+
 } // namespace
+
+void TestKeltraCli::initTestCase()
+{
+    static QTemporaryDir home;
+    QVERIFY(home.isValid());
+    dataHome = &home;
+}
 
 void TestKeltraCli::backupRestoresOntoAFreshUnit()
 {
@@ -80,6 +108,22 @@ void TestKeltraCli::backupRestoresOntoAFreshUnit()
     QCOMPARE(errorLine(restore), QString("0 error lines"));
     QCOMPARE(restore.errorLines.filter(QRegularExpression("^restore: 100% ")).size(), 1);
     QCOMPARE(pedalNoneAs255(fresh.readState()), pedalNoneAs255(used));
+    // The fresh unit's own state is kept, and the output says where.
+    const QStringList kept = QDir(snapshotFolder()).entryList({"restore-*.json"});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(restore.errorLines.filter("the unit as it was before is kept in ").size(), 1);
+    QVERIFY(restore.errorLines.filter("the unit as it was before is kept in ")
+                .first()
+                .endsWith(kept.first()));
+
+    // A second restore of the same file finds nothing to write, unless told to write it all.
+    const Run again = cli({"--port", fresh.portPath(), "restore", backupPath});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.errorLines.join('\n')));
+    QCOMPARE(again.errorLines.filter(QRegularExpression(", 0 changes written$")).size(), 1);
+    const Run all = cli({"--port", fresh.portPath(), "restore", "--all", backupPath});
+    QVERIFY2(all.exitCode == 0, qPrintable(all.errorLines.join('\n')));
+    QCOMPARE(all.errorLines.filter(QRegularExpression(", 15614 changes written$")).size(), 1);
+    QCOMPARE(pedalNoneAs255(fresh.readState()), pedalNoneAs255(used));
 }
 
 void TestKeltraCli::exitCodes_data()
@@ -99,7 +143,16 @@ void TestKeltraCli::exitCodes_data()
         << "keltra-cli: BAD refused, nothing was sent: banks[3].name: holds the reserved byte 0x1d";
     QTest::newRow("firmware file missing")
         << unit << QStringList{"--port", "PORT", "firmware", "MISSING.bin"} << 2
-        << "keltra-cli: MISSING.bin: not a readable file";
+        << "keltra-cli: MISSING.bin: File doesn't exist";
+    QTest::newRow("empty firmware file")
+        << unit << QStringList{"--port", "PORT", "firmware", "EMPTY"} << 2
+        << "keltra-cli: EMPTY: Firmware file is empty";
+    QTest::newRow("firmware file one byte too large")
+        << unit << QStringList{"--port", "PORT", "firmware", "LARGE"} << 2
+        << "keltra-cli: LARGE: Firmware file is too large";
+    QTest::newRow("restore of a file over 16 MiB")
+        << unit << QStringList{"--port", "PORT", "restore", "HUGE"} << 2
+        << "keltra-cli: HUGE refused, nothing was sent: HUGE: larger than 16 MiB";
     QTest::newRow("backup into a missing folder")
         << unit << QStringList{"--port", "PORT", "backup", "MISSING/unit.json"} << 2
         << "keltra-cli: backup not saved: MISSING/unit.json: ";
@@ -108,7 +161,7 @@ void TestKeltraCli::exitCodes_data()
         << "keltra-cli: no KELTRA answered on /dev/null-keltra";
     QTest::newRow("unit silent after the probe")
         << QStringList{"--silent-after", "1"} << QStringList{"--port", "PORT", "restore", "GOOD"}
-        << 1 << "keltra-cli: restore failed while writing MIDI device 1, after 0 of ";
+        << 1 << "keltra-cli: restore failed while reading the device information, after 0 of ";
 }
 
 void TestKeltraCli::exitCodes()
@@ -123,6 +176,11 @@ void TestKeltraCli::exitCodes()
     const QString bad = writeFile(dir.filePath("bad.json"),
                                   BackupFile::toJson(variedBackup())
                                       .replace("\"name\": \"BANK 3\"", "\"name\": \"\\u001d\""));
+    const QString empty = writeFile(dir.filePath("empty.bin"), QByteArray());
+    const QString large = writeFile(dir.filePath("large.bin"), QByteArray(983041, 'x'));
+    const QString huge =
+        writeFile(dir.filePath("huge.json"),
+                  BackupFile::toJson(variedBackup()) + QByteArray(16 * 1024 * 1024, ' '));
     std::unique_ptr<SimulatorProcess> unit;
     QJsonObject before;
     if (!simulatorArgs.isEmpty()) {
@@ -137,10 +195,20 @@ void TestKeltraCli::exitCodes()
             arg = good;
         else if (arg == "BAD")
             arg = bad;
+        else if (arg == "EMPTY")
+            arg = empty;
+        else if (arg == "LARGE")
+            arg = large;
+        else if (arg == "HUGE")
+            arg = huge;
         else
             arg.replace("MISSING", dir.filePath("missing"));
     }
-    error.replace("BAD", bad).replace("MISSING", dir.filePath("missing"));
+    error.replace("BAD", bad)
+        .replace("MISSING", dir.filePath("missing"))
+        .replace("EMPTY", empty)
+        .replace("LARGE", large)
+        .replace("HUGE", huge);
 
     const Run run = cli(args);
     QCOMPARE(run.exitCode, exitCode);
@@ -153,6 +221,36 @@ void TestKeltraCli::exitCodes()
     // Refused or failed at its first write: the unit holds what it held.
     if (unit)
         QCOMPARE(unit->readState(), before);
+}
+
+void TestKeltraCli::ctrlCStopsTheFirmwareUploadBetweenChunks()
+{
+    // Slow enough that the interrupt arrives while chunks are still going out.
+    SimulatorProcess unit({"--byte-delay-ms", "1"});
+    QVERIFY(unit.start());
+    const QJsonObject before = unit.readState();
+    QTemporaryDir dir;
+    const QString image = writeFile(dir.filePath("keltra.bin"), QByteArray(40 * 512, 'k'));
+
+    QProcess process;
+    startCli(process, {"--port", unit.portPath(), "firmware", image});
+    QString errors;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (errors += QString::fromLocal8Bit(process.readAllStandardError())).contains("firmware: "),
+        10000);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(10000));
+    errors += QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(errors.contains(QRegularExpression(
+                 "keltra-cli: firmware upload cancelled after chunk \\d+ of 40; the unit keeps "
+                 "its firmware\n")),
+             qPrintable(errors));
+    // Neither the end of the image nor the restart went out: nothing was installed.
+    const QJsonObject after = unit.readState();
+    QCOMPARE(after["firmware"].toObject()["installCount"],
+             before["firmware"].toObject()["installCount"]);
+    QCOMPARE(after["deviceInfo"], before["deviceInfo"]);
 }
 
 QTEST_GUILESS_MAIN(TestKeltraCli)

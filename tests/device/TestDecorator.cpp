@@ -402,7 +402,7 @@ private slots:
                                           "A1"));
     }
 
-    void namesWithFrameControlBytesAreRefused_data()
+    void namesTheUnitRefusesAreNotEncoded_data()
     {
         QTest::addColumn<NameEncoder>("encode");
         QTest::addColumn<QByteArray>("name");
@@ -426,11 +426,17 @@ private slots:
             d->insertIntoWriteMidiDeviceSettings_ControllerData(f, n, 1);
         };
 
-        for (char c : {'\x00', '\x02', '\x03', '\x1C', '\x1D', '\x1E', '\x1F'}) {
+        // The bytes that frame a command, every other control character, and DEL.
+        for (char c : {'\x00', '\x01', '\x02', '\x03', '\x0A', '\x1B', '\x1C', '\x1D', '\x1E',
+                       '\x1F', '\x7F'}) {
             QTest::newRow(qPrintable(QString("bank name with 0x%1").arg(int(c), 2, 16, QChar('0'))))
                 << bank << QByteArray("Ro") + c + "ck";
         }
         QTest::newRow("bank name ending in ETX") << bank << QByteArray("Rock\x03");
+        QTest::newRow("bank name cut inside a UTF-8 sequence") << bank << QByteArray("Caf\xC3");
+        QTest::newRow("preset name with an encoded surrogate")
+            << preset << QByteArray("\xED\xA0\x80");
+        QTest::newRow("preset name with an overlong slash") << preset << QByteArray("\xC0\xAF");
         QTest::newRow("preset name with GS") << preset
                                              << QByteArray("A\x1D"
                                                            "D3");
@@ -444,7 +450,7 @@ private slots:
                                                                  "F");
     }
 
-    void namesWithFrameControlBytesAreRefused()
+    void namesTheUnitRefusesAreNotEncoded()
     {
         QFETCH(NameEncoder, encode);
         QFETCH(QByteArray, name);
@@ -460,11 +466,11 @@ private slots:
         QCOMPARE(block(frame), before);
     }
 
-    // Bytes next to the refused ones, and UTF-8, go out unchanged.
+    // Everything from the space up to the tilde, and UTF-8, goes out unchanged.
     void otherNameBytesAreSentUnchanged()
     {
-        const std::string name = "\x01\x04\x1B\x20\x7F Gr\xC3\xBC\xC3\x9F"
-                                 "e";
+        const std::string name = " ~ Gr\xC3\xBC\xC3\x9F"
+                                 "e \xF0\x9F\x8E\xB8 \xC2\x80";
         MasterFrame frame = FrameFactory().writeBankSettings(0);
         decorator.insertIntoWriteBankSettings_BankName(frame, name);
         QCOMPARE(block(frame), QByteArray("WBB\x1D"

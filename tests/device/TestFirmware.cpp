@@ -173,6 +173,29 @@ private slots:
         QCOMPARE(unit.sim.readState()["firmware"], before["firmware"]);
     }
 
+    // A cancel between chunks ends the upload there: the unit never gets the
+    // end of the image nor the restart, so it keeps its firmware.
+    void cancelStopsBetweenChunks()
+    {
+        Unit unit;
+        QVERIFY(unit.start());
+        const QJsonObject before = unit.sim.readState();
+        TrafficRecorder traffic;
+        std::atomic<bool> cancel{false};
+        const std::vector<unsigned char> image = imageOf(5 * chunkSize);
+        QCOMPARE(failureOf([&] {
+                     unit.proxy->installFirmware(
+                         image, [&](int sent, int) { cancel = sent == 2; }, &cancel);
+                 }),
+                 QString("Firmware upload cancelled"));
+        QStringList sent;
+        for (const TrafficRecorder::Command &command : traffic.sent())
+            sent << command.parts.mid(0, 2).join(' ');
+        QCOMPARE(sent, QStringList({"WFD A1", "WFD A2"}));
+        QCOMPARE(unit.sim.readState()["firmware"].toObject()["installCount"],
+                 before["firmware"].toObject()["installCount"]);
+    }
+
     void oversizedImageIsRefusedBeforeSending()
     {
         Unit unit;

@@ -2,8 +2,8 @@
 
 #include <QValidator>
 
-// Keeps control characters out of bank and preset names: the device's name fields cannot carry
-// them, so they are dropped while the user types or pastes instead of failing at the device.
+// Keeps what the unit's name rule refuses (control characters, DEL, lone surrogates) out of
+// names: it is dropped while the user types or pastes instead of failing at the device.
 class NameValidator : public QValidator
 {
     Q_OBJECT

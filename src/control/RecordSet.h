@@ -1,0 +1,45 @@
+#pragma once
+
+#include "device/UnitLayout.h"
+
+#include <bitset>
+
+// Which records of the unit a job reads, writes or compares: banks (their
+// own settings), presets, MIDI devices, the four global groups and the
+// device information.
+class RecordSet
+{
+public:
+    // Everything a backup holds.
+    static RecordSet wholeUnit();
+    // A bank's own settings and its ten presets.
+    static RecordSet bankWithPresets(int bank);
+
+    // Numbers outside the unit are ignored.
+    void addBank(int bank);
+    void addPreset(int bank, int preset);
+    void addBankWithPresets(int bank);
+    void addMidiDevice(int deviceNumber);
+    void addGlobals();
+    void addDeviceInfo();
+    void add(const RecordSet &other);
+
+    bool hasBank(int bank) const;
+    bool hasPreset(int bank, int preset) const;
+    bool hasMidiDevice(int deviceNumber) const;
+    bool hasGlobals() const { return globals; }
+    bool hasDeviceInfo() const { return deviceInfo; }
+    bool isEmpty() const;
+
+    // The exchanges one read of every record in the set takes.
+    int readExchanges() const;
+
+    static const int globalGroups = 4;
+
+private:
+    std::bitset<UnitLayout::banks> banks;
+    std::bitset<UnitLayout::presets> presets;
+    std::bitset<UnitLayout::midiDevices> midiDevices;
+    bool globals = false;
+    bool deviceInfo = false;
+};

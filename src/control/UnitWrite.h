@@ -1,0 +1,21 @@
+#pragma once
+
+#include "control/RecordSet.h"
+
+#include <QString>
+
+#include <functional>
+
+class KELTRA;
+struct UnitBackup;
+
+// One write command of a job: what it sends to the unit, and the same change
+// made to an image of the unit, so that a job always knows what the unit
+// holds after each accepted write.
+struct UnitWrite
+{
+    QString position; // for the outcome of a failure: "writing bank 3 preset 2"
+    RecordSet record; // the one record it changes
+    std::function<void(KELTRA &)> send;
+    std::function<void(UnitBackup &)> apply;
+};
