@@ -525,7 +525,12 @@ std::optional<UnitBackup> BackupFile::fromJson(const QByteArray &text, QStringLi
         problems << "not a backup file: the document is not an object";
         return std::nullopt;
     }
-    const QJsonObject root = document.object();
+    return fromObject(document.object(), problems);
+}
+
+std::optional<UnitBackup> BackupFile::fromObject(const QJsonObject &root, QStringList &problems)
+{
+    problems.clear();
     // A file of another kind or version is not read any further: its members
     // would only produce a list of confusing problems.
     if (root.value("format").toString() != formatName) {
@@ -553,6 +558,13 @@ std::optional<UnitBackup> BackupFile::fromJson(const QByteArray &text, QStringLi
     if (!problems.isEmpty())
         return std::nullopt;
     return backup;
+}
+
+QStringList BackupFile::refusedValues(const UnitBackup &backup)
+{
+    QStringList problems;
+    fromObject(toObject(backup), problems);
+    return problems;
 }
 
 bool BackupFile::save(const QString &path, const UnitBackup &backup, QString &error)

@@ -3,6 +3,7 @@
 #include "control/UnitBackup.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -31,6 +32,11 @@ public:
     // the first problems in `problems`, each starting with the member's path
     // ("banks[5].presets[2].loops[3]: 9 is outside 1 to 4").
     static std::optional<UnitBackup> fromJson(const QByteArray &text, QStringList &problems);
+    // The same check of a document already parsed.
+    static std::optional<UnitBackup> fromObject(const QJsonObject &root, QStringList &problems);
+    // The problems fromJson would find in the file of `backup`: values the
+    // unit reported that a restore would refuse. Empty for a good backup.
+    static QStringList refusedValues(const UnitBackup &backup);
 
     // Writes a temporary file beside `path` and renames it over `path` only
     // when everything was written, so a failure never leaves half a file.

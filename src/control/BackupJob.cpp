@@ -31,8 +31,6 @@ JobOutcome BackupJob::run(const QString &path, DataFromDevice *model)
     }
     // The file holds what the unit said; values a restore would refuse are
     // told now rather than discovered when the backup is needed.
-    QStringList problems;
-    if (!BackupFile::fromJson(BackupFile::toJson(read), problems))
-        outcome.warnings = problems;
+    outcome.warnings = BackupFile::refusedValues(read);
     return outcome;
 }

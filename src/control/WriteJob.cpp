@@ -98,7 +98,10 @@ JobOutcome WriteJob::readBack(const RecordSet &records, const UnitBackup &held,
     setCancellable(false);
     JobOutcome outcome = attempt([&] { readRecords(records, found, model); });
     setCancellable(true);
-    if (outcome.status == JobOutcome::Completed)
+    // A plan with nothing to write is the cheap proof that nothing differs;
+    // only a difference is worth describing member by member.
+    if (outcome.status == JobOutcome::Completed &&
+        !WritePlan::between(found, held, records).empty())
         differences = BackupFile::writableDifferences(held, found);
     else
         forget(records, model);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,6 +30,7 @@ private slots:
     void stopHalfWayReturnsTheUnitToItsStateBefore_data();
     void stopHalfWayReturnsTheUnitToItsStateBefore();
     void lostLinkNamesTheSnapshotToLoadLater();
+    void secondProgramIsRefusedWhileAJobRuns();
     void cancelledBackupKeepsTheOldFile();
     void backupToAFolderThatDoesNotExistReadsNothing();
 
@@ -239,6 +241,26 @@ void TestBackupRestore::lostLinkNamesTheSnapshotToLoadLater()
     // What the unit holds now is unknown: a page reads it again.
     QVERIFY(!model.midiDeviceCopy(1));
     QVERIFY(model.bankCopy(99));
+}
+
+void TestBackupRestore::secondProgramIsRefusedWhileAJobRuns()
+{
+    UnitOnPty unit;
+    QVERIFY(unit.start());
+    const auto otherProgramOpens = [&] {
+        QSerialPort other(unit.sim.portPath());
+        return other.open(QIODevice::ReadWrite);
+    };
+    QVERIFY(otherProgramOpens());
+    int refused = 0;
+    BackupJob backup(*unit.proxy, cancel, [&](int done, int) {
+        if (done % 100 == 0 && !otherProgramOpens())
+            ++refused;
+    });
+    const JobOutcome outcome = backup.run(dir.filePath("held.json"));
+    QVERIFY2(outcome.status == JobOutcome::Completed, qPrintable(outcome.text("BACKUP")));
+    QCOMPARE(refused, UnitJob::readExchanges / 100);
+    QVERIFY(otherProgramOpens());
 }
 
 void TestBackupRestore::cancelledBackupKeepsTheOldFile()

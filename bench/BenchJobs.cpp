@@ -1,0 +1,399 @@
+// Measures the whole-unit jobs (backup, firmware upload, a restore onto a unit
+// that differs in every record) against a raw POSIX client that keeps the
+// port open and replays the very command frames the job sent, to the same
+// simulated unit, interleaved run by run. Also counts the writes of a restore
+// of the unit's own backup, and runs a backup while another program tries
+// `keltra-cli info` on the same port in a loop.
+
+#include "control/BackupFile.h"
+#include "control/BackupJob.h"
+#include "control/RestoreJob.h"
+#include "device/KELTRA.h"
+#include "protocol/Connection.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char STX = 0x02;
+constexpr char ETX = 0x03;
+constexpr int timeoutMs = 2000;
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int openRaw(const QString &path)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + path.toStdString());
+    termios settings{};
+    tcgetattr(fd, &settings);
+    cfmakeraw(&settings);
+    tcsetattr(fd, TCSANOW, &settings);
+    return fd;
+}
+
+void writeAll(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n <= 0)
+            throw std::runtime_error("write failed");
+        data += n;
+        size -= std::size_t(n);
+    }
+}
+
+// Sits between a job and the unit on a pseudo-terminal of its own, passes
+// every byte on and keeps the frames the job sent.
+class Tap
+{
+public:
+    explicit Tap(const QString &unitPort)
+        : unit(openRaw(unitPort))
+    {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+            throw std::runtime_error("openpty failed");
+        termios settings{};
+        tcgetattr(slave, &settings);
+        cfmakeraw(&settings);
+        tcsetattr(slave, TCSANOW, &settings);
+        path = QString::fromLocal8Bit(ttyname(slave));
+        worker = std::thread([this] { run(); });
+    }
+    ~Tap()
+    {
+        stop = true;
+        worker.join();
+        ::close(master);
+        ::close(slave);
+        ::close(unit);
+    }
+    QString port() const { return path; }
+    std::vector<QByteArray> takeCommands()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::move(commands);
+    }
+
+private:
+    void run()
+    {
+        QByteArray frame;
+        char buffer[4096];
+        while (!stop) {
+            pollfd fds[2] = {{master, POLLIN, 0}, {unit, POLLIN, 0}};
+            if (::poll(fds, 2, 20) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const ssize_t n = ::read(master, buffer, sizeof buffer);
+                if (n > 0) {
+                    writeAll(unit, buffer, std::size_t(n));
+                    std::lock_guard<std::mutex> lock(mutex);
+                    for (ssize_t i = 0; i < n; ++i) {
+                        if (buffer[i] == STX)
+                            frame.clear();
+                        frame += buffer[i];
+                        if (buffer[i] == ETX)
+                            commands.push_back(frame);
+                    }
+                }
+            }
+            if (fds[1].revents & POLLIN) {
+                const ssize_t n = ::read(unit, buffer, sizeof buffer);
+                if (n > 0)
+                    writeAll(master, buffer, std::size_t(n));
+            }
+        }
+    }
+
+    int unit;
+    int master = -1;
+    int slave = -1;
+    QString path;
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::vector<QByteArray> commands;
+    std::thread worker;
+};
+
+// Opens the port once and replays the frames, each up to the reply's ETX.
+void replay(const QString &port, const std::vector<QByteArray> &commands)
+{
+    const int fd = openRaw(port);
+    char buffer[4096];
+    for (const QByteArray &command : commands) {
+        tcflush(fd, TCIFLUSH);
+        writeAll(fd, command.constData(), std::size_t(command.size()));
+        bool done = false;
+        while (!done) {
+            pollfd pending{fd, POLLIN, 0};
+            if (::poll(&pending, 1, timeoutMs) <= 0) {
+                ::close(fd);
+                throw std::runtime_error("no reply");
+            }
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            done = n > 0 && std::find(buffer, buffer + n, ETX) != buffer + n;
+        }
+    }
+    ::close(fd);
+}
+
+struct Simulator
+{
+    QProcess process;
+    QString port;
+
+    explicit Simulator(const QStringList &args = {})
+    {
+        process.start(KELTRA_SIM_PATH, args + QStringList{"--exit-with-parent"});
+        if (!process.waitForStarted(5000) || !process.waitForReadyRead(5000))
+            throw std::runtime_error("keltra-sim did not start");
+        port = QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+    ~Simulator()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+};
+
+bool completed(const JobOutcome &outcome)
+{
+    return outcome.status == JobOutcome::Completed && outcome.differences.isEmpty();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// When a job's last exchange was answered, for the time of its exchanges
+// without the file work that follows them.
+Clock::time_point lastExchange;
+
+UnitJob::Progress markLastExchange()
+{
+    return [](int done, int total) {
+        if (done == total)
+            lastExchange = Clock::now();
+    };
+}
+
+// Runs `job` once through the tap for its frames, then `runs` times against
+// the unit directly, alternating with the replay of those frames. `reset`
+// brings the unit back to where each run starts; it is not timed.
+bool compare(const char *what, const QString &port, int runs,
+             const std::function<bool(const QString &)> &job, const std::function<void()> &reset)
+{
+    std::vector<QByteArray> commands;
+    {
+        reset();
+        Tap tap(port);
+        if (!job(tap.port())) {
+            std::printf("%-22s FAILED while recording\n", what);
+            return false;
+        }
+        commands = tap.takeCommands();
+    }
+    std::vector<double> jobMs, exchangeMs, rawMs;
+    for (int run = 0; run < runs; ++run) {
+        for (int turn = 0; turn < 2; ++turn) {
+            reset();
+            const bool jobFirst = run % 2 == 0;
+            const Clock::time_point start = Clock::now();
+            if (jobFirst == (turn == 0)) {
+                lastExchange = Clock::time_point();
+                if (!job(port)) {
+                    std::printf("%-22s FAILED\n", what);
+                    return false;
+                }
+                jobMs.push_back(msSince(start));
+                if (lastExchange != Clock::time_point())
+                    exchangeMs.push_back(
+                        std::chrono::duration<double, std::milli>(lastExchange - start).count());
+            } else {
+                replay(port, commands);
+                rawMs.push_back(msSince(start));
+            }
+        }
+    }
+    const double ratio = median(jobMs) / median(rawMs);
+    std::printf("%-22s %6zu frames  job %8.1f ms  raw replay %8.1f ms  ratio %5.2f  %s\n", what,
+                commands.size(), median(jobMs), median(rawMs), ratio,
+                ratio <= 1.5 ? "goal met" : "GOAL MISSED");
+    if (!exchangeMs.empty())
+        std::printf("%-22s %6s         its exchanges %8.1f ms               ratio %5.2f\n", "", "",
+                    median(exchangeMs), median(exchangeMs) / median(rawMs));
+    return ratio <= 1.5;
+}
+
+UnitBackup differentEverywhere(UnitBackup b)
+{
+    for (BankData &bank : b.banks)
+        bank.name += "~";
+    for (PresetData &preset : b.presets) {
+        preset.name += "~";
+        preset.loops[0] = preset.loops[0] == LOOP_ON ? LOOP_OFF : LOOP_ON;
+    }
+    for (MidiDevice &device : b.midiDevices)
+        device.name += "~";
+    b.settings.loopsSplit = !b.settings.loopsSplit;
+    return b;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Whole-unit jobs against a raw replay of their frames");
+    parser.addHelpOption();
+    QCommandLineOption runsOption("runs", "Timed runs per job and client (default 5).", "N", "5");
+    QCommandLineOption cliOption("cli", "keltra-cli for the port contention run.", "PROGRAM",
+                                 KELTRA_CLI_PATH);
+    parser.addOptions({runsOption, cliOption});
+    parser.process(app);
+    const int runs = std::max(1, parser.value(runsOption).toInt());
+
+    QTemporaryDir dir;
+    std::atomic<bool> cancel{false};
+    // No state file: the unit's own saving would be most of a restore's time.
+    Simulator sim;
+    auto proxyOn = [](const QString &port) {
+        return KELTRA(std::make_shared<Connection>(port, timeoutMs));
+    };
+    bool ok = true;
+
+    // What the unit holds at first, and a setup that differs from it in every record.
+    const QString ownFile = dir.filePath("own.json");
+    {
+        KELTRA proxy = proxyOn(sim.port);
+        BackupJob backup(proxy, cancel);
+        if (!completed(backup.run(ownFile)))
+            return 1;
+    }
+    QStringList problems;
+    const UnitBackup own = *BackupFile::load(ownFile, problems);
+    const UnitBackup other = differentEverywhere(own);
+    auto makeUnitHold = [&](const UnitBackup &backup) {
+        KELTRA proxy = proxyOn(sim.port);
+        RestoreJob restore(proxy, cancel);
+        restore.setSnapshotFolder(dir.filePath("setup-snapshots"));
+        if (!completed(restore.run(backup)))
+            throw std::runtime_error("the unit could not be set up");
+    };
+    std::printf("Median of %d runs each, job and raw replay alternating:\n", runs);
+
+    ok = compare(
+             "backup", sim.port, runs,
+             [&](const QString &port) {
+                 KELTRA proxy = proxyOn(port);
+                 BackupJob backup(proxy, cancel, markLastExchange());
+                 return completed(backup.run(dir.filePath("backup.json")));
+             },
+             [] {}) &&
+         ok;
+
+    const std::vector<unsigned char> image(983040, 0x5A);
+    ok = compare(
+             "firmware upload", sim.port, runs,
+             [&](const QString &port) {
+                 KELTRA proxy = proxyOn(port);
+                 try {
+                     proxy.installFirmware(image);
+                     return true;
+                 } catch (std::runtime_error *e) {
+                     delete e;
+                     return false;
+                 }
+             },
+             [] {}) &&
+         ok;
+
+    int restoreWrites = 0;
+    ok = compare(
+             "restore, all differs", sim.port, runs,
+             [&](const QString &port) {
+                 KELTRA proxy = proxyOn(port);
+                 RestoreJob restore(proxy, cancel, markLastExchange());
+                 restore.setSnapshotFolder(dir.filePath("snapshots"));
+                 const JobOutcome outcome = restore.run(own);
+                 restoreWrites = outcome.writes;
+                 return completed(outcome);
+             },
+             [&] { makeUnitHold(other); }) &&
+         ok;
+    std::printf("  (that restore wrote %d changes of %d a restore of every value writes)\n",
+                restoreWrites, RestoreJob::writeExchanges());
+
+    // A restore of the unit's own backup.
+    {
+        makeUnitHold(own);
+        KELTRA proxy = proxyOn(sim.port);
+        RestoreJob restore(proxy, cancel);
+        restore.setSnapshotFolder(dir.filePath("snapshots"));
+        const JobOutcome outcome = restore.run(own);
+        std::printf(
+            "restore of the unit's own backup: %d writes, %d exchanges (goal 0 writes) %s\n",
+            outcome.writes, outcome.done, outcome.writes == 0 ? "goal met" : "GOAL MISSED");
+        ok = ok && completed(outcome) && outcome.writes == 0;
+    }
+
+    // A backup while another program keeps trying the same port.
+    {
+        std::atomic<bool> backingUp{true};
+        int tries = 0, refused = 0, answered = 0;
+        std::thread other([&] {
+            while (backingUp) {
+                QProcess cli;
+                cli.start(parser.value(cliOption), {"--port", sim.port, "info"});
+                cli.waitForFinished(10000);
+                ++tries;
+                (cli.exitCode() == 0 ? answered : refused) += 1;
+            }
+        });
+        KELTRA proxy = proxyOn(sim.port);
+        BackupJob backup(proxy, cancel);
+        const Clock::time_point start = Clock::now();
+        const JobOutcome outcome = backup.run(dir.filePath("contended.json"));
+        const double ms = msSince(start);
+        backingUp = false;
+        other.join();
+        std::printf("backup while keltra-cli info loops on the port: %s in %.1f ms; keltra-cli "
+                    "tried %d times, refused %d, answered %d\n",
+                    completed(outcome) ? "completed" : qPrintable(outcome.text("BACKUP")), ms,
+                    tries, refused, answered);
+        ok = ok && completed(outcome);
+    }
+    return ok ? 0 : 1;
+}
