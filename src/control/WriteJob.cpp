@@ -100,11 +100,10 @@ JobOutcome WriteJob::readBack(const RecordSet &records, const UnitBackup &held,
     setCancellable(true);
     // A plan with nothing to write is the cheap proof that nothing differs;
     // only a difference is worth describing member by member.
-    if (outcome.status == JobOutcome::Completed &&
-        !WritePlan::between(found, held, records).empty())
-        differences = BackupFile::writableDifferences(held, found);
-    else
+    if (outcome.status != JobOutcome::Completed)
         forget(records, model);
+    else if (!WritePlan::between(found, held, records).empty())
+        differences = BackupFile::writableDifferences(held, found);
     return outcome;
 }
 

@@ -113,6 +113,7 @@ void TestBackupRestore::restoreWritesOnlyWhatDiffersAndKeepsTheUnitsState()
                  .arg(QDir::toNativeSeparators(outcome.snapshotPath)));
 
     // The model holds what the unit holds now.
+    QVERIFY(model.presetCopy(99, 9));
     QCOMPARE(model.presetCopy(99, 9)->name, file.preset(99, 9).name);
     QCOMPARE(model.midiDeviceCopy(10)->name, file.midiDevices[9].name);
     QCOMPARE(int(model.expressionPedalCopy()->period), int(file.expressionPedal.period));
@@ -216,6 +217,7 @@ void TestBackupRestore::stopHalfWayReturnsTheUnitToItsStateBefore()
     }
     QCOMPARE(pedalNoneAs255(unit->sim.readState()), pedalNoneAs255(before));
     // The pages see what the unit holds again.
+    QVERIFY(model.bankCopy(0) && model.midiDeviceCopy(1));
     QCOMPARE(model.bankCopy(0)->name, std::string("CHANGED 0"));
     QCOMPARE(model.midiDeviceCopy(1)->name, changedEverywhere(variedBackup()).midiDevices[0].name);
 }
