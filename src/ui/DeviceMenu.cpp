@@ -17,6 +17,8 @@ DeviceMenu::DeviceMenu(MainWindow *window)
     auto *restore = new QMenu(QStringLiteral("RESTORE"), this);
     connect(restore->addAction(QStringLiteral("LOAD ALL FROM FILE...")), &QAction::triggered,
             window, &MainWindow::restoreAll);
+    connect(restore->addAction(QStringLiteral("LOAD ALL FROM FILE, WRITING EVERY VALUE...")),
+            &QAction::triggered, window, &MainWindow::restoreAllEveryValue);
     // Nothing stands behind it yet.
     auto *factoryReset = new QMenu(QStringLiteral("FACTORY RESET"), this);
     for (QMenu *submenu : {backup, restore, factoryReset}) {

@@ -115,6 +115,8 @@ void MainWindow::connectController()
     connect(c, &DeviceController::updateProgress, this, &MainWindow::updateProgress);
     connect(this, &MainWindow::backupAllSignal, c, &DeviceController::backupAll);
     connect(this, &MainWindow::restoreAllSignal, c, &DeviceController::restoreAll);
+    connect(this, &MainWindow::restoreAllEveryValueSignal, c,
+            &DeviceController::restoreAllEveryValue);
     connect(c, &DeviceController::jobProgress, this, &MainWindow::jobProgress);
     connect(c, &DeviceController::jobFinished, this, &MainWindow::jobFinished);
 
@@ -381,29 +383,32 @@ void MainWindow::updateFailed()
 
 void MainWindow::backupAll()
 {
-    if (startJob(true))
-        overlay->showJob(QStringLiteral("SAVING ALL SETTINGS OF THE DEVICE. PLEASE WAIT"));
+    startJob(&MainWindow::backupAllSignal,
+             QStringLiteral("SAVING ALL SETTINGS OF THE DEVICE. PLEASE WAIT"));
 }
 
 void MainWindow::restoreAll()
 {
-    if (startJob(false))
-        overlay->showJob(QStringLiteral("LOADING ALL SETTINGS INTO THE DEVICE. PLEASE WAIT"));
+    startJob(&MainWindow::restoreAllSignal,
+             QStringLiteral("LOADING ALL SETTINGS INTO THE DEVICE. PLEASE WAIT"));
 }
 
-bool MainWindow::startJob(bool backup)
+void MainWindow::restoreAllEveryValue()
+{
+    startJob(&MainWindow::restoreAllEveryValueSignal,
+             QStringLiteral("LOADING ALL SETTINGS INTO THE DEVICE. PLEASE WAIT"));
+}
+
+void MainWindow::startJob(void (MainWindow::*request)(QString *), const QString &waitText)
 {
     if (!dataFromDevice || ui->label_deviceStatus->text() == disconnectedText ||
         overlay->purpose() != LoadingOverlay::Purpose::None)
-        return false;
-    const QString path = chooseBackupFile(backup);
+        return;
+    const QString path = chooseBackupFile(request == &MainWindow::backupAllSignal);
     if (path.isEmpty())
-        return false;
-    if (backup)
-        emit backupAllSignal(new QString(path));
-    else
-        emit restoreAllSignal(new QString(path));
-    return true;
+        return;
+    emit(this->*request)(new QString(path));
+    overlay->showJob(waitText);
 }
 
 void MainWindow::jobProgress(int *done, int *total)

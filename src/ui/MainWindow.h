@@ -89,6 +89,7 @@ signals:
     // The chosen file's path, for the controller's backupAll and restoreAll.
     void backupAllSignal(QString *);
     void restoreAllSignal(QString *);
+    void restoreAllEveryValueSignal(QString *);
 
 public slots:
     void deviceFound(DataFromDevice *dataFromDevice);
@@ -109,7 +110,9 @@ public slots:
     void updateProgress(int *sent, int *total);
     // Backup and restore of the whole unit, with the overlay's bar and CANCEL.
     void backupAll();
+    // A restore writes only what differs from the unit, unless told to write every value.
     void restoreAll();
+    void restoreAllEveryValue();
     // Both take ownership of their pointers.
     void jobProgress(int *done, int *total);
     void jobFinished(QString *outcome, bool *succeeded);
@@ -185,7 +188,7 @@ private:
     void settingChosen(int index);
     bool isConnected() const;
     void setDisconnected();
-    bool startJob(bool backup);
+    void startJob(void (MainWindow::*request)(QString *), const QString &waitText);
 
     Ui::MainWindow *ui;
     // Presses in the upper 200 pixels drag the frameless window.

@@ -4,9 +4,12 @@
 #include "ui/MainWindow.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -67,9 +70,67 @@ class TestWindowJobs : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void saveAndLoadAllFromTheMenu();
+    void restoreStoppedHalfWayLeavesThePagesShowingTheUnit();
+    void everyValueEntryWritesEveryValue();
     void cancelButtonStopsTheBackup();
 };
+
+void TestWindowJobs::initTestCase()
+{
+    // The restores keep their snapshots in the test folder of the user's data.
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestWindowJobs::restoreStoppedHalfWayLeavesThePagesShowingTheUnit()
+{
+    SimulatorProcess unit({"--error-on", "WBB/A50/BBANK 50:9:INVALID NAME"});
+    QVERIFY(unit.start());
+    QTemporaryDir dir;
+    JobWindow window(nullptr, {unit.portPath()});
+    auto *footswitch = window.widget<QTableWidget>("tableWidget_footswitchFunction");
+    const auto bankName = [&] {
+        auto *field = qobject_cast<QLineEdit *>(footswitch->cellWidget(1, 3));
+        return field ? field->text() : QString();
+    };
+    // Bank 0 as the unit holds it from the factory.
+    QTRY_COMPARE_WITH_TIMEOUT(bankName(), QString("CLEAN 1"), 10000);
+
+    window.backupPath = writeFile(dir.filePath("unit.json"), BackupFile::toJson(variedBackup()));
+    QVERIFY(window.trigger("RESTORE", "LOAD ALL FROM FILE..."));
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 1, 60000);
+    QVERIFY2(
+        window.boxTexts[0].startsWith("RESTORE FAILED AT WRITING BANK 50 AFTER ") &&
+            window.boxTexts[0].endsWith("\nTHE UNIT WAS RETURNED TO ITS STATE BEFORE THE RESTORE."),
+        qPrintable(window.boxTexts[0]));
+    // Bank 0 was written with the file's name and written back: the page shows the unit.
+    QCOMPARE(bankName(), QString("CLEAN 1"));
+    QCOMPARE(window.widget<QLabel>("label_deviceStatus")->text(), QString("DEVICE CONNECTED"));
+}
+
+void TestWindowJobs::everyValueEntryWritesEveryValue()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    QTemporaryDir dir;
+    JobWindow window(nullptr, {unit.portPath()});
+    QTRY_COMPARE_WITH_TIMEOUT(window.widget<QLabel>("label_deviceStatus")->text(),
+                              QString("DEVICE CONNECTED"), 10000);
+    window.backupPath = dir.filePath("unit.json");
+    QVERIFY(window.trigger("BACKUP", "SAVE ALL TO FILE..."));
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 1, 60000);
+
+    // The unit's own backup: nothing to write, unless every value is asked for.
+    QVERIFY(window.trigger("RESTORE", "LOAD ALL FROM FILE..."));
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 2, 60000);
+    QVERIFY2(window.boxTexts[1].startsWith("RESTORE COMPLETE\n0 CHANGES WRITTEN. "),
+             qPrintable(window.boxTexts[1]));
+    QVERIFY(window.trigger("RESTORE", "LOAD ALL FROM FILE, WRITING EVERY VALUE..."));
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 3, 120000);
+    QVERIFY2(window.boxTexts[2].startsWith("RESTORE COMPLETE\n15614 CHANGES WRITTEN. "),
+             qPrintable(window.boxTexts[2]));
+}
 
 void TestWindowJobs::saveAndLoadAllFromTheMenu()
 {
