@@ -6,6 +6,7 @@
 
 #include "control/BackupFile.h"
 #include "control/BackupJob.h"
+#include "control/PortSearch.h"
 #include "control/RestoreJob.h"
 #include "device/FrameFactory.h"
 #include "device/KELTRA.h"
@@ -36,9 +37,7 @@ enum ExitCode
     BadUsage = 2,
 };
 
-// The editor's time-outs: a probe waits 1000 ms for its reply, the
-// connection of a found unit 2000 ms.
-const unsigned int probeTimeoutMs = 1000;
+// The editor's time-out for the connection of a found unit.
 const unsigned int unitTimeoutMs = 2000;
 
 const char usage[] =
@@ -87,49 +86,31 @@ private:
     int shownTenth = -1;
 };
 
-std::shared_ptr<Connection> connectionTo(const QString &name, const QSerialPortInfo &info,
-                                         unsigned int timeoutMs)
-{
-    return info.isNull() ? std::make_shared<Connection>(name, timeoutMs)
-                         : std::make_shared<Connection>(info, timeoutMs);
-}
-
-// The editor's probe: any complete reply to a read-device-information
-// command within the probe time-out is a unit.
-bool answers(const QString &name, const QSerialPortInfo &info)
-{
-    try {
-        std::shared_ptr<Connection> probe = connectionTo(name, info, probeTimeoutMs);
-        MasterFrame request = FrameFactory().readDeviceInfo();
-        std::string reply;
-        *probe << request;
-        *probe >> reply;
-        probe->closeConnection();
-        return true;
-    } catch (std::runtime_error *e) {
-        std::unique_ptr<std::runtime_error> owned(e);
-        std::fprintf(stderr, "probe of %s: %s\n", name.toLocal8Bit().constData(), owned->what());
-    } catch (...) {
-    }
-    return false;
-}
-
-// One pass over the given port, or over every port the system lists.
+// One pass of the editor's search over the given port, or over every port the
+// system lists; when nothing answers, what each port did instead.
 std::unique_ptr<KELTRA> findUnit(const QString &portName, QString &foundOn)
 {
-    QList<QPair<QString, QSerialPortInfo>> ports;
+    PortSearch search;
     if (!portName.isEmpty()) {
-        ports.append({portName, QSerialPortInfo()});
-    } else {
-        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-            ports.append({info.systemLocation(), info});
+        search.addPortName(portName);
+        search.setSystemPortsProbed(false);
     }
-    for (const auto &port : ports) {
-        if (answers(port.first, port.second)) {
-            foundOn = port.first;
-            return std::make_unique<KELTRA>(connectionTo(port.first, port.second, unitTimeoutMs));
-        }
-    }
+    std::unique_ptr<KELTRA> unit;
+    search.pass(
+        [&](const PortSearch::Port &port) {
+            foundOn = port.info.isNull() ? port.name : port.info.systemLocation();
+            unit = std::make_unique<KELTRA>(PortSearch::connectionTo(port, unitTimeoutMs));
+            return true;
+        },
+        [] { return false; });
+    if (unit)
+        return unit;
+    fail(portName.isEmpty() ? QString("no KELTRA answered on any serial port")
+                            : QString("no KELTRA answered on %1").arg(portName));
+    for (const PortReport &report : search.reports())
+        std::fprintf(stderr, "  %s: %s. %s\n", report.port.toLocal8Bit().constData(),
+                     report.finding().toLocal8Bit().constData(),
+                     report.whatToDo().toLocal8Bit().constData());
     return nullptr;
 }
 
@@ -302,8 +283,17 @@ int firmware(KELTRA &unit, const std::vector<unsigned char> &image)
 
 } // namespace
 
+// The search's debug lines are for the editor's terminal; this program says
+// what went wrong in its own words.
+void quietDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(quietDebug);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString port;
@@ -348,11 +338,8 @@ int main(int argc, char **argv)
 
     QString foundOn;
     std::unique_ptr<KELTRA> unit = findUnit(port, foundOn);
-    if (!unit) {
-        fail(port.isEmpty() ? QString("no KELTRA answered on any serial port")
-                            : QString("no KELTRA answered on %1").arg(port));
+    if (!unit)
         return UnitFailed;
-    }
     std::fprintf(stderr, "KELTRA on %s\n", foundOn.toLocal8Bit().constData());
 
     std::signal(SIGINT, requestCancel);

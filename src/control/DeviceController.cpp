@@ -24,12 +24,10 @@
 
 namespace {
 
-const unsigned int probeTimeoutMs = 1000;
 const unsigned int proxyTimeoutMs = 2000;
-// A pass over the ports that ends sooner is stretched to this, so a search
-// with no port to probe does not keep a core busy.
-const qint64 shortestPassMs = 500;
-const unsigned long passWaitStepMs = 10;
+// How often a connected unit's port is looked for: an unplugged unit is noticed
+// within this time and the time of one request.
+const int portWatchMs = 500;
 const qint64 largestFirmwareBytes =
     static_cast<qint64>(KELTRA::firmwareChunkSize) * KELTRA::firmwareMaxChunks;
 
@@ -154,8 +152,11 @@ void DeviceController::emitProgress(int sent, int total)
 
 DeviceController::DeviceController(QObject *parent)
     : QObject(parent)
+    , watchdog(this)
 {
     qRegisterMetaType<DataFromDevice *>("DataFromDevice*");
+    watchdog.setInterval(portWatchMs);
+    connect(&watchdog, &QTimer::timeout, this, &DeviceController::checkPortPresent);
 }
 
 DeviceController::~DeviceController()
@@ -165,15 +166,17 @@ DeviceController::~DeviceController()
 
 void DeviceController::addPortName(QString portName)
 {
-    std::lock_guard<std::mutex> guard(portNamesMutex);
-    if (!portNames.contains(portName))
-        portNames.append(portName);
+    search.addPortName(portName);
 }
 
 void DeviceController::setSystemPortsProbed(bool probed)
 {
-    std::lock_guard<std::mutex> guard(portNamesMutex);
-    systemPortsProbed = probed;
+    search.setSystemPortsProbed(probed);
+}
+
+PortReports DeviceController::portReports() const
+{
+    return search.reports();
 }
 
 // Search
@@ -181,103 +184,59 @@ void DeviceController::setSystemPortsProbed(bool probed)
 void DeviceController::searchDevice()
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    delete deviceProxy;
-    deviceProxy = nullptr;
-
-    FrameFactory frameFactory;
-    MasterFrame request = frameFactory.readDeviceInfo();
-    for (;;) {
-        if (stopRequested())
-            return;
-        QElapsedTimer pass;
-        pass.start();
-        for (const PortToProbe &port : portsToProbe()) {
-            if (stopRequested())
-                return;
-            if (probe(port, request))
-                return;
-        }
-        waitOutShortPass(pass.elapsed());
-    }
+    disconnectUnit();
+    search.find([this](const PortSearch::Port &port) { return connectTo(port); },
+                [this] { return stopRequested(); });
 }
 
-QList<DeviceController::PortToProbe> DeviceController::portsToProbe()
+bool DeviceController::connectTo(const PortSearch::Port &port)
 {
-    QList<PortToProbe> ports;
-    bool withSystemPorts = true;
-    {
-        std::lock_guard<std::mutex> guard(portNamesMutex);
-        for (const QString &name : portNames)
-            ports.append({name, QSerialPortInfo()});
-        withSystemPorts = systemPortsProbed;
+    deviceProxy = new KELTRA(PortSearch::connectionTo(port, proxyTimeoutMs));
+    auto model = std::make_unique<DataFromDevice>();
+    const std::optional<QString> failure = readDeviceInfoInto(model.get());
+    // A unit that stops answering right after the probe is no unit: reporting
+    // the time-out would start another search while this one reports success.
+    if (failure && *failure == QLatin1String("Receiving timeout")) {
+        qDebug().noquote() << "No unit on" << port.name << "after the probe:" << *failure;
+        search.report(port, PortReport::NoAnswer,
+                      QStringLiteral("stopped answering after the probe"));
+        disconnectUnit();
+        return false;
     }
-    if (!withSystemPorts)
-        return ports;
-    // A unit plugged in is found within this time; the ports given by name are probed on
-    // every pass.
-    constexpr qint64 systemPortsRefreshMs = 3000;
-    if (!systemPortsAge.isValid() || systemPortsAge.elapsed() >= systemPortsRefreshMs) {
-        systemPorts = QSerialPortInfo::availablePorts();
-        systemPortsAge.start();
-    }
-    for (const QSerialPortInfo &info : qAsConst(systemPorts))
-        ports.append({info.portName(), info});
-    return ports;
+    if (failure)
+        emitError(*failure);
+    dataFromDevice = model.get();
+    models.push_back(std::move(model));
+    connectedPort = port;
+    watchdog.start();
+    emit found(dataFromDevice);
+    return true;
 }
 
-bool DeviceController::probe(const PortToProbe &port, MasterFrame &request)
+void DeviceController::disconnectUnit()
 {
-    auto connectionOn = [&port](unsigned int timeoutMs) {
-        return port.info.isNull() ? std::make_shared<Connection>(port.name, timeoutMs)
-                                  : std::make_shared<Connection>(port.info, timeoutMs);
-    };
-    try {
-        {
-            std::shared_ptr<Connection> probeConnection = connectionOn(probeTimeoutMs);
-            // Any complete frame in time is an answer; its content is not examined.
-            std::string reply;
-            *probeConnection << request;
-            *probeConnection >> reply;
-            probeConnection->closeConnection();
-        }
-        deviceProxy = new KELTRA(connectionOn(proxyTimeoutMs));
-        auto model = std::make_unique<DataFromDevice>();
-        const std::optional<QString> failure = readDeviceInfoInto(model.get());
-        // A unit that stops answering right after the probe is no unit: reporting
-        // the time-out would start another search while this one reports success.
-        if (failure && *failure == QLatin1String("Receiving timeout")) {
-            qDebug().noquote() << "No unit on" << port.name << "after the probe:" << *failure;
-            delete deviceProxy;
-            deviceProxy = nullptr;
-            return false;
-        }
-        if (failure)
-            emitError(*failure);
-        dataFromDevice = model.get();
-        models.push_back(std::move(model));
-        emit found(dataFromDevice);
-        return true;
-    } catch (std::runtime_error *e) {
-        auto owned = keltra::takeOwnership(e);
-        qDebug().noquote() << "No unit on" << port.name << ":" << owned->what();
-    } catch (...) {
-    }
+    watchdog.stop();
     delete deviceProxy;
     deviceProxy = nullptr;
-    return false;
+}
+
+// The port of a connected unit is watched between requests: a unit unplugged
+// while nothing is sent would otherwise stay "connected" until the next page
+// asks for something.
+void DeviceController::checkPortPresent()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (!deviceProxy || PortSearch::isPresent(connectedPort))
+        return;
+    qDebug().noquote() << "The unit's port" << connectedPort.name << "is gone";
+    search.report(connectedPort, PortReport::Vanished, QStringLiteral("unplugged while connected"));
+    disconnectUnit();
+    emitError(QStringLiteral("Receiving timeout"));
 }
 
 bool DeviceController::stopRequested() const
 {
     return thread()->isInterruptionRequested();
-}
-
-void DeviceController::waitOutShortPass(qint64 elapsedMs) const
-{
-    QElapsedTimer waiting;
-    waiting.start();
-    while (elapsedMs + waiting.elapsed() < shortestPassMs && !stopRequested())
-        QThread::msleep(passWaitStepMs);
 }
 
 // Reads

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/PortSearch.h"
 #include "control/UnitJob.h"
 #include "device/BankPresetChangeMode.h"
 #include "device/ClickProtection.h"
@@ -20,11 +21,11 @@
 #include "device/WahPadAction.h"
 #include "device/WahPadSetting.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPortInfo>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 
 #include <atomic>
@@ -73,6 +74,9 @@ public:
     // Whether the ports the operating system lists are probed after the
     // named ones (they are unless switched off). May be called from any thread.
     void setSystemPortsProbed(bool probed);
+    // What the last probe of each port found, for telling the user why no
+    // unit was found. May be called from any thread.
+    PortReports portReports() const;
     // Where restores keep the unit's state before they write (the
     // SnapshotStore's default unless set). Set it before the thread starts.
     void setSnapshotFolder(const QString &folder) { snapshotFolder = folder; }
@@ -181,16 +185,10 @@ public slots:
     void changeSwitchOut(SwitchOutSetting *setting, int *output);
 
 private:
-    struct PortToProbe
-    {
-        QString name;
-        QSerialPortInfo info; // null for a port given by name
-    };
-
-    QList<PortToProbe> portsToProbe();
-    bool probe(const PortToProbe &port, MasterFrame &request);
+    bool connectTo(const PortSearch::Port &port);
+    void disconnectUnit();
+    void checkPortPresent();
     bool stopRequested() const;
-    void waitOutShortPass(qint64 elapsedMs) const;
     std::optional<QString> readDeviceInfoInto(DataFromDevice *model);
 
     // Runs one request against the proxy and turns its failures into `error`.
@@ -225,11 +223,7 @@ private:
     std::vector<std::unique_ptr<DataFromDevice>> models;
     std::atomic<bool> jobCancelled{false};
     QString snapshotFolder;
-    mutable std::mutex portNamesMutex;
-    QStringList portNames;
-    bool systemPortsProbed = true;
-    // The operating system's port list, listed again only every systemPortsRefreshMs:
-    // listing costs more processor time than the rest of a pass without a unit.
-    QList<QSerialPortInfo> systemPorts;
-    QElapsedTimer systemPortsAge;
+    PortSearch search;
+    PortSearch::Port connectedPort;
+    QTimer watchdog;
 };

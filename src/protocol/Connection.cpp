@@ -77,9 +77,16 @@ void Connection::openConnection()
         port->clear(QSerialPort::AllDirections);
         return;
     }
-    if (port->isOpen() || !port->open(QIODevice::ReadWrite)) {
+    if (port->isOpen()) {
         throw new std::runtime_error("Receiving timeout");
     }
+    if (!port->open(QIODevice::ReadWrite)) {
+        lastOpenError = port->error();
+        lastOpenErrorText = port->errorString();
+        throw new std::runtime_error("Receiving timeout");
+    }
+    lastOpenError = QSerialPort::NoError;
+    lastOpenErrorText.clear();
     // A late reply to an earlier command must never be taken for the answer
     // to the next one. flush() only pushes output; clear() discards both ways.
     port->clear(QSerialPort::AllDirections);
@@ -119,6 +126,8 @@ std::string Connection::getFrameFromStream()
         throw new std::runtime_error("Buffer hasn't been initialized");
     }
     // The wait for the first byte is the wait of the first getCharWithTimeout().
+    lastReceiveBytes = 0;
+    lastPeerGone = false;
     std::vector<unsigned char> frame;
     char byte = 0;
     do {
@@ -153,6 +162,9 @@ void Connection::beginSession()
     if (port->open(QIODevice::ReadWrite)) {
         port->clear(QSerialPort::AllDirections);
         port->clearError();
+    } else {
+        lastOpenError = port->error();
+        lastOpenErrorText = port->errorString();
     }
 }
 
@@ -181,9 +193,11 @@ char Connection::getCharWithTimeout()
         }
         const int remaining = static_cast<int>(std::min<qint64>(deadline.remainingTime(), INT_MAX));
         if (!port->waitForReadyRead(remaining) && isPeerGone()) {
+            lastPeerGone = true;
             failReceiving();
         }
     }
+    ++lastReceiveBytes;
     return byte;
 }
 

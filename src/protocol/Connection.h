@@ -63,6 +63,15 @@ public:
 
     static std::string currentDateTimeString();
 
+    // Why the last failure happened, for telling a busy, forbidden or missing
+    // port and a silent or garbled peer apart: the port's error when it last
+    // failed to open (NoError once it opened), whether the peer vanished in
+    // the last receive, and how many bytes that receive got before it ended.
+    QSerialPort::SerialPortError openError() const { return lastOpenError; }
+    QString openErrorText() const { return lastOpenErrorText; }
+    bool peerVanished() const { return lastPeerGone; }
+    int bytesOfLastReceive() const { return lastReceiveBytes; }
+
 private:
     [[noreturn]] void failReceiving();
     bool isPeerGone() const;
@@ -73,4 +82,8 @@ private:
     int sessionDepth = 0;
     // A command went out and its reply has not been read yet.
     bool replyPending = false;
+    QSerialPort::SerialPortError lastOpenError = QSerialPort::NoError;
+    QString lastOpenErrorText;
+    bool lastPeerGone = false;
+    int lastReceiveBytes = 0;
 };

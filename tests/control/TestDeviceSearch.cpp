@@ -49,6 +49,8 @@ private slots:
     void deviceInfoFailureReportsThenConnects();
     void stopEndsSearchWithinOneProbe();
     void passesWithoutUnitAreSpacedOut();
+    void unplugWhileIdleIsNoticedWithoutARequest();
+    void reportsSayWhyEachPortFailed();
 };
 
 void TestDeviceSearch::silentPortIsSkipped()
@@ -165,6 +167,42 @@ void TestDeviceSearch::passesWithoutUnitAreSpacedOut()
         const qint64 gap = probeLogTimes[i] - probeLogTimes[i - 1];
         QVERIFY2(gap >= 400, qPrintable(QStringLiteral("passes %1 ms apart").arg(gap)));
     }
+}
+
+// Nothing is sent while the editor sits idle; the unit's port disappearing
+// must still end the connection, so that the window can say so.
+void TestDeviceSearch::unplugWhileIdleIsNoticedWithoutARequest()
+{
+    ControllerRig rig;
+    QVERIFY(rig.connectToUnit());
+    QVERIFY(rig.sync());
+    const int exchanges = rig.unit().journal().size();
+    QElapsedTimer clock;
+    rig.unit().stop();
+    clock.start();
+    QVERIFY(rig.spy("error").wait(2000));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(rig.onlyError(), QString("Receiving timeout"));
+    QCOMPARE(rig.unit().journal().size(), exchanges);
+}
+
+void TestDeviceSearch::reportsSayWhyEachPortFailed()
+{
+    SimulatorProcess silent({"--silent-after", "0"});
+    QVERIFY(silent.start());
+    ControllerRig rig;
+    rig.addPortName("/nonexistent/keltra-port");
+    rig.addPortName(silent.portPath());
+    QVERIFY(rig.connectToUnit(int(probeTimeoutMs) + 5000));
+    QStringList found;
+    rig.post([&found](DeviceController *controller) {
+        for (const PortReport &report : controller->portReports())
+            found << report.port + ": " + report.finding();
+    });
+    QVERIFY(rig.sync());
+    QCOMPARE(found, QStringList({"/nonexistent/keltra-port: no such port",
+                                 silent.portPath() + ": no answer",
+                                 rig.unit().portPath() + ": a unit answered"}));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceSearch)

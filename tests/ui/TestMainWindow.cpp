@@ -370,7 +370,9 @@ void TestMainWindow::menuListsItsEntries()
     QVERIFY(!actions[0]->menu());
     QVERIFY(actions[0]->shortcut().isEmpty());
     const QStringList submenus = {"BACKUP", "RESTORE", "FACTORY RESET"};
-    const QStringList entries = {"SAVE ALL TO FILE...", "LOAD ALL FROM FILE...", ""};
+    const QStringList entries = {"SAVE ALL TO FILE...",
+                                 "LOAD ALL FROM FILE...,LOAD ALL FROM FILE, WRITING EVERY VALUE...",
+                                 ""};
     for (int i = 0; i < 3; ++i) {
         QVERIFY(actions[i + 1]->menu());
         QCOMPARE(actions[i + 1]->menu()->title(), submenus[i]);

@@ -1,0 +1,76 @@
+#include "control/PortReport.h"
+
+QString PortReport::finding() const
+{
+    switch (outcome) {
+    case Answered:
+        return QStringLiteral("a unit answered");
+    case PermissionDenied:
+        return QStringLiteral("permission denied");
+    case InUse:
+        return detail.isEmpty() ? QStringLiteral("in use by another program")
+                                : QStringLiteral("in use by ") + detail;
+    case NoAnswer:
+        return QStringLiteral("no answer");
+    case DamagedReply:
+        return QStringLiteral("damaged reply");
+    case Vanished:
+        return QStringLiteral("the port vanished");
+    case NotFound:
+        return QStringLiteral("no such port");
+    case CannotOpen:
+        return detail.isEmpty() ? QStringLiteral("cannot be opened")
+                                : QStringLiteral("cannot be opened: ") + detail;
+    }
+    return QString();
+}
+
+QString PortReport::whatToDo() const
+{
+    switch (outcome) {
+    case Answered:
+        return QString();
+    case PermissionDenied:
+#if defined(Q_OS_WIN)
+        return QStringLiteral("Install or update the unit's USB driver (INSTALL DRIVERS).");
+#elif defined(Q_OS_MACOS)
+        return QStringLiteral("Check that the port's driver is installed and allowed in the "
+                              "security settings.");
+#else
+        return QStringLiteral("Join the group that owns the port (usually dialout: sudo usermod "
+                              "-aG dialout $USER, then log in again), or install the udev rule "
+                              "70-keltra.rules described in the README.");
+#endif
+    case InUse:
+#if defined(Q_OS_LINUX)
+        return QStringLiteral("Close that program (another editor, keltra-cli, a serial terminal; "
+                              "ModemManager may take new ports, which the udev rule prevents). "
+                              "The search tries again by itself.");
+#else
+        return QStringLiteral("Close the other program that uses the port (another editor, "
+                              "keltra-cli, a serial terminal). The search tries again by itself.");
+#endif
+    case NoAnswer:
+        return QStringLiteral("No unit is behind this port, or it is off or still starting: "
+                              "check that it is switched on and its USB cable.");
+    case DamagedReply:
+        return QStringLiteral("Something answered, but not as the unit does: another device may "
+                              "be on this port, or the cable is faulty.");
+    case Vanished:
+        return QStringLiteral("The cable was pulled or the unit restarted: plug it in again.");
+    case NotFound:
+#if defined(Q_OS_WIN)
+        return QStringLiteral("Check the port's name (COM and a number, see the Device Manager).");
+#else
+        return QStringLiteral("Check the port's name: the unit appears as /dev/ttyACM* or "
+                              "/dev/ttyUSB* once it is plugged in.");
+#endif
+    case CannotOpen:
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+        return QStringLiteral("Install or update the unit's USB driver (INSTALL DRIVERS).");
+#else
+        return QStringLiteral("Unplug the unit and plug it in again.");
+#endif
+    }
+    return QString();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "control/PortReport.h"
+
+#include <QElapsedTimer>
+#include <QSerialPortInfo>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class Connection;
+
+// Finds the unit among the serial ports: the ports named by the user first
+// (pseudo-terminals and others the system does not list), then the ones the
+// system lists, each probed with a read of the device information. Passes are
+// stretched to at least half a second, so a search with nothing to probe
+// keeps no core busy, and the system is asked for its ports at most every
+// three seconds, since listing them costs more than the rest of a pass.
+//
+// It keeps, per port, what its last probe found (PortReport). The named
+// ports, the switch for the system's ports and the reports may be used from
+// any thread; a search runs on one thread at a time.
+class PortSearch
+{
+public:
+    struct Port
+    {
+        QString name;
+        QSerialPortInfo info; // null for a port given by name
+    };
+
+    static const unsigned int probeTimeoutMs = 1000;
+
+    void addPortName(const QString &portName);
+    void setSystemPortsProbed(bool probed);
+
+    // One pass over the ports. A port that answers the probe is offered to
+    // `answered`; the pass ends when that accepts it (true) or `stop` says so
+    // between two probes (false), or when every port was tried (false).
+    bool pass(const std::function<bool(const Port &)> &answered, const std::function<bool()> &stop);
+    // Passes until a port is accepted (true) or `stop` says so (false).
+    bool find(const std::function<bool(const Port &)> &answered, const std::function<bool()> &stop);
+
+    // For a port whose unit failed after it answered the probe.
+    void report(const Port &port, PortReport::Outcome outcome, const QString &detail);
+    // The last report of every port probed, named ports first.
+    PortReports reports() const;
+
+    // A connection on the port, not yet opened.
+    static std::shared_ptr<Connection> connectionTo(const Port &port, unsigned int timeoutMs);
+    // Whether the port is still there, without opening it: cheap enough to
+    // ask every half second while a unit is connected.
+    static bool isPresent(const Port &port);
+
+private:
+    QList<Port> portsToProbe();
+    bool probe(const Port &port);
+    PortReport reportOf(const Port &port, const Connection &connection, const QString &failure);
+    static QString lockHolder(const Port &port);
+    bool wasSeen(const Port &port) const;
+
+    mutable std::mutex mutex; // guards the names, the switch and the reports
+    QStringList portNames;
+    bool systemPortsProbed = true;
+    PortReports lastReports;
+
+    QList<QSerialPortInfo> systemPorts;
+    QElapsedTimer systemPortsAge;
+};
