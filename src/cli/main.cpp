@@ -6,6 +6,7 @@
 
 #include "control/BackupFile.h"
 #include "control/BackupJob.h"
+#include "control/FirmwareFile.h"
 #include "control/PortSearch.h"
 #include "control/RestoreJob.h"
 #include "device/FrameFactory.h"
@@ -213,31 +214,23 @@ int finish(const char *job, const QString &file, const JobOutcome &outcome)
 // image, or nothing with the line that says why.
 std::optional<std::vector<unsigned char>> firmwareImage(const QString &path)
 {
-    const qint64 largest = qint64(KELTRA::firmwareChunkSize) * KELTRA::firmwareMaxChunks;
-    const QFileInfo info(path);
-    QFile file(path);
-    if (!info.exists() || !info.isFile()) {
-        fail(QString("%1: File doesn't exist").arg(path));
-        return std::nullopt;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
+    const FirmwareFile file(path);
+    switch (file.refusal()) {
+    case FirmwareFile::None:
+        return file.image();
+    case FirmwareFile::Unreadable:
         fail(QString("%1: not a readable file").arg(path));
-        return std::nullopt;
+        break;
+    case FirmwareFile::TooLarge:
+        fail(QString("%1: %2 (the unit takes at most %3 bytes)")
+                 .arg(path, file.refusalText())
+                 .arg(FirmwareFile::largestImage));
+        break;
+    default:
+        fail(QString("%1: %2").arg(path, file.refusalText()));
+        break;
     }
-    // One byte more than fits tells a too large file from one that just fits,
-    // without reading a huge one whole.
-    const QByteArray bytes = file.read(largest + 1);
-    if (bytes.isEmpty()) {
-        fail(QString("%1: Firmware file is empty").arg(path));
-        return std::nullopt;
-    }
-    if (bytes.size() > largest) {
-        fail(QString("%1: Firmware file is too large (the unit takes at most %2 bytes)")
-                 .arg(path)
-                 .arg(largest));
-        return std::nullopt;
-    }
-    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+    return std::nullopt;
 }
 
 int firmware(KELTRA &unit, const std::vector<unsigned char> &image)

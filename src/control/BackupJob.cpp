@@ -3,7 +3,7 @@
 #include "control/BackupFile.h"
 #include "device/UnitSession.h"
 
-BackupJob::BackupJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress)
+BackupJob::BackupJob(UnitAccess &proxy, const std::atomic<bool> &cancel, Progress progress)
     : UnitJob(proxy, cancel, std::move(progress))
 {
 }

@@ -6,7 +6,7 @@
 class BackupJob : public UnitJob
 {
 public:
-    BackupJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress = {});
+    BackupJob(UnitAccess &proxy, const std::atomic<bool> &cancel, Progress progress = {});
 
     // Reads everything, filling `model` as it goes when one is given, and
     // saves the file only once all of it was read; a cancelled or failed

@@ -2,6 +2,7 @@
 
 #include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
+#include "control/FirmwareFile.h"
 #include "control/ModelLocker.h"
 #include "control/RestoreJob.h"
 #include "device/FrameFactory.h"
@@ -28,25 +29,13 @@ const unsigned int proxyTimeoutMs = 2000;
 // How often a connected unit's port is looked for: an unplugged unit is noticed
 // within this time and the time of one request.
 const int portWatchMs = 500;
-const qint64 largestFirmwareBytes =
-    static_cast<qint64>(KELTRA::firmwareChunkSize) * KELTRA::firmwareMaxChunks;
 
 const char *const communicationError = "Error in communication";
-
-std::string utf8(const QString &text)
-{
-    return text.toUtf8().toStdString();
-}
 
 // An index outside the model is the same as a record that was never read.
 BankData *cachedBank(DataFromDevice *model, int bank)
 {
     return model ? model->bankRecord(bank) : nullptr;
-}
-
-PresetData *cachedPreset(DataFromDevice *model, int bank, int preset)
-{
-    return model ? model->presetRecord(bank, preset) : nullptr;
 }
 
 MidiDevice *cachedMidiDevice(DataFromDevice *model, int deviceNumber)
@@ -59,28 +48,27 @@ MidiDevice *cachedMidiDevice(DataFromDevice *model, int deviceNumber)
 #define KELTRA_CONNECTED(signal)                                                                   \
     isSignalConnected(QMetaMethod::fromSignal(&DeviceController::signal))
 
-template <typename Operation>
-void DeviceController::request(Operation operation)
+UnitAccess *DeviceController::unit() const
 {
-    if (!deviceProxy) {
+    return deviceProxy;
+}
+
+bool DeviceController::request(const std::function<void()> &operation)
+{
+    if (!unit()) {
         emit deviceNotConnected();
-        return;
+        return false;
     }
     try {
         operation();
+        return true;
     } catch (std::runtime_error *e) {
         auto owned = keltra::takeOwnership(e);
         emitError(QString::fromUtf8(owned->what()));
     } catch (...) {
         emitError(QString::fromLatin1(communicationError));
     }
-}
-
-template <typename Update>
-void DeviceController::updateCache(Update update)
-{
-    ModelLocker locker(dataFromDevice->lock, ModelLocker::Write);
-    update();
+    return false;
 }
 
 template <typename Record>
@@ -91,43 +79,58 @@ void DeviceController::replaceRecord(Record *&slot, Record *record)
     slot = record;
 }
 
-template <typename Record, typename Stored, typename Value>
-void DeviceController::changeGlobalSetting(Record *DataFromDevice::*recordSlot,
-                                           Stored Record::*member, Value *value,
-                                           void (KELTRA::*operation)(Value),
-                                           void (DeviceController::*resultSignal)())
+// A change that went through refreshes every page showing its record.
+
+void DeviceController::editBank(std::unique_ptr<int> &bankNumber,
+                                const std::function<void(BankData &)> &change)
 {
-    std::unique_ptr<Value> owned(value);
-    // Explicit captures and a named proxy: with `[&]`, GCC's vptr check takes the
-    // closure for the controller at the `->*` call and reports it.
-    request([this, &owned, recordSlot, member, operation, resultSignal] {
-        Record *record = dataFromDevice ? dataFromDevice->*recordSlot : nullptr;
-        if (!record)
-            return;
-        KELTRA *proxy = deviceProxy;
-        (proxy->*operation)(*owned);
-        updateCache([&] { record->*member = static_cast<Stored>(*owned); });
-        emit(this->*resultSignal)();
-    });
+    bool changed = false;
+    if (request([&] { changed = editor.bank(*bankNumber, change); }) && changed)
+        emitBankAndPresetData(bankNumber);
 }
 
-template <typename Stored, typename Value>
-void DeviceController::changeMidiDeviceSetting(Stored MidiDevice::*member, Value *value,
-                                               int *midiDeviceNumber,
-                                               void (KELTRA::*operation)(Value, int))
+void DeviceController::editPreset(std::unique_ptr<int> &bankNumber, int preset,
+                                  const std::function<void(PresetData &)> &change)
 {
-    std::unique_ptr<Value> owned(value);
-    std::unique_ptr<int> device(midiDeviceNumber);
-    // Explicit captures and a named proxy, as in changeGlobalSetting.
-    request([this, &owned, &device, member, operation] {
-        MidiDevice *record = cachedMidiDevice(dataFromDevice, *device);
-        if (!record)
-            return;
-        KELTRA *proxy = deviceProxy;
-        (proxy->*operation)(*owned, *device);
-        updateCache([&] { record->*member = static_cast<Stored>(*owned); });
+    bool changed = false;
+    if (request([&] { changed = editor.preset(*bankNumber, preset, change); }) && changed)
+        emitBankAndPresetData(bankNumber);
+}
+
+void DeviceController::editMidiDevice(int deviceNumber,
+                                      const std::function<void(MidiDevice &)> &change)
+{
+    bool changed = false;
+    if (request([&] { changed = editor.midiDevice(deviceNumber, change); }) && changed)
         emit gotMidiDevicesData();
-    });
+}
+
+void DeviceController::editSettings(const std::function<void(Settings &)> &change)
+{
+    bool changed = false;
+    if (request([&] { changed = editor.settings(change); }) && changed)
+        emit gotSettings();
+}
+
+void DeviceController::editSwitchOut(const std::function<void(SwitchOutData &)> &change)
+{
+    bool changed = false;
+    if (request([&] { changed = editor.switchOut(change); }) && changed)
+        emit gotSwitchOut();
+}
+
+void DeviceController::editMidiIn(const std::function<void(MidiInData &)> &change)
+{
+    bool changed = false;
+    if (request([&] { changed = editor.midiIn(change); }) && changed)
+        emit gotMidiIn();
+}
+
+void DeviceController::editExpressionPedal(const std::function<void(ExpressionPedalData &)> &change)
+{
+    bool changed = false;
+    if (request([&] { changed = editor.expressionPedal(change); }) && changed)
+        emit gotExpressionPedal();
 }
 
 void DeviceController::emitError(const QString &message)
@@ -152,6 +155,7 @@ void DeviceController::emitProgress(int sent, int total)
 
 DeviceController::DeviceController(QObject *parent)
     : QObject(parent)
+    , editor(dataFromDevice)
     , watchdog(this)
 {
     qRegisterMetaType<DataFromDevice *>("DataFromDevice*");
@@ -183,7 +187,7 @@ PortReports DeviceController::portReports() const
 
 void DeviceController::searchDevice()
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     disconnectUnit();
     search.find([this](const PortSearch::Port &port) { return connectTo(port); },
                 [this] { return stopRequested(); });
@@ -225,7 +229,7 @@ void DeviceController::disconnectUnit()
 // asks for something.
 void DeviceController::checkPortPresent()
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     if (!deviceProxy || PortSearch::isPresent(connectedPort))
         return;
     qDebug().noquote() << "The unit's port" << connectedPort.name << "is gone";
@@ -264,7 +268,7 @@ std::optional<QString> DeviceController::readDeviceInfoInto(DataFromDevice *mode
 
 void DeviceController::getDeviceInfo()
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     if (!deviceProxy) {
         emit deviceNotConnected();
         return;
@@ -275,10 +279,10 @@ void DeviceController::getDeviceInfo()
 
 void DeviceController::getBankName(int *bankNumber)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     std::unique_ptr<int> bank(bankNumber);
     request([&] {
-        const std::string name = deviceProxy->getBankName(*bank);
+        const std::string name = unit()->getBankName(*bank);
         if (KELTRA_CONNECTED(gotBankName))
             emit gotBankName(new QString(QString::fromStdString(name)));
     });
@@ -286,11 +290,11 @@ void DeviceController::getBankName(int *bankNumber)
 
 void DeviceController::getPresetName(int *bankNumber, int *presetNumber)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     std::unique_ptr<int> bank(bankNumber);
     std::unique_ptr<int> preset(presetNumber);
     request([&] {
-        const std::string name = deviceProxy->getPresetName(*bank, *preset);
+        const std::string name = unit()->getPresetName(*bank, *preset);
         if (KELTRA_CONNECTED(gotPresetName))
             emit gotPresetName(new QString(QString::fromStdString(name)), preset.release());
     });
@@ -298,11 +302,11 @@ void DeviceController::getPresetName(int *bankNumber, int *presetNumber)
 
 void DeviceController::getFootswitchFunction(int *bankNumber, int *presetNumber)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     std::unique_ptr<int> bank(bankNumber);
     std::unique_ptr<int> preset(presetNumber);
     request([&] {
-        const FootswitchType type = deviceProxy->getFootswitchFunction(*bank, *preset);
+        const FootswitchType type = unit()->getFootswitchFunction(*bank, *preset);
         if (KELTRA_CONNECTED(gotFootswitchFunction))
             emit gotFootswitchFunction(new FootswitchType(type), preset.release());
     });
@@ -310,17 +314,17 @@ void DeviceController::getFootswitchFunction(int *bankNumber, int *presetNumber)
 
 void DeviceController::getBankAndPresetData(int *bankNumber)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     std::unique_ptr<int> bank(bankNumber);
     request([&] {
         const int b = *bank;
         if (!UnitLayout::isBank(b))
             throw std::out_of_range("bank number");
-        UnitSession session(*deviceProxy);
-        std::unique_ptr<BankData> read(deviceProxy->getBankData(b));
+        UnitSession session(*unit());
+        std::unique_ptr<BankData> read(unit()->getBankData(b));
         dataFromDevice->storeBank(b, read.release());
         for (int p = 0; p < UnitLayout::presetsPerBank; ++p) {
-            std::unique_ptr<PresetData> preset(deviceProxy->getPresetData(b, p));
+            std::unique_ptr<PresetData> preset(unit()->getPresetData(b, p));
             dataFromDevice->storePreset(b, p, preset.release());
         }
         emitBankAndPresetData(bank);
@@ -329,11 +333,11 @@ void DeviceController::getBankAndPresetData(int *bankNumber)
 
 void DeviceController::getMidiDevicesData()
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     request([&] {
-        UnitSession session(*deviceProxy);
+        UnitSession session(*unit());
         for (int n = 1; n <= UnitLayout::midiDevices; ++n) {
-            std::unique_ptr<MidiDevice> device(deviceProxy->getMidiDevice(n));
+            std::unique_ptr<MidiDevice> device(unit()->getMidiDevice(n));
             dataFromDevice->storeMidiDevice(n, device.release());
         }
         emit gotMidiDevicesData();
@@ -342,41 +346,41 @@ void DeviceController::getMidiDevicesData()
 
 void DeviceController::getExpressionPedalData()
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
 }
 
 void DeviceController::getSettings()
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     request([&] {
-        replaceRecord(dataFromDevice->settings, deviceProxy->getSettings());
+        replaceRecord(dataFromDevice->settings, unit()->getSettings());
         emit gotSettings();
     });
 }
 
 void DeviceController::getMidiIn()
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     request([&] {
-        replaceRecord(dataFromDevice->midiIn, deviceProxy->getMidiInData());
+        replaceRecord(dataFromDevice->midiIn, unit()->getMidiInData());
         emit gotMidiIn();
     });
 }
 
 void DeviceController::getExpressionPedal()
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     request([&] {
-        replaceRecord(dataFromDevice->expressionPedal, deviceProxy->getExpressionPedalData());
+        replaceRecord(dataFromDevice->expressionPedal, unit()->getExpressionPedalData());
         emit gotExpressionPedal();
     });
 }
 
 void DeviceController::getSwitchOut()
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     request([&] {
-        replaceRecord(dataFromDevice->switchOut, deviceProxy->getSwitchOutData());
+        replaceRecord(dataFromDevice->switchOut, unit()->getSwitchOutData());
         emit gotSwitchOut();
     });
 }
@@ -385,40 +389,24 @@ void DeviceController::getSwitchOut()
 
 void DeviceController::updateFirmware(QString *filePath)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     std::unique_ptr<QString> path(filePath);
     if (!deviceProxy) {
         emit deviceNotConnected();
         return;
     }
-    const auto refuse = [this](const QString &message) {
-        emit updateRefused();
-        emitError(message);
-    };
-    const QFileInfo fileInfo(*path);
-    if (!fileInfo.exists() || !fileInfo.isFile()) {
-        refuse(QStringLiteral("File doesn't exist"));
-        return;
-    }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const FirmwareFile file(*path);
+    if (file.refusal() == FirmwareFile::Unreadable) {
         emit updateFailed();
         return;
     }
-    // One byte more than fits tells a too large file from one that just fits.
-    const QByteArray bytes = file.read(largestFirmwareBytes + 1);
-    file.close();
-    if (bytes.isEmpty()) {
-        refuse(QStringLiteral("Firmware file is empty"));
-        return;
-    }
-    if (bytes.size() > largestFirmwareBytes) {
-        refuse(QStringLiteral("Firmware file is too large"));
+    if (file.refusal() != FirmwareFile::None) {
+        emit updateRefused();
+        emitError(file.refusalText());
         return;
     }
     try {
-        const std::vector<unsigned char> image(bytes.begin(), bytes.end());
-        deviceProxy->installFirmware(image,
+        deviceProxy->installFirmware(file.image(),
                                      [this](int sent, int total) { emitProgress(sent, total); });
         emit updateComplete();
     } catch (std::runtime_error *e) {
@@ -434,7 +422,7 @@ void DeviceController::updateFirmware(QString *filePath)
 
 void DeviceController::backupAll(QString *filePath)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     std::unique_ptr<QString> path(filePath);
     if (!deviceProxy) {
         emit deviceNotConnected();
@@ -447,13 +435,13 @@ void DeviceController::backupAll(QString *filePath)
 
 void DeviceController::restoreAll(QString *filePath)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     restore(filePath, false);
 }
 
 void DeviceController::restoreAllEveryValue(QString *filePath)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(onWorker());
     restore(filePath, true);
 }
 
@@ -509,510 +497,4 @@ void DeviceController::finishJob(const QString &job, const JobOutcome &outcome)
         emit jobFinished(new QString(outcome.text(job)), new bool(succeeded));
     if (outcome.linkLost())
         emitError(outcome.message);
-}
-
-// Bank and preset changes
-
-void DeviceController::changeBankName(QString *bankName, int *bankNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<QString> name(bankName);
-    std::unique_ptr<int> bank(bankNumber);
-    request([&] {
-        BankData *record = cachedBank(dataFromDevice, *bank);
-        if (!record)
-            return;
-        deviceProxy->changeBankName(utf8(*name), *bank);
-        updateCache([&] { record->name = utf8(*name); });
-        emitBankAndPresetData(bank);
-    });
-}
-
-void DeviceController::changePresetName(QString *presetName, int *bankNumber, int *presetNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<QString> name(presetName);
-    std::unique_ptr<int> bank(bankNumber);
-    std::unique_ptr<int> preset(presetNumber);
-    request([&] {
-        PresetData *record = cachedPreset(dataFromDevice, *bank, *preset);
-        if (!record)
-            return;
-        deviceProxy->changePresetName(utf8(*name), *bank, *preset);
-        updateCache([&] { record->name = utf8(*name); });
-        emitBankAndPresetData(bank);
-    });
-}
-
-void DeviceController::changeFootswitchFunction(FootswitchType *footswitchType, int *bankNumber,
-                                                int *presetNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<FootswitchType> type(footswitchType);
-    std::unique_ptr<int> bank(bankNumber);
-    std::unique_ptr<int> preset(presetNumber);
-    request([&] {
-        PresetData *record = cachedPreset(dataFromDevice, *bank, *preset);
-        if (!record)
-            return;
-        deviceProxy->changeFootswitchFunction(*type, *bank, *preset);
-        updateCache([&] { record->footswitchType = *type; });
-        emitBankAndPresetData(bank);
-    });
-}
-
-void DeviceController::changeLoopType(LoopType *loopType, int *bankNumber, int *presetNumber,
-                                      int *loopNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<LoopType> type(loopType);
-    std::unique_ptr<int> bank(bankNumber);
-    std::unique_ptr<int> preset(presetNumber);
-    std::unique_ptr<int> loop(loopNumber);
-    request([&] {
-        PresetData *record = cachedPreset(dataFromDevice, *bank, *preset);
-        if (!record)
-            return;
-        std::array<LoopType, 6> loops = record->loops;
-        loops.at(static_cast<std::size_t>(*loop)) = *type;
-        deviceProxy->changeLoopType(record->bufferLoop, loops, *bank, *preset,
-                                    record->footswitchType);
-        updateCache([&] { record->loops = loops; });
-        emitBankAndPresetData(bank);
-    });
-}
-
-void DeviceController::changeSwitchType(SwitchType *switchType, int *bankNumber, int *presetNumber,
-                                        int *switchNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<SwitchType> type(switchType);
-    std::unique_ptr<int> bank(bankNumber);
-    std::unique_ptr<int> preset(presetNumber);
-    std::unique_ptr<int> switchIndex(switchNumber);
-    request([&] {
-        PresetData *record = cachedPreset(dataFromDevice, *bank, *preset);
-        if (!record)
-            return;
-        std::array<SwitchType, 6> switches = record->switches;
-        switches.at(static_cast<std::size_t>(*switchIndex)) = *type;
-        deviceProxy->changeSwitchType(switches, *bank, *preset, record->footswitchType);
-        updateCache([&] { record->switches = switches; });
-        emitBankAndPresetData(bank);
-    });
-}
-
-void DeviceController::changeBufferLoop(LoopType *loopType, int *bankNumber, int *presetNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<LoopType> type(loopType);
-    std::unique_ptr<int> bank(bankNumber);
-    std::unique_ptr<int> preset(presetNumber);
-    request([&] {
-        PresetData *record = cachedPreset(dataFromDevice, *bank, *preset);
-        if (!record)
-            return;
-        deviceProxy->changeLoopType(*type, record->loops, *bank, *preset, record->footswitchType);
-        updateCache([&] { record->bufferLoop = *type; });
-        emitBankAndPresetData(bank);
-    });
-}
-
-void DeviceController::changeProgramChangeNumber(int *bankNumber, int *presetNumber, int *index,
-                                                 int *value)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<int> bank(bankNumber);
-    std::unique_ptr<int> preset(presetNumber);
-    std::unique_ptr<int> programIndex(index);
-    std::unique_ptr<int> programValue(value);
-    request([&] {
-        PresetData *record = cachedPreset(dataFromDevice, *bank, *preset);
-        if (!record)
-            return;
-        deviceProxy->changeProgramValue(*bank, *preset, *programIndex, *programValue,
-                                        record->footswitchType);
-        // The index is checked only here, after the unit has taken the command.
-        updateCache([&] {
-            record->programChangeNumbers.at(static_cast<std::size_t>(*programIndex)) =
-                static_cast<unsigned char>(*programValue);
-        });
-        emitBankAndPresetData(bank);
-    });
-}
-
-void DeviceController::changePresetExpressionPedal(int *bankNumber, int *presetNumber,
-                                                   PresetExpressionPedal *expressionPedal)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<int> bank(bankNumber);
-    std::unique_ptr<int> preset(presetNumber);
-    std::unique_ptr<PresetExpressionPedal> pedal(expressionPedal);
-    request([&] {
-        PresetData *record = cachedPreset(dataFromDevice, *bank, *preset);
-        if (!record)
-            return;
-        deviceProxy->changePresetExpressionPedal(*bank, *preset, *pedal, record->footswitchType);
-        updateCache([&] { record->expressionPedal = *pedal; });
-        emitBankAndPresetData(bank);
-    });
-}
-
-void DeviceController::changeControlChangeData(int *bankNumber, int *presetNumber,
-                                               QVector<ControlChangeData *> *controlChanges)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<int> bank(bankNumber);
-    std::unique_ptr<int> preset(presetNumber);
-    std::vector<ControlChangeData> sent;
-    if (controlChanges) {
-        for (ControlChangeData *change : qAsConst(*controlChanges)) {
-            if (change)
-                sent.push_back(*change);
-            delete change;
-        }
-        delete controlChanges;
-    }
-    request([&] {
-        PresetData *record = cachedPreset(dataFromDevice, *bank, *preset);
-        if (!record)
-            return;
-        deviceProxy->changeControlChangeData(*bank, *preset, sent, record->footswitchType);
-        // 255 marks an entry the user cleared: the unit is told, the cache forgets
-        // it.
-        updateCache([&] {
-            record->controlChanges.clear();
-            for (const ControlChangeData &change : sent) {
-                if (change.value != 255)
-                    record->controlChanges.push_back(change);
-            }
-        });
-        emitBankAndPresetData(bank);
-    });
-}
-
-void DeviceController::changePresetWahPad1(int *bankNumber, WahPadAction *action)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<int> bank(bankNumber);
-    std::unique_ptr<WahPadAction> wahPadAction(action);
-    request([&] {
-        BankData *record = cachedBank(dataFromDevice, *bank);
-        if (!record)
-            return;
-        deviceProxy->changePresetWahPad1(*bank, *wahPadAction);
-        updateCache([&] { record->wahPad1Action = *wahPadAction; });
-        emitBankAndPresetData(bank);
-    });
-}
-
-void DeviceController::changePresetWahPad2(int *bankNumber, WahPadAction *action)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<int> bank(bankNumber);
-    std::unique_ptr<WahPadAction> wahPadAction(action);
-    request([&] {
-        BankData *record = cachedBank(dataFromDevice, *bank);
-        if (!record)
-            return;
-        deviceProxy->changePresetWahPad2(*bank, *wahPadAction);
-        updateCache([&] { record->wahPad2Action = *wahPadAction; });
-        emitBankAndPresetData(bank);
-    });
-}
-
-void DeviceController::changePresetNumberWahPad1(int *bankNumber, int *presetNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<int> bank(bankNumber);
-    std::unique_ptr<int> preset(presetNumber);
-    request([&] {
-        BankData *record = cachedBank(dataFromDevice, *bank);
-        if (!record)
-            return;
-        deviceProxy->changePresetNumberWahPad1(*bank, *preset);
-        updateCache([&] { record->wahPad1PresetNumber = static_cast<unsigned char>(*preset); });
-        emitBankAndPresetData(bank);
-    });
-}
-
-void DeviceController::changePresetNumberWahPad2(int *bankNumber, int *presetNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<int> bank(bankNumber);
-    std::unique_ptr<int> preset(presetNumber);
-    request([&] {
-        BankData *record = cachedBank(dataFromDevice, *bank);
-        if (!record)
-            return;
-        deviceProxy->changePresetNumberWahPad2(*bank, *preset);
-        updateCache([&] { record->wahPad2PresetNumber = static_cast<unsigned char>(*preset); });
-        emitBankAndPresetData(bank);
-    });
-}
-
-// MIDI device changes
-
-void DeviceController::changeMidiDeviceName(QString *name, int *midiDeviceNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<QString> deviceName(name);
-    std::unique_ptr<int> device(midiDeviceNumber);
-    request([&] {
-        MidiDevice *record = cachedMidiDevice(dataFromDevice, *device);
-        if (!record)
-            return;
-        deviceProxy->changeMidiDeviceName(utf8(*deviceName), *device);
-        updateCache([&] { record->name = utf8(*deviceName); });
-        emit gotMidiDevicesData();
-    });
-}
-
-void DeviceController::changeMidiDeviceChannel(int *channel, int *midiDeviceNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeMidiDeviceSetting(&MidiDevice::channel, channel, midiDeviceNumber,
-                            &KELTRA::changeMidiDeviceChannel);
-}
-
-void DeviceController::changeSendCCFirst(bool *sendFirst, int *midiDeviceNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeMidiDeviceSetting(&MidiDevice::sendFirstCC, sendFirst, midiDeviceNumber,
-                            &KELTRA::changeSendCCFirst);
-}
-
-void DeviceController::changeTapTempo(MidiDeviceTapTempo *tapTempo, int *midiDeviceNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeMidiDeviceSetting(&MidiDevice::tapTempo, tapTempo, midiDeviceNumber,
-                            &KELTRA::changeTapTempo);
-}
-
-void DeviceController::changeTapController(int *controller, int *midiDeviceNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeMidiDeviceSetting(&MidiDevice::tapController, controller, midiDeviceNumber,
-                            &KELTRA::changeTapController);
-}
-
-void DeviceController::changeTapControllerValue(int *value, int *midiDeviceNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeMidiDeviceSetting(&MidiDevice::tapControllerValue, value, midiDeviceNumber,
-                            &KELTRA::changeTapControllerValue);
-}
-
-void DeviceController::changeNoteNumber(int *note, int *midiDeviceNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeMidiDeviceSetting(&MidiDevice::noteNumber, note, midiDeviceNumber,
-                            &KELTRA::changeNoteNumber);
-}
-
-void DeviceController::changeNoteType(TapTempoNote *noteType, int *midiDeviceNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeMidiDeviceSetting(&MidiDevice::noteType, noteType, midiDeviceNumber,
-                            &KELTRA::changeNoteType);
-}
-
-void DeviceController::controllersNamesOrNumberChanged(int *midiDeviceNumber,
-                                                       QVector<QString *> *names,
-                                                       QVector<int *> *numbers)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<int> device(midiDeviceNumber);
-    // Taken over entry by entry; a missing entry is recorded as absent.
-    std::vector<std::optional<QString>> nameValues;
-    std::vector<std::optional<int>> numberValues;
-    if (names) {
-        for (QString *name : qAsConst(*names)) {
-            nameValues.push_back(name ? std::optional<QString>(*name) : std::nullopt);
-            delete name;
-        }
-        delete names;
-    }
-    if (numbers) {
-        for (int *number : qAsConst(*numbers)) {
-            numberValues.push_back(number ? std::optional<int>(*number) : std::nullopt);
-            delete number;
-        }
-        delete numbers;
-    }
-    request([&] {
-        MidiDevice *record = cachedMidiDevice(dataFromDevice, *device);
-        if (!record)
-            return;
-        std::vector<std::string> sentNames;
-        std::vector<int> sentNumbers;
-        for (std::size_t i = 0; i < record->controllers.size(); ++i) {
-            // The unit takes all twenty controllers together; a shorter list
-            // would leave slots undefined, so it is refused before sending.
-            if (i >= nameValues.size() || i >= numberValues.size() || !nameValues[i] ||
-                !numberValues[i])
-                throw std::invalid_argument("controller list needs 20 names and numbers");
-            sentNames.push_back(utf8(*nameValues[i]));
-            sentNumbers.push_back(*numberValues[i]);
-        }
-        deviceProxy->changeControllersNamesAndNumbers(sentNames, sentNumbers, *device);
-        updateCache([&] {
-            for (std::size_t i = 0; i < record->controllers.size(); ++i) {
-                record->controllers[i].name = sentNames[i];
-                record->controllers[i].number = static_cast<unsigned char>(sentNumbers[i]);
-            }
-        });
-        emit gotMidiDevicesData();
-    });
-}
-
-// Global settings changes
-
-void DeviceController::changeLoopsSplit(bool *loopsSplit)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::settings, &Settings::loopsSplit, loopsSplit,
-                        &KELTRA::changeLoopsSplit, &DeviceController::gotSettings);
-}
-
-void DeviceController::changeKeyboardType(KeyboardType *keyboardType)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::settings, &Settings::keyboardType, keyboardType,
-                        &KELTRA::changeKeyboardType, &DeviceController::gotSettings);
-}
-
-void DeviceController::changeClickProtection(ClickProtection *clickProtection)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::settings, &Settings::clickProtection, clickProtection,
-                        &KELTRA::changeClickProtection, &DeviceController::gotSettings);
-}
-
-void DeviceController::changeOneTimeMidiModeSend(bool *oneTimeMidiModeSend)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::settings, &Settings::oneTimeModeMidiSend,
-                        oneTimeMidiModeSend, &KELTRA::changeOneTimeMidiModeSend,
-                        &DeviceController::gotSettings);
-}
-
-void DeviceController::changeRecallUserBanksOnly(bool *recallUserBanksOnly)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::settings, &Settings::recallUsersBankOnly,
-                        recallUserBanksOnly, &KELTRA::changeRecallUserBanksOnly,
-                        &DeviceController::gotSettings);
-}
-
-void DeviceController::changeBankPresetChangeMode(BankPresetChangeMode *mode)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::settings, &Settings::bankPresetChangeMode, mode,
-                        &KELTRA::changeBankPresetChangeMode, &DeviceController::gotSettings);
-}
-
-void DeviceController::changePresetChangeName(PresetChangeName *presetChangeName)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::settings, &Settings::presetChangeName, presetChangeName,
-                        &KELTRA::changePresetChangeName, &DeviceController::gotSettings);
-}
-
-void DeviceController::changeWahPad1(WahPadSetting *setting)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::settings, &Settings::wahPad1, setting,
-                        &KELTRA::changeWahPad1, &DeviceController::gotSettings);
-}
-
-void DeviceController::changeWahPad2(WahPadSetting *setting)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::settings, &Settings::wahPad2, setting,
-                        &KELTRA::changeWahPad2, &DeviceController::gotSettings);
-}
-
-void DeviceController::changeChannel(int *channel)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::midiIn, &MidiInData::channel, channel,
-                        &KELTRA::changeChannel, &DeviceController::gotMidiIn);
-}
-
-void DeviceController::changeCCFunction(MidiInCCFunction *function)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::midiIn, &MidiInData::ccFunction, function,
-                        &KELTRA::changeCCFunction, &DeviceController::gotMidiIn);
-}
-
-void DeviceController::changePCFunction(MidiInPCFunction *function)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::midiIn, &MidiInData::pcFunction, function,
-                        &KELTRA::changePCFunction, &DeviceController::gotMidiIn);
-}
-
-void DeviceController::changePeriod(ExpressionPedalPeriod *period)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::expressionPedal, &ExpressionPedalData::period, period,
-                        &KELTRA::changePeriod, &DeviceController::gotExpressionPedal);
-}
-
-void DeviceController::changeCharacteristic(ExpressionPedalCharacteristic *characteristic)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::expressionPedal, &ExpressionPedalData::characteristic,
-                        characteristic, &KELTRA::changeCharacteristic,
-                        &DeviceController::gotExpressionPedal);
-}
-
-void DeviceController::changeToeUp(int *value)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::expressionPedal, &ExpressionPedalData::toeUp, value,
-                        &KELTRA::changeToeUp, &DeviceController::gotExpressionPedal);
-}
-
-void DeviceController::changeToeDown(int *value)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::expressionPedal, &ExpressionPedalData::toeDown, value,
-                        &KELTRA::changeToeDown, &DeviceController::gotExpressionPedal);
-}
-
-void DeviceController::changeMidiDeviceNumber(int *midiDeviceNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::expressionPedal, &ExpressionPedalData::midiDeviceNumber,
-                        midiDeviceNumber, &KELTRA::changeMidiDeviceNumber,
-                        &DeviceController::gotExpressionPedal);
-}
-
-void DeviceController::changeControllerNumber(int *controllerNumber)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    changeGlobalSetting(&DataFromDevice::expressionPedal, &ExpressionPedalData::controllerNumber,
-                        controllerNumber, &KELTRA::changeControllerNumber,
-                        &DeviceController::gotExpressionPedal);
-}
-
-void DeviceController::changeSwitchOut(SwitchOutSetting *setting, int *output)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    std::unique_ptr<SwitchOutSetting> value(setting);
-    std::unique_ptr<int> outputNumber(output);
-    request([&] {
-        SwitchOutData *record = dataFromDevice ? dataFromDevice->switchOut : nullptr;
-        if (!record)
-            return;
-        deviceProxy->changeSwitchOut(*value, *outputNumber);
-        // Outputs are numbered 1 to 6; the unit may accept another number, the
-        // cache has no place for it.
-        updateCache(
-            [&] { record->outputs.at(static_cast<std::size_t>(*outputNumber - 1)) = *value; });
-        emit gotSwitchOut();
-    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/PortSearch.h"
+#include "control/RecordEditor.h"
 #include "control/UnitJob.h"
 #include "device/BankPresetChangeMode.h"
 #include "device/ClickProtection.h"
@@ -25,10 +26,12 @@
 #include <QSerialPortInfo>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +40,7 @@
 class DataFromDevice;
 struct MidiDevice;
 class KELTRA;
+class UnitAccess;
 class Connection;
 class MasterFrame;
 
@@ -191,22 +195,23 @@ private:
     bool stopRequested() const;
     std::optional<QString> readDeviceInfoInto(DataFromDevice *model);
 
-    // Runs one request against the proxy and turns its failures into `error`.
-    template <typename Operation>
-    void request(Operation operation);
-    // Stores or updates cached records under the model's write lock.
-    template <typename Update>
-    void updateCache(Update update);
+    bool onWorker() const { return QThread::currentThread() == thread(); }
+    // What requests read and change: the connected unit.
+    UnitAccess *unit() const;
+    // Runs one request and turns its failures into `error`; false when it failed
+    // or there was nothing to run it on.
+    bool request(const std::function<void()> &operation);
     template <typename Record>
     void replaceRecord(Record *&slot, Record *record);
-    // The one-value changes of the global records and of a MIDI device.
-    template <typename Record, typename Stored, typename Value>
-    void changeGlobalSetting(Record *DataFromDevice::*recordSlot, Stored Record::*member,
-                             Value *value, void (KELTRA::*operation)(Value),
-                             void (DeviceController::*resultSignal)());
-    template <typename Stored, typename Value>
-    void changeMidiDeviceSetting(Stored MidiDevice::*member, Value *value, int *midiDeviceNumber,
-                                 void (KELTRA::*operation)(Value, int));
+    // One change of one record through the editor, then the refresh its pages wait for.
+    void editBank(std::unique_ptr<int> &bankNumber, const std::function<void(BankData &)> &change);
+    void editPreset(std::unique_ptr<int> &bankNumber, int preset,
+                    const std::function<void(PresetData &)> &change);
+    void editMidiDevice(int deviceNumber, const std::function<void(MidiDevice &)> &change);
+    void editSettings(const std::function<void(Settings &)> &change);
+    void editSwitchOut(const std::function<void(SwitchOutData &)> &change);
+    void editMidiIn(const std::function<void(MidiInData &)> &change);
+    void editExpressionPedal(const std::function<void(ExpressionPedalData &)> &change);
 
     void emitError(const QString &message);
     void emitBankAndPresetData(std::unique_ptr<int> &bankNumber);
@@ -217,6 +222,7 @@ private:
 
     DataFromDevice *dataFromDevice = nullptr;
     KELTRA *deviceProxy = nullptr;
+    RecordEditor editor;
 
     // Every model this controller created; pages may still read a model that
     // a later search replaced, so all of them live as long as the controller.

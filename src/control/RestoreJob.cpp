@@ -3,7 +3,7 @@
 #include "control/BackupFile.h"
 #include "control/WritePlan.h"
 
-RestoreJob::RestoreJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress)
+RestoreJob::RestoreJob(UnitAccess &proxy, const std::atomic<bool> &cancel, Progress progress)
     : WriteJob(proxy, cancel, std::move(progress))
 {
 }

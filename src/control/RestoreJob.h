@@ -10,7 +10,7 @@
 class RestoreJob : public WriteJob
 {
 public:
-    RestoreJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress = {});
+    RestoreJob(UnitAccess &proxy, const std::atomic<bool> &cancel, Progress progress = {});
 
     // Where the snapshot goes (SnapshotStore::defaultFolder() unless set).
     void setSnapshotFolder(const QString &folder) { snapshots = SnapshotStore(folder); }

@@ -2,7 +2,7 @@
 
 #include "control/DataFromDevice.h"
 #include "control/ModelLocker.h"
-#include "device/KELTRA.h"
+#include "device/UnitAccess.h"
 
 #include <memory>
 #include <stdexcept>
@@ -31,7 +31,7 @@ void keep(Record *read, Record &target, DataFromDevice *model, Record *DataFromD
 
 } // namespace
 
-UnitJob::UnitJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress)
+UnitJob::UnitJob(UnitAccess &proxy, const std::atomic<bool> &cancel, Progress progress)
     : proxy(proxy)
     , cancel(cancel)
     , progress(std::move(progress))

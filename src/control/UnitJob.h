@@ -11,7 +11,7 @@
 #include <type_traits>
 
 class DataFromDevice;
-class KELTRA;
+class UnitAccess;
 
 // What the jobs on the whole unit share: every exchange is counted against
 // the job's total and reported, the cancel flag is looked at before each one,
@@ -30,7 +30,7 @@ public:
     static const int readExchanges;
 
 protected:
-    UnitJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress);
+    UnitJob(UnitAccess &proxy, const std::atomic<bool> &cancel, Progress progress);
 
     // Starts counting a job of `total` exchanges; the total may change later.
     void begin(int total);
@@ -65,7 +65,7 @@ protected:
     void readRecords(const RecordSet &records, UnitBackup &image, DataFromDevice *model);
     void readAll(UnitBackup &image, DataFromDevice *model);
 
-    KELTRA &proxy;
+    UnitAccess &proxy;
 
 private:
     struct CancelRequest

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class KELTRA;
+class UnitAccess;
 struct UnitBackup;
 
 // One write command of a job: what it sends to the unit, and the same change
@@ -16,6 +16,6 @@ struct UnitWrite
 {
     QString position; // for the outcome of a failure: "writing bank 3 preset 2"
     RecordSet record; // the one record it changes
-    std::function<void(KELTRA &)> send;
+    std::function<void(UnitAccess &)> send;
     std::function<void(UnitBackup &)> apply;
 };

@@ -4,10 +4,10 @@
 #include "control/DataFromDevice.h"
 #include "control/ModelLocker.h"
 #include "control/WritePlan.h"
-#include "device/KELTRA.h"
+#include "device/UnitAccess.h"
 #include "device/UnitSession.h"
 
-WriteJob::WriteJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress)
+WriteJob::WriteJob(UnitAccess &proxy, const std::atomic<bool> &cancel, Progress progress)
     : UnitJob(proxy, cancel, std::move(progress))
 {
 }

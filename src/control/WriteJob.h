@@ -17,7 +17,7 @@
 class WriteJob : public UnitJob
 {
 public:
-    WriteJob(KELTRA &proxy, const std::atomic<bool> &cancel, Progress progress = {});
+    WriteJob(UnitAccess &proxy, const std::atomic<bool> &cancel, Progress progress = {});
 
     // Every field group of the records is written, whatever the unit holds.
     void setEveryField(bool everyField) { this->everyField = everyField; }

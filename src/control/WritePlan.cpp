@@ -1,7 +1,7 @@
 #include "control/WritePlan.h"
 
 #include "control/UnitBackup.h"
-#include "device/KELTRA.h"
+#include "device/UnitAccess.h"
 
 namespace {
 
@@ -77,16 +77,16 @@ public:
             return image.midiDevice(number);
         };
         if (all || h.name != t.name)
-            add([=](KELTRA &u) { u.changeMidiDeviceName(t.name, number); },
+            add([=](UnitAccess &u) { u.changeMidiDeviceName(t.name, number); },
                 [=](UnitBackup &i) { device(i).name = t.name; });
         if (all || h.channel != t.channel)
-            add([=](KELTRA &u) { u.changeMidiDeviceChannel(t.channel, number); },
+            add([=](UnitAccess &u) { u.changeMidiDeviceChannel(t.channel, number); },
                 [=](UnitBackup &i) { device(i).channel = t.channel; });
         if (all || h.sendFirstCC != t.sendFirstCC)
-            add([=](KELTRA &u) { u.changeSendCCFirst(t.sendFirstCC, number); },
+            add([=](UnitAccess &u) { u.changeSendCCFirst(t.sendFirstCC, number); },
                 [=](UnitBackup &i) { device(i).sendFirstCC = t.sendFirstCC; });
         if (all || h.tapTempo != t.tapTempo)
-            add([=](KELTRA &u) { u.changeTapTempo(t.tapTempo, number); },
+            add([=](UnitAccess &u) { u.changeTapTempo(t.tapTempo, number); },
                 [=](UnitBackup &i) { device(i).tapTempo = t.tapTempo; });
         if (all || !same(h.controllers, t.controllers)) {
             std::vector<std::string> names;
@@ -95,20 +95,20 @@ public:
                 names.push_back(c.name);
                 numbers.push_back(c.number);
             }
-            add([=](KELTRA &u) { u.changeControllersNamesAndNumbers(names, numbers, number); },
+            add([=](UnitAccess &u) { u.changeControllersNamesAndNumbers(names, numbers, number); },
                 [=](UnitBackup &i) { device(i).controllers = t.controllers; });
         }
         if (all || h.tapController != t.tapController)
-            add([=](KELTRA &u) { u.changeTapController(t.tapController, number); },
+            add([=](UnitAccess &u) { u.changeTapController(t.tapController, number); },
                 [=](UnitBackup &i) { device(i).tapController = t.tapController; });
         if (all || h.tapControllerValue != t.tapControllerValue)
-            add([=](KELTRA &u) { u.changeTapControllerValue(t.tapControllerValue, number); },
+            add([=](UnitAccess &u) { u.changeTapControllerValue(t.tapControllerValue, number); },
                 [=](UnitBackup &i) { device(i).tapControllerValue = t.tapControllerValue; });
         if (all || h.noteNumber != t.noteNumber)
-            add([=](KELTRA &u) { u.changeNoteNumber(t.noteNumber, number); },
+            add([=](UnitAccess &u) { u.changeNoteNumber(t.noteNumber, number); },
                 [=](UnitBackup &i) { device(i).noteNumber = t.noteNumber; });
         if (all || h.noteType != t.noteType)
-            add([=](KELTRA &u) { u.changeNoteType(t.noteType, number); },
+            add([=](UnitAccess &u) { u.changeNoteType(t.noteType, number); },
                 [=](UnitBackup &i) { device(i).noteType = t.noteType; });
     }
 
@@ -120,19 +120,19 @@ public:
         record = RecordSet();
         record.addBank(b);
         if (all || h.name != t.name)
-            add([=](KELTRA &u) { u.changeBankName(t.name, b); },
+            add([=](UnitAccess &u) { u.changeBankName(t.name, b); },
                 [=](UnitBackup &i) { i.bank(b).name = t.name; });
         if (all || h.wahPad1Action != t.wahPad1Action)
-            add([=](KELTRA &u) { u.changePresetWahPad1(b, t.wahPad1Action); },
+            add([=](UnitAccess &u) { u.changePresetWahPad1(b, t.wahPad1Action); },
                 [=](UnitBackup &i) { i.bank(b).wahPad1Action = t.wahPad1Action; });
         if (all || h.wahPad1PresetNumber != t.wahPad1PresetNumber)
-            add([=](KELTRA &u) { u.changePresetNumberWahPad1(b, t.wahPad1PresetNumber); },
+            add([=](UnitAccess &u) { u.changePresetNumberWahPad1(b, t.wahPad1PresetNumber); },
                 [=](UnitBackup &i) { i.bank(b).wahPad1PresetNumber = t.wahPad1PresetNumber; });
         if (all || h.wahPad2Action != t.wahPad2Action)
-            add([=](KELTRA &u) { u.changePresetWahPad2(b, t.wahPad2Action); },
+            add([=](UnitAccess &u) { u.changePresetWahPad2(b, t.wahPad2Action); },
                 [=](UnitBackup &i) { i.bank(b).wahPad2Action = t.wahPad2Action; });
         if (all || h.wahPad2PresetNumber != t.wahPad2PresetNumber)
-            add([=](KELTRA &u) { u.changePresetNumberWahPad2(b, t.wahPad2PresetNumber); },
+            add([=](UnitAccess &u) { u.changePresetNumberWahPad2(b, t.wahPad2PresetNumber); },
                 [=](UnitBackup &i) { i.bank(b).wahPad2PresetNumber = t.wahPad2PresetNumber; });
     }
 
@@ -152,37 +152,37 @@ public:
             return preset;
         };
         if (all || h.name != t.name)
-            add([=](KELTRA &u) { u.changePresetName(t.name, b, p); },
+            add([=](UnitAccess &u) { u.changePresetName(t.name, b, p); },
                 [=](UnitBackup &i) { i.preset(b, p).name = t.name; });
         const std::size_t carrying = writes.size();
         if (all || h.bufferLoop != t.bufferLoop || h.loops != t.loops)
-            add([=](KELTRA &u) { u.changeLoopType(t.bufferLoop, t.loops, b, p, type); },
+            add([=](UnitAccess &u) { u.changeLoopType(t.bufferLoop, t.loops, b, p, type); },
                 [=](UnitBackup &i) {
                     typed(i).bufferLoop = t.bufferLoop;
                     typed(i).loops = t.loops;
                 });
         if (all || h.switches != t.switches)
-            add([=](KELTRA &u) { u.changeSwitchType(t.switches, b, p, type); },
+            add([=](UnitAccess &u) { u.changeSwitchType(t.switches, b, p, type); },
                 [=](UnitBackup &i) { typed(i).switches = t.switches; });
         for (int index = 0; index < UnitLayout::midiDevices; ++index) {
             const unsigned char value = t.programChangeNumbers[std::size_t(index)];
             if (all || h.programChangeNumbers[std::size_t(index)] != value)
-                add([=](KELTRA &u) { u.changeProgramValue(b, p, index, value, type); },
+                add([=](UnitAccess &u) { u.changeProgramValue(b, p, index, value, type); },
                     [=](UnitBackup &i) {
                         typed(i).programChangeNumbers[std::size_t(index)] = value;
                     });
         }
         if (all || !same(h.controlChanges, t.controlChanges))
-            add([=](KELTRA &u) { u.changeControlChangeData(b, p, t.controlChanges, type); },
+            add([=](UnitAccess &u) { u.changeControlChangeData(b, p, t.controlChanges, type); },
                 [=](UnitBackup &i) { typed(i).controlChanges = stored(t.controlChanges); });
         if (all || !same(h.expressionPedal, t.expressionPedal))
             add(
-                [=](KELTRA &u) {
+                [=](UnitAccess &u) {
                     u.changePresetExpressionPedal(b, p, sendable(t.expressionPedal), type);
                 },
                 [=](UnitBackup &i) { typed(i).expressionPedal = sendable(t.expressionPedal); });
         if (writes.size() == carrying && h.footswitchType != type)
-            add([=](KELTRA &u) { u.changeFootswitchFunction(type, b, p); },
+            add([=](UnitAccess &u) { u.changeFootswitchFunction(type, b, p); },
                 [=](UnitBackup &i) { typed(i); });
     }
 
@@ -193,77 +193,77 @@ public:
         record = RecordSet();
         record.addGlobals();
         if (all || hs.bankPresetChangeMode != ts.bankPresetChangeMode)
-            add([=](KELTRA &u) { u.changeBankPresetChangeMode(ts.bankPresetChangeMode); },
+            add([=](UnitAccess &u) { u.changeBankPresetChangeMode(ts.bankPresetChangeMode); },
                 [=](UnitBackup &i) { i.settings.bankPresetChangeMode = ts.bankPresetChangeMode; });
         if (all || hs.recallUsersBankOnly != ts.recallUsersBankOnly)
-            add([=](KELTRA &u) { u.changeRecallUserBanksOnly(ts.recallUsersBankOnly); },
+            add([=](UnitAccess &u) { u.changeRecallUserBanksOnly(ts.recallUsersBankOnly); },
                 [=](UnitBackup &i) { i.settings.recallUsersBankOnly = ts.recallUsersBankOnly; });
         if (all || hs.oneTimeModeMidiSend != ts.oneTimeModeMidiSend)
-            add([=](KELTRA &u) { u.changeOneTimeMidiModeSend(ts.oneTimeModeMidiSend); },
+            add([=](UnitAccess &u) { u.changeOneTimeMidiModeSend(ts.oneTimeModeMidiSend); },
                 [=](UnitBackup &i) { i.settings.oneTimeModeMidiSend = ts.oneTimeModeMidiSend; });
         if (all || hs.wahPad1 != ts.wahPad1)
-            add([=](KELTRA &u) { u.changeWahPad1(ts.wahPad1); },
+            add([=](UnitAccess &u) { u.changeWahPad1(ts.wahPad1); },
                 [=](UnitBackup &i) { i.settings.wahPad1 = ts.wahPad1; });
         if (all || hs.wahPad2 != ts.wahPad2)
-            add([=](KELTRA &u) { u.changeWahPad2(ts.wahPad2); },
+            add([=](UnitAccess &u) { u.changeWahPad2(ts.wahPad2); },
                 [=](UnitBackup &i) { i.settings.wahPad2 = ts.wahPad2; });
         if (all || hs.clickProtection != ts.clickProtection)
-            add([=](KELTRA &u) { u.changeClickProtection(ts.clickProtection); },
+            add([=](UnitAccess &u) { u.changeClickProtection(ts.clickProtection); },
                 [=](UnitBackup &i) { i.settings.clickProtection = ts.clickProtection; });
         if (all || hs.loopsSplit != ts.loopsSplit)
-            add([=](KELTRA &u) { u.changeLoopsSplit(ts.loopsSplit); },
+            add([=](UnitAccess &u) { u.changeLoopsSplit(ts.loopsSplit); },
                 [=](UnitBackup &i) { i.settings.loopsSplit = ts.loopsSplit; });
         if (all || hs.keyboardType != ts.keyboardType)
-            add([=](KELTRA &u) { u.changeKeyboardType(ts.keyboardType); },
+            add([=](UnitAccess &u) { u.changeKeyboardType(ts.keyboardType); },
                 [=](UnitBackup &i) { i.settings.keyboardType = ts.keyboardType; });
         if (all || hs.presetChangeName != ts.presetChangeName)
-            add([=](KELTRA &u) { u.changePresetChangeName(ts.presetChangeName); },
+            add([=](UnitAccess &u) { u.changePresetChangeName(ts.presetChangeName); },
                 [=](UnitBackup &i) { i.settings.presetChangeName = ts.presetChangeName; });
 
         position = "writing the switch outputs";
         for (int output = 1; output <= UnitLayout::switchOutputs; ++output) {
             const SwitchOutSetting value = target.switchOut.outputs[std::size_t(output - 1)];
             if (all || held.switchOut.outputs[std::size_t(output - 1)] != value)
-                add([=](KELTRA &u) { u.changeSwitchOut(value, output); },
+                add([=](UnitAccess &u) { u.changeSwitchOut(value, output); },
                     [=](UnitBackup &i) { i.switchOut.outputs[std::size_t(output - 1)] = value; });
         }
 
         const MidiInData &hm = held.midiIn, tm = target.midiIn;
         position = "writing the MIDI-in settings";
         if (all || hm.channel != tm.channel)
-            add([=](KELTRA &u) { u.changeChannel(tm.channel); },
+            add([=](UnitAccess &u) { u.changeChannel(tm.channel); },
                 [=](UnitBackup &i) { i.midiIn.channel = tm.channel; });
         if (all || hm.pcFunction != tm.pcFunction)
-            add([=](KELTRA &u) { u.changePCFunction(tm.pcFunction); },
+            add([=](UnitAccess &u) { u.changePCFunction(tm.pcFunction); },
                 [=](UnitBackup &i) { i.midiIn.pcFunction = tm.pcFunction; });
         if (all || hm.ccFunction != tm.ccFunction)
-            add([=](KELTRA &u) { u.changeCCFunction(tm.ccFunction); },
+            add([=](UnitAccess &u) { u.changeCCFunction(tm.ccFunction); },
                 [=](UnitBackup &i) { i.midiIn.ccFunction = tm.ccFunction; });
 
         const ExpressionPedalData &he = held.expressionPedal, te = target.expressionPedal;
         position = "writing the expression pedal";
         if (all || he.characteristic != te.characteristic)
-            add([=](KELTRA &u) { u.changeCharacteristic(te.characteristic); },
+            add([=](UnitAccess &u) { u.changeCharacteristic(te.characteristic); },
                 [=](UnitBackup &i) { i.expressionPedal.characteristic = te.characteristic; });
         if (all || he.period != te.period)
-            add([=](KELTRA &u) { u.changePeriod(te.period); },
+            add([=](UnitAccess &u) { u.changePeriod(te.period); },
                 [=](UnitBackup &i) { i.expressionPedal.period = te.period; });
         if (all || he.toeUp != te.toeUp)
-            add([=](KELTRA &u) { u.changeToeUp(te.toeUp); },
+            add([=](UnitAccess &u) { u.changeToeUp(te.toeUp); },
                 [=](UnitBackup &i) { i.expressionPedal.toeUp = te.toeUp; });
         if (all || he.toeDown != te.toeDown)
-            add([=](KELTRA &u) { u.changeToeDown(te.toeDown); },
+            add([=](UnitAccess &u) { u.changeToeDown(te.toeDown); },
                 [=](UnitBackup &i) { i.expressionPedal.toeDown = te.toeDown; });
         if (all || he.midiDeviceNumber != te.midiDeviceNumber)
-            add([=](KELTRA &u) { u.changeMidiDeviceNumber(te.midiDeviceNumber); },
+            add([=](UnitAccess &u) { u.changeMidiDeviceNumber(te.midiDeviceNumber); },
                 [=](UnitBackup &i) { i.expressionPedal.midiDeviceNumber = te.midiDeviceNumber; });
         if (all || he.controllerNumber != te.controllerNumber)
-            add([=](KELTRA &u) { u.changeControllerNumber(te.controllerNumber); },
+            add([=](UnitAccess &u) { u.changeControllerNumber(te.controllerNumber); },
                 [=](UnitBackup &i) { i.expressionPedal.controllerNumber = te.controllerNumber; });
     }
 
 private:
-    void add(std::function<void(KELTRA &)> send, std::function<void(UnitBackup &)> apply)
+    void add(std::function<void(UnitAccess &)> send, std::function<void(UnitBackup &)> apply)
     {
         writes.push_back({position, record, std::move(send), std::move(apply)});
     }

@@ -3,6 +3,7 @@
 #include "device/Decorator.h"
 #include "device/FrameFactory.h"
 #include "device/Translator.h"
+#include "device/UnitAccess.h"
 #include "protocol/Connection.h"
 #include "protocol/MasterFrame.h"
 #include "protocol/SlaveFrame.h"
@@ -21,7 +22,7 @@
 // own error texts as pointers to new std::runtime_error objects (the catcher
 // owns them), malformed numbers as boost::bad_lexical_cast, a reply lacking a
 // required field as the decoder's std::out_of_range.
-class KELTRA
+class KELTRA : public UnitAccess
 {
 public:
     // Called after each accepted firmware chunk with the chunks sent so far
@@ -32,12 +33,12 @@ public:
     static constexpr int firmwareMaxChunks = 1920;
 
     explicit KELTRA(std::shared_ptr<Connection> connection);
-    virtual ~KELTRA();
+    ~KELTRA() override;
 
     void checkConnection();
     // Keep the port open across the exchanges of one job (UnitSession).
-    void beginSession();
-    void endSession();
+    void beginSession() override;
+    void endSession() override;
     SlaveFrame listen();
     void checkError(SlaveFrame reply);
     std::string getErrorDescription(SlaveFrame reply);
@@ -46,72 +47,73 @@ public:
     SlaveFrame getFrame(unsigned long long frameID);
 
     // Reads. Every record returned through a pointer is new and owned by the caller.
-    DeviceInfo getDeviceInfo();
-    std::string getBankName(int bank);
-    BankData *getBankData(int bank);
-    std::string getPresetName(int bank, int preset);
-    FootswitchType getFootswitchFunction(int bank, int preset);
-    PresetData *getPresetData(int bank, int preset);
-    MidiDevice *getMidiDevice(int device);
-    Settings *getSettings();
-    SwitchOutData *getSwitchOutData();
-    MidiInData *getMidiInData();
-    ExpressionPedalData *getExpressionPedalData();
+    DeviceInfo getDeviceInfo() override;
+    std::string getBankName(int bank) override;
+    BankData *getBankData(int bank) override;
+    std::string getPresetName(int bank, int preset) override;
+    FootswitchType getFootswitchFunction(int bank, int preset) override;
+    PresetData *getPresetData(int bank, int preset) override;
+    MidiDevice *getMidiDevice(int device) override;
+    Settings *getSettings() override;
+    SwitchOutData *getSwitchOutData() override;
+    MidiInData *getMidiInData() override;
+    ExpressionPedalData *getExpressionPedalData() override;
 
     // Changes. Each returns only once the unit has accepted the write.
-    void changeBankName(std::string name, int bank);
-    void changePresetWahPad1(int bank, WahPadAction action);
-    void changePresetWahPad2(int bank, WahPadAction action);
-    void changePresetNumberWahPad1(int bank, int number);
-    void changePresetNumberWahPad2(int bank, int number);
+    void changeBankName(std::string name, int bank) override;
+    void changePresetWahPad1(int bank, WahPadAction action) override;
+    void changePresetWahPad2(int bank, WahPadAction action) override;
+    void changePresetNumberWahPad1(int bank, int number) override;
+    void changePresetNumberWahPad2(int bank, int number) override;
 
-    void changePresetName(std::string name, int bank, int preset);
-    void changeFootswitchFunction(FootswitchType type, int bank, int preset);
+    void changePresetName(std::string name, int bank, int preset) override;
+    void changeFootswitchFunction(FootswitchType type, int bank, int preset) override;
     void changeLoopType(LoopType bufferLoop, std::array<LoopType, 6> loops, int bank, int preset,
-                        FootswitchType type);
+                        FootswitchType type) override;
     void changeSwitchType(std::array<SwitchType, 6> switches, int bank, int preset,
-                          FootswitchType type);
-    void changeProgramValue(int bank, int preset, int index, int value, FootswitchType type);
+                          FootswitchType type) override;
+    void changeProgramValue(int bank, int preset, int index, int value,
+                            FootswitchType type) override;
     void changePresetExpressionPedal(int bank, int preset, PresetExpressionPedal pedal,
-                                     FootswitchType type);
+                                     FootswitchType type) override;
     void changeControlChangeData(int bank, int preset, std::vector<ControlChangeData> changes,
-                                 FootswitchType type);
+                                 FootswitchType type) override;
 
-    void changeMidiDeviceName(std::string name, int device);
-    void changeMidiDeviceChannel(int channel, int device);
-    void changeSendCCFirst(bool sendFirst, int device);
-    void changeTapTempo(MidiDeviceTapTempo tapTempo, int device);
-    void changeTapController(int slot, int device);
-    void changeTapControllerValue(int value, int device);
-    void changeNoteNumber(int note, int device);
-    void changeNoteType(TapTempoNote noteType, int device);
+    void changeMidiDeviceName(std::string name, int device) override;
+    void changeMidiDeviceChannel(int channel, int device) override;
+    void changeSendCCFirst(bool sendFirst, int device) override;
+    void changeTapTempo(MidiDeviceTapTempo tapTempo, int device) override;
+    void changeTapController(int slot, int device) override;
+    void changeTapControllerValue(int value, int device) override;
+    void changeNoteNumber(int note, int device) override;
+    void changeNoteType(TapTempoNote noteType, int device) override;
     // Both lists need at least 20 elements; the encoder throws
     // std::invalid_argument for a shorter one before anything is sent.
     void changeControllersNamesAndNumbers(std::vector<std::string> names, std::vector<int> numbers,
-                                          int device);
+                                          int device) override;
 
-    void changeChannel(int channel);
-    void changePCFunction(MidiInPCFunction function);
-    void changeCCFunction(MidiInCCFunction function);
+    void changeChannel(int channel) override;
+    void changePCFunction(MidiInPCFunction function) override;
+    void changeCCFunction(MidiInCCFunction function) override;
 
-    void changeCharacteristic(ExpressionPedalCharacteristic characteristic);
-    void changePeriod(ExpressionPedalPeriod period);
-    void changeToeUp(int value);
-    void changeToeDown(int value);
-    void changeMidiDeviceNumber(int device);
-    void changeControllerNumber(int slot);
+    void changeCharacteristic(ExpressionPedalCharacteristic characteristic) override;
+    void changePeriod(ExpressionPedalPeriod period) override;
+    void changeToeUp(int value) override;
+    void changeToeDown(int value) override;
+    void changeMidiDeviceNumber(int device) override;
+    void changeControllerNumber(int slot) override;
 
-    void changeSwitchOut(SwitchOutSetting setting, int output);
+    void changeSwitchOut(SwitchOutSetting setting, int output) override;
 
-    void changeBankPresetChangeMode(BankPresetChangeMode mode);
-    void changeRecallUserBanksOnly(bool flag);
-    void changeOneTimeMidiModeSend(bool flag);
-    void changeWahPad1(WahPadSetting setting);
-    void changeWahPad2(WahPadSetting setting);
-    void changeClickProtection(ClickProtection protection);
-    void changeLoopsSplit(bool flag);
-    void changeKeyboardType(KeyboardType type);
-    void changePresetChangeName(PresetChangeName setting);
+    void changeBankPresetChangeMode(BankPresetChangeMode mode) override;
+    void changeRecallUserBanksOnly(bool flag) override;
+    void changeOneTimeMidiModeSend(bool flag) override;
+    void changeWahPad1(WahPadSetting setting) override;
+    void changeWahPad2(WahPadSetting setting) override;
+    void changeClickProtection(ClickProtection protection) override;
+    void changeLoopsSplit(bool flag) override;
+    void changeKeyboardType(KeyboardType type) override;
+    void changePresetChangeName(PresetChangeName setting) override;
 
     // Sends the image in 512-byte chunks, then the end-of-data and restart
     // commands, all in one session of the port. An image over 1920 chunks

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "device/KELTRA.h"
+#include "device/UnitAccess.h"
 
 // Holds the unit's port open for the exchanges of one job, from its
 // construction to its destruction (see Connection::beginSession).
 class UnitSession
 {
 public:
-    explicit UnitSession(KELTRA &unit)
+    explicit UnitSession(UnitAccess &unit)
         : unit(unit)
     {
         unit.beginSession();
@@ -18,5 +18,5 @@ public:
     UnitSession &operator=(const UnitSession &) = delete;
 
 private:
-    KELTRA &unit;
+    UnitAccess &unit;
 };
