@@ -1,32 +1,16 @@
-#include "control/DataFromDevice.h"
 #include "protocol/Connection.h"
+#include "ui/Appearance.h"
 #include "ui/DemoUnit.h"
 #include "ui/MainWindow.h"
-#include "ui/UiResources.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
-#include <QFontDatabase>
 
 #include <cstdio>
 
-namespace {
-
-void registerFonts()
-{
-    // The italic faces are carried in the resources but not registered.
-    for (const char *face : {"Bold", "Regular", "Semibold", "ExtraBold", "Light"}) {
-        const QString path = QStringLiteral(":/fonts/OpenSans-%1.ttf").arg(QLatin1String(face));
-        if (QFile::exists(path))
-            QFontDatabase::addApplicationFont(path);
-    }
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
+    Appearance::prepareApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("keltra-editor"));
 
@@ -46,9 +30,7 @@ int main(int argc, char *argv[])
     parser.process(application);
 
     Connection::enableLog = true;
-    initUiResources();
-    registerFonts();
-    DataFromDevice::initFonts();
+    Appearance::install();
 
     QStringList portNames = parser.values(portOption);
     DemoUnit demoUnit;

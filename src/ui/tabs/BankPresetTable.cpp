@@ -3,7 +3,6 @@
 #include "control/DataFromDevice.h"
 #include "ui/tabs/NameValidator.h"
 
-#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QTableWidget>
@@ -279,7 +278,6 @@ QComboBox *BankPresetTable::newComboBox(const QString &style)
 {
     auto *comboBox = new QComboBox();
     comboBox->setStyleSheet(style);
-    comboBox->view()->setStyleSheet("background-color: #2F2F31;");
     return comboBox;
 }
 

@@ -104,8 +104,7 @@ public:
     // Recolours by footswitch type; a type without a colour leaves the widget as it is.
     static void recolorByFootswitchType(QWidget *widget, int footswitchType);
 
-    // A combo box with `style`. Its drop-down list gets the window's dark background: the combo-box
-    // styles colour the text white but leave the list on the light default, where it is unreadable.
+    // A combo box with `style`; its drop-down list takes the program's look (EditorStyle).
     static QComboBox *newComboBox(const QString &style);
 
     // Sets a combo box from the model without running its change handlers.

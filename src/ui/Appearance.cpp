@@ -1,0 +1,42 @@
+#include "ui/Appearance.h"
+
+#include "control/DataFromDevice.h"
+#include "ui/EditorStyle.h"
+#include "ui/UiResources.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QString>
+
+namespace {
+
+void registerFonts()
+{
+    // The italic faces are carried in the resources but not registered.
+    for (const char *face : {"Bold", "Regular", "Semibold", "ExtraBold", "Light"}) {
+        const QString path = QStringLiteral(":/fonts/OpenSans-%1.ttf").arg(QLatin1String(face));
+        if (QFile::exists(path))
+            QFontDatabase::addApplicationFont(path);
+    }
+}
+
+} // namespace
+
+void Appearance::prepareApplication()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+}
+
+void Appearance::install()
+{
+    initUiResources();
+    registerFonts();
+    DataFromDevice::initFonts();
+    QApplication::setStyle(new EditorStyle());
+    // The program's own family everywhere: the system's default font differs from one machine
+    // to the next (and from one test platform to the next) and would decide what fits.
+    QApplication::setFont(QFont(DataFromDevice::fontFamily, defaultPointSize));
+}

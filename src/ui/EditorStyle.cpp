@@ -1,0 +1,166 @@
+#include "ui/EditorStyle.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QItemDelegate>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace {
+
+// Room left of an item's text for the mark of the current item, and above and below the text so
+// that a row is easy to hit.
+constexpr int markRoom = 8;
+constexpr int markWidth = 3;
+constexpr int rowPadding = 4;
+
+// Paints a list row as the combo box's own delegate would, on the full row, and marks the row of
+// the box's current item with a bar at its left edge, so that it stays marked while the mouse
+// highlights another row.
+class CurrentItemDelegate : public QItemDelegate
+{
+public:
+    explicit CurrentItemDelegate(QComboBox *comboBox)
+        : QItemDelegate(comboBox)
+        , comboBox(comboBox)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        drawBackground(painter, option, index);
+        QStyleOptionViewItem text = option;
+        text.rect.adjust(markRoom, 0, 0, 0);
+        QItemDelegate::paint(painter, text, index);
+        if (index.row() != comboBox->currentIndex())
+            return;
+        const QColor mark = option.palette.color(
+            option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
+        painter->fillRect(QRect(option.rect.left() + 2, option.rect.top() + rowPadding, markWidth,
+                                option.rect.height() - 2 * rowPadding),
+                          mark);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QItemDelegate::sizeHint(option, index) + QSize(markRoom, 2 * rowPadding);
+    }
+
+private:
+    QComboBox *comboBox;
+};
+
+// The program's own dialogs have no frame of the window system; in the page colour they would
+// merge with the page behind them.
+QDialog *framelessDialog(QObject *object)
+{
+    auto *dialog = qobject_cast<QDialog *>(object);
+    return dialog && dialog->windowFlags().testFlag(Qt::FramelessWindowHint) ? dialog : nullptr;
+}
+
+void drawFrame(QWidget *window)
+{
+    QPainter painter(window);
+    const QRect r = window->rect();
+    for (const QRect &edge : {QRect(0, 0, r.width(), 1), QRect(0, r.height() - 1, r.width(), 1),
+                              QRect(0, 0, 1, r.height()), QRect(r.width() - 1, 0, 1, r.height())})
+        painter.fillRect(edge, EditorStyle::dialogFrameColor);
+}
+
+QComboBox *comboBoxOfList(QObject *container)
+{
+    // The list's frame is a child window of its combo box.
+    return container->parent() ? qobject_cast<QComboBox *>(container->parent()) : nullptr;
+}
+
+// Widens an open list to its widest item; the list starts as wide as its box.
+void fitWidestItem(QWidget *container, QComboBox *comboBox)
+{
+    QAbstractItemView *view = comboBox->view();
+    int needed = view->sizeHintForColumn(comboBox->modelColumn()) + container->width() -
+                 view->viewport()->width();
+    if (comboBox->count() > comboBox->maxVisibleItems() && !view->verticalScrollBar()->isVisible())
+        needed += view->verticalScrollBar()->sizeHint().width();
+    if (needed <= container->width())
+        return;
+    QRect geometry = container->geometry();
+    geometry.setWidth(needed);
+    if (const QScreen *screen = comboBox->screen()) {
+        const QRect available = screen->availableGeometry();
+        if (geometry.right() > available.right())
+            geometry.moveRight(available.right());
+    }
+    container->setGeometry(geometry);
+}
+
+} // namespace
+
+const QString EditorStyle::listStyle = QStringLiteral(
+    "QAbstractItemView{background-color: #2F2F31; color: #ffffff; border: 1px solid #525051;}"
+    "QScrollBar:vertical{width: 10px; background: #525051; border: none; margin: 0px;}"
+    "QScrollBar::handle:vertical{background: #828282; border: none; min-height: 20px;}"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical{height: 0px; border: none;"
+    " background: none;}"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical{background: none;}");
+
+const QColor EditorStyle::dialogFrameColor(0x52, 0x50, 0x51);
+
+EditorStyle::EditorStyle()
+    : QProxyStyle()
+{
+}
+
+int EditorStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                           QStyleHintReturn *returnData) const
+{
+    switch (hint) {
+    case SH_ComboBox_Popup:
+        // A list rather than a menu: a menu-like list ignores the row limit and grows to the
+        // height of the screen to centre the current item on the box.
+        return 0;
+    case SH_ComboBox_PopupFrameStyle:
+        // The list's own style draws the frame.
+        return QFrame::NoFrame;
+    default:
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+}
+
+void EditorStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (framelessDialog(widget))
+        widget->installEventFilter(this);
+    auto *comboBox = qobject_cast<QComboBox *>(widget);
+    if (!comboBox)
+        return;
+    // Polished again after every change of the box's style sheet, as when a page recolours it.
+    comboBox->setMaxVisibleItems(maxVisibleRows);
+    if (!dynamic_cast<CurrentItemDelegate *>(comboBox->itemDelegate()))
+        comboBox->setItemDelegate(new CurrentItemDelegate(comboBox));
+    QAbstractItemView *view = comboBox->view();
+    if (view->styleSheet() != listStyle)
+        view->setStyleSheet(listStyle);
+    view->parentWidget()->installEventFilter(this);
+}
+
+bool EditorStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        if (QDialog *dialog = framelessDialog(watched)) {
+            // The dialog paints itself first; the frame goes on top.
+            static_cast<QObject *>(dialog)->event(event);
+            drawFrame(dialog);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Show) {
+        if (QComboBox *comboBox = comboBoxOfList(watched))
+            fitWidestItem(static_cast<QWidget *>(watched), comboBox);
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QProxyStyle>
+#include <QString>
+
+// The look the forms' style sheets cannot give, for every widget of the program at once: each
+// drop-down list opens below its box on the window's dark colour, at most `maxVisibleRows` rows
+// high with the current row in view and marked, and at least as wide as its widest item; each
+// frameless dialog is framed in `dialogFrameColor` so that it stands out from the page behind it.
+// The application owns the style once it is installed (Appearance::install).
+class EditorStyle : public QProxyStyle
+{
+    Q_OBJECT
+
+public:
+    EditorStyle();
+
+    static constexpr int maxVisibleRows = 16;
+    // The style sheet every drop-down list is given: light text on the window colour, framed.
+    static const QString listStyle;
+    static const QColor dialogFrameColor;
+
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr,
+                  const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override;
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
