@@ -3,10 +3,18 @@
 #include "control/DataFromDevice.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+
+namespace {
+
+// Free picture beyond either end of a caption that outgrew its layout.
+constexpr int endMargin = 2;
+
+} // namespace
 
 VerticalCaption::VerticalCaption(QString text, QSize size, QPoint point)
     : m_text(std::move(text))
@@ -17,19 +25,24 @@ VerticalCaption::VerticalCaption(QString text, QSize size, QPoint point)
 
 void VerticalCaption::setOn(QPushButton *button) const
 {
-    // Where the font comes out larger (13 points on a 96 dpi screen) the pixmap grows by the
-    // missing length, so no caption is cut off.
-    const QFontMetrics metrics(DataFromDevice::fontTabs);
-    const int room = -m_point.x();
-    const int missing = qMax(0, metrics.horizontalAdvance(m_text) + 2 - room);
-    const QSize size(m_size.width(), m_size.height() + missing);
-    QPixmap pixmap(size);
+    // Where the font comes out larger (13 points on a 96 dpi screen) the caption outgrows its
+    // layout. In the turned painter the text runs from -point.x() up to -point.x() - length.
+    const int length = QFontMetrics(DataFromDevice::fontTabs).horizontalAdvance(m_text);
+    QSize size = m_size;
+    QPoint point = m_point;
+    if (length + endMargin > -point.x()) {
+        size.setHeight(qMax(size.height(), length + 2 * endMargin));
+        point.setX(-(length + endMargin));
+    }
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setPen(Qt::white);
     painter.setFont(DataFromDevice::fontTabs);
     painter.rotate(-90);
-    painter.drawText(m_point - QPoint(missing, 0), m_text);
+    painter.drawText(point, m_text);
     painter.end();
     button->setIcon(QIcon(pixmap));
     button->setIconSize(size);

@@ -30,6 +30,7 @@ public:
     QList<Box> boxes;
     QStringList dialogs;
     QString firmwarePath;
+    QString backupPath;
     int fileChoices = 0;
     QStringList menuEntries;
     QPoint menuPosition;
@@ -51,6 +52,11 @@ protected:
     {
         ++fileChoices;
         return firmwarePath;
+    }
+    QString chooseBackupFile(bool) override
+    {
+        ++fileChoices;
+        return backupPath;
     }
     void runDialog(QDialog *dialog) override { dialogs << dialog->metaObject()->className(); }
     void runMenu(QMenu *menu, const QPoint &globalPosition) override

@@ -287,8 +287,8 @@ void TestMainWindow::tableTabsShowOneTable()
         window->widget<QPushButton>("pushButton_footswitchFunctionTab")->iconSize();
     QCOMPARE(captionSize.width(), 36);
     QVERIFY(captionSize.height() >= 170);
-    QVERIFY(captionSize.height() - 11 >=
-            QFontMetrics(DataFromDevice::fontTabs).horizontalAdvance("FOOTSWITCH FUNCTION"));
+    QVERIFY(captionSize.height() >=
+            QFontMetrics(DataFromDevice::fontTabs).horizontalAdvance("FOOTSWITCH FUNCTION") + 4);
     QVERIFY(!window->widget<QPushButton>("pushButton_loopsTab")->icon().isNull());
 }
 

@@ -2,6 +2,7 @@
 
 #include "control/DataFromDevice.h"
 #include "ui/tabs/NameValidator.h"
+#include "ui/tabs/WrappingHeaderView.h"
 
 #include <QHeaderView>
 #include <QIntValidator>
@@ -30,9 +31,10 @@ BankPresetTable::BankPresetTable(QTableWidget *table, QObject *page)
 
 void BankPresetTable::setUpHeader(const QVector<Column> &columns, int rowHeight)
 {
-    QHeaderView *horizontal = m_table->horizontalHeader();
+    // Captions too long for their column wrap instead of being cut.
+    QHeaderView *horizontal = new WrappingHeaderView(m_table);
+    m_table->setHorizontalHeader(horizontal);
     QHeaderView *vertical = m_table->verticalHeader();
-    horizontal->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontal->setSectionResizeMode(QHeaderView::Fixed);
     vertical->setSectionResizeMode(QHeaderView::Fixed);
     vertical->setDefaultSectionSize(rowHeight);
@@ -167,6 +169,15 @@ bool BankPresetTable::isShownBank(const int *bankNumber) const
     return bankNumber != nullptr && *bankNumber == m_bankNumber;
 }
 
+// A name too long for a narrow column shows its beginning rather than its end.
+void BankPresetTable::showName(QLineEdit *field, const QString &name)
+{
+    const bool wasBlocked = field->blockSignals(true);
+    field->setText(name);
+    field->setCursorPosition(0);
+    field->blockSignals(wasBlocked);
+}
+
 void BankPresetTable::refreshBankName()
 {
     std::optional<BankData> bank;
@@ -175,11 +186,8 @@ void BankPresetTable::refreshBankName()
     if (!bank)
         return;
     const QString name = QString::fromStdString(bank->name);
-    for (QLineEdit *field : qAsConst(m_bankNameFields)) {
-        const bool wasBlocked = field->blockSignals(true);
-        field->setText(name);
-        field->blockSignals(wasBlocked);
-    }
+    for (QLineEdit *field : qAsConst(m_bankNameFields))
+        showName(field, name);
 }
 
 void BankPresetTable::refreshPresetNames()
@@ -190,10 +198,7 @@ void BankPresetTable::refreshPresetNames()
         const std::optional<PresetData> preset = m_dataFromDevice->presetCopy(m_bankNumber, p);
         if (!preset)
             continue;
-        QLineEdit *field = m_presetNameFields[p];
-        const bool wasBlocked = field->blockSignals(true);
-        field->setText(QString::fromStdString(preset->name));
-        field->blockSignals(wasBlocked);
+        showName(m_presetNameFields[p], QString::fromStdString(preset->name));
     }
 }
 

@@ -118,6 +118,7 @@ public:
 
 private:
     QLineEdit *placeTextField(int row, int column);
+    static void showName(QLineEdit *field, const QString &name);
 
     QTableWidget *m_table;
     QObject *m_page;

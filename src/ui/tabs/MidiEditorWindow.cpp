@@ -150,9 +150,15 @@ QString MidiEditorWindow::coloredComboBoxStyle(const QString &colorName)
 
 void MidiEditorWindow::styleControllerTable(QTableWidget *table)
 {
+    // The font first: a style sheet keeps the font a widget had when it was first styled and
+    // would bring it back whenever the header is styled again, as on every mouse move.
+    table->horizontalHeader()->setFont(DataFromDevice::fontTableHeader);
+    // Scoped to the sections: on the header itself the padding would shift every caption off
+    // its column.
     table->horizontalHeader()->setStyleSheet(
-        "color:white;\nbackground-color:#525051;\nborder: none;\nheight: 28px;\npadding-left: "
-        "10px;");
+        "QHeaderView{background-color:#525051;\nborder: none;}\n"
+        "QHeaderView::section{color:white;\nbackground-color:#525051;\nborder: none;\n"
+        "height: 28px;\npadding-left: 10px;}");
     table->setStyleSheet("QTableWidget{\n  background-color: #525051;\n  border: none;\n}");
     // Set on the scroll bar itself: the window's own style (border, background) reaches every
     // child and would otherwise draw it as a bevelled native bar.
@@ -170,7 +176,6 @@ void MidiEditorWindow::styleControllerTable(QTableWidget *table)
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(30);
     table->verticalHeader()->hide();
-    table->horizontalHeader()->setFont(DataFromDevice::fontTableHeader);
 }
 
 void MidiEditorWindow::addControllerRow(int slotNumber, const QString &name,

@@ -3,6 +3,9 @@
 #include "ui/tabs/MidiEditorWindow.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 
 namespace {
@@ -19,16 +22,32 @@ QString buttonStyle()
            DataFromDevice::footswitchColors.value(FOOTSWITCH_PRESET).name() + ";";
 }
 
+// As much of the name as the button shows in its cell, ending in an ellipsis where it is cut;
+// the whole name is the button's tool tip.
+void showDeviceName(QPushButton *button, const QString &name, QSize cell)
+{
+    button->ensurePolished();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.rect = QRect(QPoint(), cell);
+    const int room =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    button->setText(button->fontMetrics().elidedText(name, Qt::ElideRight, room));
+    button->setToolTip(name);
+}
+
 } // namespace
 
 TabMidi::TabMidi(QTableWidget *table)
     : m_common(table, this)
     , runDialog([](QDialog *dialog) { dialog->exec(); })
 {
+    // The device columns are as wide as the factory names need ("MODULATION"); the name columns
+    // give way and wrap their headers.
     QVector<BankPresetTable::Column> columns = {
-        {"B", 35}, {"P", 35}, {"BANK NAME", 110}, {"PRESET NAME", 110}};
+        {"B", 35}, {"P", 35}, {"BANK NAME", 97}, {"PRESET NAME", 97}};
     for (int device = 1; device <= deviceColumns; ++device)
-        columns.append({QString("MIDI %1").arg(device), 90});
+        columns.append({QString("MIDI %1").arg(device), 96});
     m_common.setUpHeader(columns, 42);
 
     midiButtons.resize(deviceColumns);
@@ -143,8 +162,10 @@ void TabMidi::gotMidiDevicesData()
         if (!device)
             continue;
         const QString name = QString::fromStdString(device->name);
+        const QSize cell(m_common.table()->columnWidth(4 + d),
+                         m_common.table()->verticalHeader()->defaultSectionSize());
         for (QPushButton *button : qAsConst(midiButtons[d]))
-            button->setText(name);
+            showDeviceName(button, name, cell);
     }
 }
 

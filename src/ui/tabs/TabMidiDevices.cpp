@@ -4,7 +4,6 @@
 #include "ui/tabs/ControllerListWindow.h"
 #include "ui/tabs/NameValidator.h"
 
-#include <QHeaderView>
 #include <QTableWidget>
 
 namespace {
@@ -50,20 +49,10 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
     const QVector<BankPresetTable::Column> columns = {
         {"DEVICE NAME", 160},          {"CHANNEL", 95},
         {"SEND CC FIRST", 100},        {"TAP TEMPO", 145},
-        {"CONTROLLERS", 110},          {"TAP CONTROLLER", 130},
+        {"CONTROLLERS", 128},          {"TAP CONTROLLER", 130},
         {"TAP CONTROLLER VALUE", 170}, {"TAP TEMPO NOTE NO", 150},
         {"TAP TEMPO NOTE", 130}};
-    QHeaderView *horizontal = table->horizontalHeader();
-    horizontal->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontal->setSectionResizeMode(QHeaderView::Fixed);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->verticalHeader()->setDefaultSectionSize(50);
-    if (table->columnCount() < columns.size())
-        table->setColumnCount(columns.size());
-    for (int column = 0; column < columns.size(); ++column) {
-        table->setHorizontalHeaderItem(column, new QTableWidgetItem(columns[column].header));
-        table->setColumnWidth(column, columns[column].width);
-    }
+    BankPresetTable(table, this).setUpHeader(columns, 50);
 
     QStringList tapValues = BankPresetTable::numberItems(0, 127);
     tapValues << "INACTIVE"

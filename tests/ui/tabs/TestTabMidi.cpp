@@ -458,6 +458,8 @@ void TestTabMidi::buttonsShowDeviceNamesAndPresetColours()
 
     midi.putDevice(1, deviceWith("DELAY", {}));
     midi.putDevice(6, deviceWith("REVERB", {}));
+    const QString longName = "PEDALBOARD TUNER WITH DISPLAY";
+    midi.putDevice(9, deviceWith(longName.toStdString(), {}));
     putPreset(midi.model, 0, 4, TabTest::preset(FOOTSWITCH_MIDI_MODIFIER));
     putPreset(midi.model, 0, 5, TabTest::preset(FootswitchType(7)));
     midi.connect();
@@ -468,7 +470,15 @@ void TestTabMidi::buttonsShowDeviceNamesAndPresetColours()
     for (int p = 0; p < 10; ++p) {
         QCOMPARE(midi.button(p, 1)->text(), QString("DELAY"));
         QCOMPARE(midi.button(p, 6)->text(), QString("REVERB"));
+        QCOMPARE(midi.button(p, 6)->toolTip(), QString("REVERB"));
         QVERIFY(midi.button(p, 0)->text().isEmpty());
+        // A name longer than its column ends in an ellipsis; the whole name is the tool tip.
+        const QString shown = midi.button(p, 9)->text();
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && longName.startsWith(shown.chopped(1)),
+                 qPrintable(shown));
+        QVERIFY(midi.button(p, 9)->fontMetrics().horizontalAdvance(shown) <
+                midi.table.columnWidth(4 + 9));
+        QCOMPARE(midi.button(p, 9)->toolTip(), longName);
     }
     for (int d = 0; d < 10; ++d) {
         QVERIFY(midi.button(4, d)->styleSheet().endsWith("\nbackground-color: #fa830f;"));

@@ -276,8 +276,9 @@ void TestTabMidiDevices::renamedDeviceShowsOnMidiPage()
     midi.gotMidiDevicesData();
     QCOMPARE(name->text(), QString("BASS SYNTH"));
     for (int p = 0; p < 10; ++p) {
-        QCOMPARE(cell<QPushButton>(midiTable, p + 1, 4 + 5)->text(), QString("BASS SYNTH"));
-        QCOMPARE(cell<QPushButton>(midiTable, p + 1, 4 + 4)->text(), QString("DEVICE 5"));
+        // The whole name; the button itself shows as much of it as its column holds.
+        QCOMPARE(cell<QPushButton>(midiTable, p + 1, 4 + 5)->toolTip(), QString("BASS SYNTH"));
+        QCOMPARE(cell<QPushButton>(midiTable, p + 1, 4 + 4)->toolTip(), QString("DEVICE 5"));
     }
 }
 

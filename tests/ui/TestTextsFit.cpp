@@ -1,0 +1,668 @@
+#include "LongValuesUnit.h"
+#include "ObservedMainWindow.h"
+#include "ui/Appearance.h"
+#include "ui/EditorStyle.h"
+#include "ui/dialogs/AboutWindow.h"
+#include "ui/dialogs/InstallDriversWindow.h"
+#include "ui/tabs/ControllerListWindow.h"
+#include "ui/tabs/MidiEditorWindow.h"
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionHeader>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QtMath>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString describe(const QWidget *widget)
+{
+    QStringList names;
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) {
+            names.prepend(w->objectName());
+            break;
+        }
+    if (names.isEmpty() || names.first() != widget->objectName())
+        names << widget->metaObject()->className();
+    return names.join(" > ");
+}
+
+QString sizeText(QSize size)
+{
+    return QString("%1x%2").arg(size.width()).arg(size.height());
+}
+
+// The part of `widget` that its ancestors leave visible, in its own coordinates.
+QRect unclipped(const QWidget *widget)
+{
+    QRect visible = widget->rect();
+    QPoint offset;
+    for (const QWidget *w = widget; !w->isWindow(); w = w->parentWidget()) {
+        offset += w->pos();
+        visible &= QRect(-offset, w->parentWidget()->size());
+    }
+    return visible;
+}
+
+// The size `text` takes set in `metrics` with `flags`, wrapped into `width` when the flags say so.
+QSize textSize(const QFontMetrics &metrics, int width, int flags, const QString &text)
+{
+    const bool wrap = flags & Qt::TextWordWrap;
+    return metrics.boundingRect(QRect(0, 0, wrap ? width : 100000, 100000), flags, text).size();
+}
+
+// Where the ink of one line of `text` lands when it is set into `room` with `alignment`, as
+// QStyle::drawItemText places it.
+QRect inkOfLine(const QFontMetrics &metrics, const QRect &room, Qt::Alignment alignment,
+                const QString &text)
+{
+    int top = room.top() + (room.height() - metrics.height()) / 2;
+    if (alignment & Qt::AlignTop)
+        top = room.top();
+    else if (alignment & Qt::AlignBottom)
+        top = room.bottom() + 1 - metrics.height();
+    const QRect ink = metrics.tightBoundingRect(text);
+    return QRect(room.left(), top + metrics.ascent() + ink.top(), metrics.horizontalAdvance(text),
+                 ink.height());
+}
+
+// Every visible label, button, combo box, header section and list row of one window, compared
+// with the room it has. Line edits are left out: they scroll what they cannot show.
+class FitWalk
+{
+public:
+    explicit FitWalk(QString place)
+        : place(std::move(place))
+    {
+    }
+
+    QStringList problems;
+
+    void walk(QWidget *window)
+    {
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            if (!widget->isVisible() || widget->window() != window)
+                continue;
+            if (auto *label = qobject_cast<QLabel *>(widget))
+                checkLabel(label);
+            else if (auto *button = qobject_cast<QPushButton *>(widget))
+                checkButton(button);
+            else if (auto *comboBox = qobject_cast<QComboBox *>(widget))
+                checkComboBox(comboBox);
+            else if (auto *header = qobject_cast<QHeaderView *>(widget))
+                checkHeader(header);
+            else if (auto *bar = qobject_cast<QProgressBar *>(widget))
+                checkProgressBar(bar);
+        }
+    }
+
+    // The open list of `comboBox`: every row as wide as its item needs.
+    void checkList(QComboBox *comboBox)
+    {
+        QAbstractItemView *view = comboBox->view();
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.font = view->font();
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        const int room = view->viewport()->width();
+        for (int row = 0; row < comboBox->count(); ++row) {
+            const QModelIndex index =
+                comboBox->model()->index(row, comboBox->modelColumn(), comboBox->rootModelIndex());
+            const QSize needed = view->itemDelegate()->sizeHint(option, index);
+            if (needed.width() > room)
+                report(comboBox, "list row " + index.data().toString(), needed,
+                       QSize(room, needed.height()));
+        }
+    }
+
+private:
+    void report(const QWidget *widget, const QString &text, QSize needed, QSize room)
+    {
+        problems << QString("%1: %2 \"%3\" needs %4, has %5")
+                        .arg(place, describe(widget), text, sizeText(needed), sizeText(room));
+    }
+
+    void compare(const QWidget *widget, const QString &text, QSize needed, QRect room)
+    {
+        if (needed.width() > room.width() || needed.height() > room.height())
+            report(widget, text, needed, room.size());
+    }
+
+    // One line of text in `room`: wide enough, and its ink inside the room's height.
+    void compareLine(const QWidget *widget, const QString &text, const QFontMetrics &metrics,
+                     QRect room, Qt::Alignment alignment, int extraWidth = 0)
+    {
+        QRect ink = inkOfLine(metrics, room, alignment, text);
+        ink.setWidth(ink.width() + extraWidth);
+        if (ink.width() > room.width() || ink.top() < room.top() || ink.bottom() > room.bottom())
+            report(widget, text, ink.size(), room.size());
+    }
+
+    // The room a widget's own layout gives, less what its ancestors hide at its sides; empty
+    // when none of it shows. What scrolls out of view above or below is not cut.
+    static QRect visiblePart(const QWidget *widget, QRect room)
+    {
+        const QRect shown = unclipped(widget);
+        if (shown.isEmpty())
+            return QRect();
+        room.setLeft(qMax(room.left(), shown.left()));
+        room.setRight(qMin(room.right(), shown.right()));
+        return room;
+    }
+
+    void checkLabel(QLabel *label)
+    {
+        const QString text = label->text();
+        if (text.isEmpty() || label->movie() || !label->pixmap(Qt::ReturnByValue).isNull())
+            return;
+        const int margin = label->margin();
+        const QRect room =
+            visiblePart(label, label->contentsRect().adjusted(margin, margin, -margin, -margin));
+        if (room.isEmpty())
+            return;
+        const bool rich = label->textFormat() == Qt::RichText ||
+                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+        QSize needed;
+        if (rich) {
+            QTextDocument document;
+            document.setDefaultFont(label->font());
+            document.setDocumentMargin(0);
+            document.setHtml(text);
+            if (label->wordWrap())
+                document.setTextWidth(room.width());
+            needed =
+                QSize(qCeil(label->wordWrap() ? document.size().width() : document.idealWidth()),
+                      qCeil(document.size().height()));
+        } else if (!label->wordWrap() && !text.contains('\n')) {
+            compareLine(label, text, label->fontMetrics(), room, label->alignment());
+            return;
+        } else {
+            const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            needed = textSize(label->fontMetrics(), room.width(), flags, text);
+        }
+        compare(label, text, needed, room);
+    }
+
+    void checkButton(QPushButton *button)
+    {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        const QRect room = visiblePart(button, button->style()->subElementRect(
+                                                   QStyle::SE_PushButtonContents, &option, button));
+        if (room.isEmpty())
+            return;
+        if (!button->text().isEmpty()) {
+            compareLine(button, button->text(), button->fontMetrics(), room, Qt::AlignVCenter,
+                        button->icon().isNull() ? 0 : button->iconSize().width() + 4);
+            return;
+        }
+        if (button->objectName().endsWith("Tab") || button->objectName() == "pushButton_wahPads")
+            checkCaption(button, room);
+    }
+
+    // A vertical caption is a picture: its text must not touch the picture's ends, and the
+    // picture must fit the button.
+    void checkCaption(QPushButton *button, const QRect &room)
+    {
+        const QImage image = button->icon().pixmap(button->iconSize()).toImage();
+        if (image.isNull())
+            return;
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    ink |= QRect(x, y, 1, 1);
+        if (ink.isEmpty())
+            return;
+        // Text that reaches the picture's edge was cut when it was drawn.
+        if (ink.top() == 0 || ink.bottom() == image.height() - 1 || ink.left() == 0 ||
+            ink.right() == image.width() - 1)
+            report(button, "caption picture", ink.size(), image.size());
+        // The picture is centred on the button's contents; its ink must land inside them.
+        const qreal ratio = image.devicePixelRatio();
+        const QSize logical = image.size() / ratio;
+        const QPoint origin(room.left() + (room.width() - logical.width()) / 2,
+                            room.top() + (room.height() - logical.height()) / 2);
+        const QRect placed(origin + QPoint(qFloor(ink.left() / ratio), qFloor(ink.top() / ratio)),
+                           QSize(qCeil(ink.width() / ratio), qCeil(ink.height() / ratio)));
+        if (!room.contains(placed))
+            report(button, "caption", placed.size(), room.size());
+    }
+
+    void checkComboBox(QComboBox *comboBox)
+    {
+        QStyleOptionComboBox option;
+        option.initFrom(comboBox);
+        option.editable = comboBox->isEditable();
+        option.frame = comboBox->hasFrame();
+        option.currentText = comboBox->currentText();
+        option.subControls = QStyle::SC_All;
+        // The label is drawn a pixel inside the field at either end.
+        const QRect room =
+            visiblePart(comboBox, comboBox->style()
+                                      ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxEditField, comboBox)
+                                      .adjusted(1, 0, -1, 0));
+        if (room.isEmpty() || comboBox->currentText().isEmpty())
+            return;
+        compareLine(comboBox, comboBox->currentText(), comboBox->fontMetrics(), room,
+                    Qt::AlignVCenter);
+    }
+
+    void checkHeader(QHeaderView *header)
+    {
+        if (header->orientation() != Qt::Horizontal)
+            return;
+        auto *table = qobject_cast<QTableView *>(header->parentWidget());
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            QStyleOptionHeader option;
+            option.initFrom(header);
+            option.section = section;
+            option.orientation = Qt::Horizontal;
+            option.text = header->model()->headerData(section, Qt::Horizontal).toString();
+            option.textAlignment = header->defaultAlignment();
+            option.rect = QRect(header->sectionViewportPosition(section), 0,
+                                header->sectionSize(section), header->height());
+            QRect room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+            room &= header->viewport()->rect();
+            const QSize needed = textSize(QFontMetrics(header->font()), room.width(),
+                                          int(option.textAlignment), option.text);
+            compare(header, "header " + option.text, needed, room);
+            if (!table)
+                continue;
+            const int sectionX =
+                header->viewport()->mapTo(table, QPoint(option.rect.left(), 0)).x();
+            const int columnX =
+                table->viewport()
+                    ->mapTo(table, QPoint(table->columnViewportPosition(section), 0))
+                    .x();
+            if (sectionX != columnX)
+                problems << QString("%1: %2 header \"%3\" starts at %4, its column at %5")
+                                .arg(place, describe(table), option.text)
+                                .arg(sectionX)
+                                .arg(columnX);
+        }
+    }
+
+    void checkProgressBar(QProgressBar *bar)
+    {
+        if (!bar->isTextVisible() || bar->maximum() == bar->minimum())
+            return;
+        compare(bar, bar->text(), textSize(bar->fontMetrics(), 0, 0, bar->text()),
+                bar->rect().adjusted(2, 0, -2, 0));
+    }
+
+    QString place;
+};
+
+double luminance(QRgb colour)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : qPow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
+           0.0722 * channel(qBlue(colour));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// `rect` of a widget in the pixels of its picture, which has as many per point as the screen.
+QRect inPicture(const QImage &picture, const QRect &rect)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    return QRect(QPoint(qFloor(rect.left() * ratio), qFloor(rect.top() * ratio)),
+                 QSize(qFloor(rect.width() * ratio), qFloor(rect.height() * ratio)));
+}
+
+// The colour of a row at its right end, where no text is.
+QRgb rowBackground(const QImage &picture, const QRect &row)
+{
+    const QRect pixels = inPicture(picture, row);
+    return picture.pixel(pixels.right() - 2, pixels.center().y());
+}
+
+// The most contrasting pixel of a row against its background.
+double textContrast(const QImage &picture, const QRect &row)
+{
+    const QRgb background = rowBackground(picture, row);
+    const QRect pixels = inPicture(picture, row);
+    double best = 1;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            best = qMax(best, contrast(picture.pixel(x, y), background));
+    return best;
+}
+
+// Lists every problem on its own line: a test message would be cut after a few of them.
+bool noProblems(const QStringList &problems)
+{
+    for (const QString &problem : problems)
+        qWarning("%s", qPrintable(problem));
+    return problems.isEmpty();
+}
+
+} // namespace
+
+// The musician's view at the fonts the program gives: against a unit holding the longest values
+// in use, no text of any page, table, dialog or overlay is cut, and every drop-down list is
+// readable, short enough and shows where its box stands.
+class TestTextsFit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void everyPageFits_data();
+    void everyPageFits();
+    void everyDialogFits_data();
+    void everyDialogFits();
+    void overlaysFit_data();
+    void overlaysFit();
+
+    void dropDownListsAreReadable_data();
+    void dropDownListsAreReadable();
+
+private:
+    // Brings a page or window up and returns its window; dialogs live until the next call.
+    QWidget *showPlace(const QString &place);
+    void openPage(const QStringList &buttons);
+
+    LongValuesUnit unit;
+    std::unique_ptr<ObservedMainWindow> window;
+    DataFromDevice *model = nullptr;
+    std::unique_ptr<QDialog> dialog;
+};
+
+namespace {
+
+struct Page
+{
+    const char *name;
+    QStringList buttons;
+};
+
+const QVector<Page> &pages()
+{
+    static const QVector<Page> all = {
+        {"presets: footswitch function",
+         {"pushButton_presetsTab", "pushButton_footswitchFunctionTab"}},
+        {"presets: loops", {"pushButton_presetsTab", "pushButton_loopsTab"}},
+        {"presets: switch", {"pushButton_presetsTab", "pushButton_switchTab"}},
+        {"presets: midi", {"pushButton_presetsTab", "pushButton_midiTab"}},
+        {"presets: wah pad", {"pushButton_presetsTab", "pushButton_wahPads"}},
+        {"settings", {"pushButton_settingsTab"}},
+        {"midi in", {"pushButton_midiMidiIn"}},
+        {"expression pedal", {"pushButton_midiExpressionPedal"}},
+        {"switch out", {"pushButton_midiSwitchOut"}},
+        {"midi devices", {"pushButton_midiDevicesTab"}},
+    };
+    return all;
+}
+
+QStringList dialogPlaces()
+{
+    QStringList places = {"about", "drivers"};
+    for (int device = 0; device < 10; ++device)
+        places << QString("midi editor %1").arg(device + 1)
+               << QString("controller list %1").arg(device + 1);
+    return places;
+}
+
+} // namespace
+
+void TestTextsFit::initTestCase()
+{
+    Appearance::install();
+    qInfo("logical dpi %.0f, font %s %g pt", QGuiApplication::primaryScreen()->logicalDotsPerInch(),
+          qPrintable(QApplication::font().family()), QApplication::font().pointSizeF());
+    QVERIFY(unit.start());
+    window = std::make_unique<ObservedMainWindow>(nullptr, QStringList{unit.portPath()});
+    connect(window.get(), &MainWindow::connected, this,
+            [this](DataFromDevice *found) { model = found; });
+    window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(model != nullptr, 10000);
+
+    // Every record once, so that every page shows the unit's values.
+    for (const Page &page : pages())
+        openPage(page.buttons);
+    QTRY_VERIFY_WITH_TIMEOUT(window->combo("comboBox_switchOut1")->currentIndex() >= 0 &&
+                                 window->combo("comboBox_wahPad1")->currentIndex() >= 0 &&
+                                 window->combo("comboBox_channel")->currentIndex() >= 0 &&
+                                 window->combo("comboBox_characteristic")->currentIndex() >= 0,
+                             10000);
+    auto *midi = window->widget<QTableWidget>("tableWidget_midi");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        qobject_cast<QPushButton *>(midi->cellWidget(1, 4))->text() == "AMP HEAD", 10000);
+    auto *names = window->widget<QTableWidget>("tableWidget_footswitchFunction");
+    QTRY_COMPARE_WITH_TIMEOUT(qobject_cast<QLineEdit *>(names->cellWidget(1, 4))->text(),
+                              QString("STEREO WIDE LEAD"), 10000);
+}
+
+void TestTextsFit::cleanupTestCase()
+{
+    dialog.reset();
+    if (window)
+        window->close();
+    window.reset();
+}
+
+void TestTextsFit::openPage(const QStringList &buttons)
+{
+    for (const QString &name : buttons)
+        window->widget<QPushButton>(name)->click();
+}
+
+QWidget *TestTextsFit::showPlace(const QString &place)
+{
+    dialog.reset();
+    for (const Page &page : pages())
+        if (place == page.name) {
+            openPage(page.buttons);
+            return window.get();
+        }
+    const int device = place.section(' ', -1).toInt() - 1;
+    if (place == "about")
+        dialog = std::make_unique<AboutWindow>();
+    else if (place == "drivers")
+        dialog = std::make_unique<InstallDriversWindow>();
+    else if (place.startsWith("midi editor"))
+        // Preset 7 of bank 0 sends to several devices and has its pedal on one.
+        dialog = std::make_unique<MidiEditorWindow>(model, 0, 7, device);
+    else if (place.startsWith("controller list"))
+        dialog = std::make_unique<ControllerListWindow>(model, device);
+    if (!dialog)
+        return nullptr;
+    dialog->show();
+    return dialog.get();
+}
+
+void TestTextsFit::everyPageFits_data()
+{
+    QTest::addColumn<QString>("place");
+    for (const Page &page : pages())
+        QTest::newRow(page.name) << QString(page.name);
+}
+
+void TestTextsFit::everyPageFits()
+{
+    QFETCH(QString, place);
+    QWidget *shown = showPlace(place);
+    QVERIFY(shown);
+    FitWalk walk(place);
+    walk.walk(shown);
+    QVERIFY2(noProblems(walk.problems), "texts do not fit, listed above");
+}
+
+void TestTextsFit::everyDialogFits_data()
+{
+    QTest::addColumn<QString>("place");
+    for (const QString &place : dialogPlaces())
+        QTest::newRow(qPrintable(place)) << place;
+}
+
+void TestTextsFit::everyDialogFits()
+{
+    everyPageFits();
+}
+
+void TestTextsFit::overlaysFit_data()
+{
+    QTest::addColumn<QString>("job");
+    QTest::newRow("firmware") << "firmware";
+    QTest::newRow("backup") << "backup";
+    QTest::newRow("restore") << "restore";
+}
+
+// Each overlay with its own text, over the presets page, before the unit's answer to a file
+// that is not there ends it.
+void TestTextsFit::overlaysFit()
+{
+    QFETCH(QString, job);
+    openPage(pages().first().buttons);
+    window->firmwarePath = "/nonexistent/firmware.bin";
+    window->backupPath = "/nonexistent/backup.json";
+    if (job == "firmware")
+        window->updateFirmware();
+    else if (job == "backup")
+        window->backupAll();
+    else
+        window->restoreAll();
+    auto *overlay = window->widget<QLabel>("label_loadingText");
+    QVERIFY(overlay->isVisible());
+    FitWalk walk(job + " overlay");
+    walk.walk(window.get());
+    // A backup reads the whole unit before it fails to write; the overlay's button ends it.
+    if (auto *cancel = window->widget<QPushButton>("pushButton_cancelJob"))
+        if (cancel->isVisible())
+            cancel->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay->isVisible(), 10000);
+    window->boxes.clear();
+    QVERIFY2(noProblems(walk.problems), "texts do not fit, listed above");
+}
+
+void TestTextsFit::dropDownListsAreReadable_data()
+{
+    QTest::addColumn<QString>("place");
+    for (const Page &page : pages())
+        if (QString(page.name) != "presets: midi")
+            QTest::newRow(page.name) << QString(page.name);
+    for (int device = 1; device <= 10; ++device)
+        for (const char *kind : {"midi editor", "controller list"}) {
+            const QString place = QString("%1 %2").arg(kind).arg(device);
+            QTest::newRow(qPrintable(place)) << place;
+        }
+}
+
+// Every list of the place opened: light text on the window colour, at most 16 rows with the
+// current one in view, every row as wide as its item, and the current row still marked while
+// another row is highlighted.
+void TestTextsFit::dropDownListsAreReadable()
+{
+    QFETCH(QString, place);
+    QWidget *shown = showPlace(place);
+    QVERIFY(shown);
+    const QRgb windowColour = qRgb(0x2F, 0x2F, 0x31);
+    FitWalk walk(place);
+    QStringList problems;
+    int lists = 0;
+    for (QComboBox *comboBox : shown->findChildren<QComboBox *>()) {
+        if (!comboBox->isVisible() || !comboBox->isEnabled() || comboBox->count() < 2)
+            continue;
+        const QString who =
+            place + ": " + describe(comboBox) + " at \"" + comboBox->currentText() + "\"";
+        const QSignalBlocker quiet(comboBox);
+        const int current = comboBox->currentIndex();
+        comboBox->showPopup();
+        QAbstractItemView *view = comboBox->view();
+        QWidget *list = view->window();
+        if (!list->isVisible()) {
+            problems << who + ": the list does not open";
+            continue;
+        }
+        ++lists;
+        walk.checkList(comboBox);
+        const QRect viewport = view->viewport()->rect();
+        auto rowRect = [&](int row) {
+            return view->visualRect(comboBox->model()->index(row, comboBox->modelColumn()));
+        };
+        int shownRows = 0;
+        for (int row = 0; row < comboBox->count(); ++row)
+            shownRows += rowRect(row).intersects(viewport) ? 1 : 0;
+        if (shownRows > EditorStyle::maxVisibleRows)
+            problems << who + QString(": %1 rows shown").arg(shownRows);
+        if (list->height() > list->screen()->availableGeometry().height())
+            problems << who + ": the list is higher than the screen";
+        if (current >= 0 && !viewport.contains(rowRect(current)))
+            problems << who + ": the current row is out of view";
+
+        // Highlight another row, as the mouse does, and look at the current one.
+        const int other = current == 0 ? 1 : 0;
+        view->setCurrentIndex(comboBox->model()->index(other, comboBox->modelColumn()));
+        const QImage marked = view->viewport()->grab().toImage();
+        for (int row = 0; row < comboBox->count(); ++row) {
+            const QRect rect = rowRect(row) & viewport;
+            if (rect.height() < rowRect(row).height() || row == other)
+                continue;
+            const QRgb background = rowBackground(marked, rect);
+            const bool ownColour =
+                comboBox->itemData(row, Qt::BackgroundRole).value<QBrush>().style() != Qt::NoBrush;
+            if (!ownColour && background != windowColour)
+                problems << who + QString(": row \"%1\" on %2")
+                                      .arg(comboBox->itemText(row), QColor(background).name());
+            if (!comboBox->itemText(row).isEmpty() && textContrast(marked, rect) < 2.0)
+                problems << who + QString(": row \"%1\" unreadable").arg(comboBox->itemText(row));
+        }
+        if (current >= 0 && viewport.contains(rowRect(current))) {
+            // The same row once the box stands on the highlighted one: being current must show.
+            comboBox->setCurrentIndex(other);
+            view->setCurrentIndex(comboBox->model()->index(other, comboBox->modelColumn()));
+            const QImage unmarked = view->viewport()->grab().toImage();
+            const QRect rect = rowRect(current);
+            if (marked.copy(inPicture(marked, rect)) == unmarked.copy(inPicture(unmarked, rect)))
+                problems << who + ": the current row is not marked";
+            comboBox->setCurrentIndex(current);
+        }
+        comboBox->hidePopup();
+    }
+    QVERIFY2(lists > 0, qPrintable(place + ": no list"));
+    problems << walk.problems;
+    QVERIFY2(noProblems(problems), "lists are not right, listed above");
+}
+
+int main(int argc, char *argv[])
+{
+    Appearance::prepareApplication();
+    QApplication application(argc, argv);
+    TestTextsFit test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestTextsFit.moc"
