@@ -6,7 +6,8 @@ DeviceMenu::DeviceMenu(MainWindow *window)
 {
     const QString style =
         QStringLiteral("QMenu{background-color: #525051;color: #ffffff;padding: 0,0,0,0;}\n"
-                       "QMenu::item:selected { background-color: #828282; }");
+                       "QMenu::item:selected { background-color: #828282; }\n"
+                       "QMenu::item:disabled { color: #8a8a8a; }");
     setStyleSheet(style);
     QAction *firmware = addAction(QStringLiteral("FIRMWARE UPGRADE"));
     connect(firmware, &QAction::triggered, window, &MainWindow::updateFirmware);
@@ -19,8 +20,9 @@ DeviceMenu::DeviceMenu(MainWindow *window)
             window, &MainWindow::restoreAll);
     connect(restore->addAction(QStringLiteral("LOAD ALL FROM FILE, WRITING EVERY VALUE...")),
             &QAction::triggered, window, &MainWindow::restoreAllEveryValue);
-    // Nothing stands behind it yet.
+    // Nothing stands behind it yet, so it is shown greyed.
     auto *factoryReset = new QMenu(QStringLiteral("FACTORY RESET"), this);
+    factoryReset->menuAction()->setEnabled(false);
     for (QMenu *submenu : {backup, restore, factoryReset}) {
         submenu->setStyleSheet(style);
         addMenu(submenu);

@@ -380,6 +380,8 @@ void TestMainWindow::menuListsItsEntries()
         for (QAction *entry : actions[i + 1]->menu()->actions())
             texts << entry->text();
         QCOMPARE(texts.join(','), entries[i]);
+        // An entry with nothing behind it is shown greyed.
+        QCOMPARE(actions[i + 1]->isEnabled(), !entries[i].isEmpty());
         QVERIFY(actions[i + 1]->menu()->styleSheet().contains("#828282"));
     }
     QVERIFY(menu->styleSheet().contains("background-color: #525051"));
