@@ -1,0 +1,218 @@
+// Pictures of every page and window of the editor against keltra-sim, for looking at the look at
+// scale 1 and 2. Not a test: run it under a real display server, for example
+//   Xvfb :91 -screen 0 2800x1600x24 &
+//   DISPLAY=:91 QT_SCALE_FACTOR=2 build/tests/ui/ui_page_shots OUTDIR 2
+// which writes OUTDIR/<page>-2.png. A root capture paints popups black, so every picture is taken
+// with QWidget::grab() and an open drop-down list is drawn into its window's picture.
+#include "LongValuesUnit.h"
+#include "ObservedMainWindow.h"
+#include "control/DataFromDevice.h"
+#include "ui/Appearance.h"
+#include "ui/dialogs/AboutWindow.h"
+#include "ui/dialogs/InstallDriversWindow.h"
+#include "ui/tabs/ControllerListWindow.h"
+#include "ui/tabs/MidiEditorWindow.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+QString outDir;
+QString scaleName;
+
+void settle(int ms = 150)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+template <typename Condition>
+bool waitFor(Condition condition, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void save(const QPixmap &pixmap, const QString &page)
+{
+    const QString path = QDir(outDir).filePath(page + "-" + scaleName + ".png");
+    if (!pixmap.save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+void shoot(QWidget *window, const QString &page)
+{
+    settle();
+    save(window->grab(), page);
+}
+
+// The window with `comboBox`'s list open over it, as the user sees it; the picture grows where
+// the list reaches beyond the window.
+void shootOpenList(QWidget *window, QComboBox *comboBox, const QString &page)
+{
+    comboBox->showPopup();
+    settle();
+    QWidget *popup = comboBox->view()->window();
+    const QPixmap windowPicture = window->grab();
+    const QPixmap listPicture = popup->grab();
+    const QRect windowRect = window->rect();
+    const QRect listRect(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->size());
+    const QRect canvas = windowRect | listRect;
+    const qreal ratio = windowPicture.devicePixelRatio();
+    QPixmap picture(canvas.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(windowRect.topLeft() - canvas.topLeft(), windowPicture);
+        painter.drawPixmap(listRect.topLeft() - canvas.topLeft(), listPicture);
+    }
+    comboBox->hidePopup();
+    save(picture, page);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Appearance::prepareApplication();
+    QApplication application(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s OUTDIR SCALE-NAME\n", argv[0]);
+        return 2;
+    }
+    outDir = QString::fromLocal8Bit(argv[1]);
+    scaleName = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(outDir);
+    Appearance::install();
+
+    // The longest values in use, as the texts test meets them.
+    LongValuesUnit unit;
+    if (!unit.start()) {
+        std::fprintf(stderr, "keltra-sim did not start\n");
+        return 1;
+    }
+
+    ObservedMainWindow window(nullptr, {unit.portPath()});
+    DataFromDevice *model = nullptr;
+    QObject::connect(&window, &MainWindow::connected,
+                     [&model](DataFromDevice *found) { model = found; });
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTitleHint |
+                          Qt::CustomizeWindowHint);
+    window.move(0, 0);
+    window.show();
+    if (!waitFor([&] { return model != nullptr; })) {
+        std::fprintf(stderr, "the editor found no unit\n");
+        return 1;
+    }
+    auto button = [&](const char *name) { return window.widget<QPushButton>(name); };
+    auto table = [&](const char *name) { return window.widget<QTableWidget>(name); };
+    auto tableCombo = [&](const char *name, int row, int column) {
+        return qobject_cast<QComboBox *>(table(name)->cellWidget(row, column));
+    };
+
+    waitFor([&] {
+        return table("tableWidget_footswitchFunction")->cellWidget(1, 3) &&
+               !qobject_cast<QLineEdit *>(table("tableWidget_footswitchFunction")->cellWidget(1, 3))
+                    ->text()
+                    .isEmpty();
+    });
+    shoot(&window, "presets-footswitch-function");
+    shootOpenList(&window, tableCombo("tableWidget_footswitchFunction", 1, 2),
+                  "presets-footswitch-function-list");
+
+    button("pushButton_loopsTab")->click();
+    shoot(&window, "presets-loops");
+    shootOpenList(&window, tableCombo("tableWidget_loops", 3, 5), "presets-loops-list");
+    button("pushButton_switchTab")->click();
+    shoot(&window, "presets-switch");
+    button("pushButton_midiTab")->click();
+    settle(400);
+    shoot(&window, "presets-midi");
+    button("pushButton_wahPads")->click();
+    shoot(&window, "presets-wah-pads");
+    shootOpenList(&window, tableCombo("tableWidget_wahPads", 3, 4), "presets-wah-pads-list");
+
+    struct Page
+    {
+        const char *button;
+        const char *name;
+        const char *openList;
+        const char *filled;
+    };
+    const Page pages[] = {
+        {"pushButton_settingsTab", "settings", "comboBox_wahPad1", "comboBox_wahPad1"},
+        {"pushButton_midiMidiIn", "midi-in", "comboBox_channel", "comboBox_channel"},
+        {"pushButton_midiExpressionPedal", "expression-pedal", "comboBox_toeUpValue",
+         "comboBox_characteristic"},
+        {"pushButton_midiSwitchOut", "switch-out", "comboBox_switchOut1", "comboBox_switchOut1"},
+    };
+    for (const Page &page : pages) {
+        button(page.button)->click();
+        waitFor([&] { return window.combo(page.filled)->currentIndex() >= 0; }, 5000);
+        shoot(&window, page.name);
+        shootOpenList(&window, window.combo(page.openList), QString(page.name) + "-list");
+    }
+
+    button("pushButton_midiDevicesTab")->click();
+    settle(400);
+    shoot(&window, "midi-devices");
+    shootOpenList(&window, tableCombo("tableWidget_midiDevices", 2, 6), "midi-devices-list");
+
+    // Bank 0, preset 7 sends to several devices; device 5 has all twenty controllers.
+    MidiEditorWindow editor(model, 0, 7, 4);
+    editor.show();
+    shoot(&editor, "midi-editor");
+    if (!editor.valueComboBoxes().isEmpty())
+        shootOpenList(&editor, editor.valueComboBoxes().first(), "midi-editor-list");
+    editor.close();
+
+    ControllerListWindow controllers(model, 4);
+    controllers.show();
+    shoot(&controllers, "controller-list");
+    controllers.close();
+
+    AboutWindow about;
+    about.show();
+    shoot(&about, "about");
+    about.close();
+    InstallDriversWindow drivers;
+    drivers.show();
+    shoot(&drivers, "drivers");
+    drivers.close();
+
+    // The overlays, taken before the controller's answer to the missing file ends them.
+    button("pushButton_presetsTab")->click();
+    button("pushButton_footswitchFunctionTab")->click();
+    // Files that are not there: the overlay shows, then the job ends with an error.
+    window.firmwarePath = QStringLiteral("/nonexistent/firmware.bin");
+    window.backupPath = QStringLiteral("/nonexistent/backup.json");
+    window.updateFirmware();
+    save(window.grab(), "firmware-overlay");
+    settle(500);
+    window.restoreAll();
+    save(window.grab(), "restore-overlay");
+    settle(500);
+    window.close();
+    return 0;
+}
