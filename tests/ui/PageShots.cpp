@@ -19,12 +19,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -66,18 +68,16 @@ void shoot(QWidget *window, const QString &page)
     save(window->grab(), page);
 }
 
-// The window with `comboBox`'s list open over it, as the user sees it; the picture grows where
-// the list reaches beyond the window.
-void shootOpenList(QWidget *window, QComboBox *comboBox, const QString &page)
+// The window with `popup` open over it, as the user sees it; the picture grows where the popup
+// reaches beyond the window.
+void shootWithPopup(QWidget *window, QWidget *popup, const QString &page)
 {
-    comboBox->showPopup();
     settle();
-    QWidget *popup = comboBox->view()->window();
     const QPixmap windowPicture = window->grab();
-    const QPixmap listPicture = popup->grab();
+    const QPixmap popupPicture = popup->grab();
     const QRect windowRect = window->rect();
-    const QRect listRect(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->size());
-    const QRect canvas = windowRect | listRect;
+    const QRect popupRect(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->size());
+    const QRect canvas = windowRect | popupRect;
     const qreal ratio = windowPicture.devicePixelRatio();
     QPixmap picture(canvas.size() * ratio);
     picture.setDevicePixelRatio(ratio);
@@ -85,10 +85,16 @@ void shootOpenList(QWidget *window, QComboBox *comboBox, const QString &page)
     {
         QPainter painter(&picture);
         painter.drawPixmap(windowRect.topLeft() - canvas.topLeft(), windowPicture);
-        painter.drawPixmap(listRect.topLeft() - canvas.topLeft(), listPicture);
+        painter.drawPixmap(popupRect.topLeft() - canvas.topLeft(), popupPicture);
     }
-    comboBox->hidePopup();
     save(picture, page);
+}
+
+void shootOpenList(QWidget *window, QComboBox *comboBox, const QString &page)
+{
+    comboBox->showPopup();
+    shootWithPopup(window, comboBox->view()->window(), page);
+    comboBox->hidePopup();
 }
 
 } // namespace
@@ -200,6 +206,12 @@ int main(int argc, char *argv[])
     drivers.show();
     shoot(&drivers, "drivers");
     drivers.close();
+
+    // The device menu.
+    const std::unique_ptr<QMenu> menu(window.createDeviceMenu());
+    menu->popup(button("pushButton_menu")->mapToGlobal(QPoint(0, 29)));
+    shootWithPopup(&window, menu.get(), "device-menu");
+    menu->close();
 
     // The overlays, taken before the controller's answer to the missing file ends them.
     button("pushButton_presetsTab")->click();
