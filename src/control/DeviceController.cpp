@@ -29,6 +29,8 @@ const unsigned int proxyTimeoutMs = 2000;
 // How often a connected unit's port is looked for: an unplugged unit is noticed
 // within this time and the time of one request.
 const int portWatchMs = 500;
+// How soon a port that answered the search is taken up.
+const int searchWatchMs = 20;
 
 const char *const communicationError = "Error in communication";
 
@@ -157,14 +159,18 @@ DeviceController::DeviceController(QObject *parent)
     : QObject(parent)
     , editor(dataFromDevice)
     , watchdog(this)
+    , searchWatch(this)
 {
     qRegisterMetaType<DataFromDevice *>("DataFromDevice*");
     watchdog.setInterval(portWatchMs);
     connect(&watchdog, &QTimer::timeout, this, &DeviceController::checkPortPresent);
+    searchWatch.setInterval(searchWatchMs);
+    connect(&searchWatch, &QTimer::timeout, this, &DeviceController::takeSearchAnswer);
 }
 
 DeviceController::~DeviceController()
 {
+    search.stopSearching();
     delete deviceProxy;
 }
 
@@ -185,12 +191,39 @@ PortReports DeviceController::portReports() const
 
 // Search
 
+// Without a setup file the search runs here until a unit answers: nothing
+// else can be served anyway. With a file open (or about to be), it probes on
+// a thread of its own and this thread looks for its answer between the
+// requests on the file.
 void DeviceController::searchDevice()
 {
     Q_ASSERT(onWorker());
     disconnectUnit();
-    search.find([this](const PortSearch::Port &port) { return connectTo(port); },
-                [this] { return stopRequested(); });
+    if (!searchInBackground()) {
+        search.find([this](const PortSearch::Port &port) { return connectTo(port); },
+                    [this] { return stopRequested() || searchInBackground(); });
+        if (deviceProxy || stopRequested())
+            return;
+    }
+    search.startSearching([this] { return stopRequested(); });
+    searchWatch.start();
+}
+
+void DeviceController::takeSearchAnswer()
+{
+    Q_ASSERT(onWorker());
+    if (stopRequested()) {
+        searchWatch.stop();
+        return;
+    }
+    const std::optional<PortSearch::Port> port = search.takeAnswer();
+    if (!port)
+        return;
+    searchWatch.stop();
+    // The search let go of the port when it answered; its thread ends now.
+    search.stopSearching();
+    if (!connectTo(*port))
+        searchDevice();
 }
 
 bool DeviceController::connectTo(const PortSearch::Port &port)
@@ -219,6 +252,7 @@ bool DeviceController::connectTo(const PortSearch::Port &port)
 
 void DeviceController::disconnectUnit()
 {
+    searchWatch.stop();
     watchdog.stop();
     delete deviceProxy;
     deviceProxy = nullptr;

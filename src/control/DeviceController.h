@@ -192,6 +192,10 @@ private:
     bool connectTo(const PortSearch::Port &port);
     void disconnectUnit();
     void checkPortPresent();
+    void takeSearchAnswer();
+    // While a setup file is open, or one is about to be, the search leaves
+    // this thread free.
+    bool searchInBackground() const { return setupFileWanted.load(); }
     bool stopRequested() const;
     std::optional<QString> readDeviceInfoInto(DataFromDevice *model);
 
@@ -232,4 +236,6 @@ private:
     PortSearch search;
     PortSearch::Port connectedPort;
     QTimer watchdog;
+    QTimer searchWatch;
+    std::atomic<bool> setupFileWanted{false};
 };

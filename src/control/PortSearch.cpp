@@ -64,6 +64,46 @@ bool PortSearch::find(const std::function<bool(const Port &)> &answered,
     }
 }
 
+PortSearch::~PortSearch()
+{
+    stopSearching();
+}
+
+void PortSearch::startSearching(const std::function<bool()> &stop)
+{
+    stopSearching();
+    searchStopped = false;
+    searcher.reset(QThread::create([this, stop] {
+        find(
+            [this](const Port &port) {
+                std::lock_guard<std::mutex> guard(mutex);
+                answer = port;
+                return true;
+            },
+            [this, stop] { return searchStopped.load() || stop(); });
+    }));
+    searcher->start();
+}
+
+void PortSearch::stopSearching()
+{
+    searchStopped = true;
+    if (searcher) {
+        searcher->wait();
+        searcher.reset();
+    }
+    std::lock_guard<std::mutex> guard(mutex);
+    answer.reset();
+}
+
+std::optional<PortSearch::Port> PortSearch::takeAnswer()
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    std::optional<Port> taken = answer;
+    answer.reset();
+    return taken;
+}
+
 bool PortSearch::pass(const std::function<bool(const Port &)> &answered,
                       const std::function<bool()> &stop)
 {

@@ -5,11 +5,14 @@
 #include <QElapsedTimer>
 #include <QSerialPortInfo>
 #include <QString>
+#include <QThread>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class Connection;
 
@@ -21,8 +24,9 @@ class Connection;
 // three seconds, since listing them costs more than the rest of a pass.
 //
 // It keeps, per port, what its last probe found (PortReport). The named
-// ports, the switch for the system's ports and the reports may be used from
-// any thread; a search runs on one thread at a time.
+// ports, the switch for the system's ports, the reports and the answer of a
+// search on its own thread may be used from any thread; one search runs at a
+// time.
 class PortSearch
 {
 public:
@@ -43,6 +47,18 @@ public:
     bool pass(const std::function<bool(const Port &)> &answered, const std::function<bool()> &stop);
     // Passes until a port is accepted (true) or `stop` says so (false).
     bool find(const std::function<bool(const Port &)> &answered, const std::function<bool()> &stop);
+
+    // The same passes on a thread of their own, so that the caller's thread
+    // stays free (an open setup file is edited while the unit is looked for).
+    // The first port that answers ends them; takeAnswer() hands it over, to
+    // be used once the search has let go of it. `stop` is asked between two
+    // probes, from the search's thread.
+    void startSearching(const std::function<bool()> &stop);
+    // Ends a search between two probes and waits for its thread; a port that
+    // answered and was not taken is forgotten.
+    void stopSearching();
+    std::optional<Port> takeAnswer();
+    ~PortSearch();
 
     // For a port whose unit failed after it answered the probe.
     void report(const Port &port, PortReport::Outcome outcome, const QString &detail);
@@ -69,4 +85,9 @@ private:
 
     QList<QSerialPortInfo> systemPorts;
     QElapsedTimer systemPortsAge;
+
+    // A QThread, not a std::thread: the serial port's notifiers need one.
+    std::unique_ptr<QThread> searcher;
+    std::atomic<bool> searchStopped{false};
+    std::optional<Port> answer; // guarded by `mutex`
 };
