@@ -73,22 +73,25 @@ QJsonObject midiDeviceObject(const MidiDevice &d)
                        {"noteType", int(d.noteType)}};
 }
 
+QJsonObject bankObject(const BankData &d, const PresetData *presets)
+{
+    QJsonArray list;
+    for (int preset = 0; preset < UnitLayout::presetsPerBank; ++preset)
+        list.append(presetObject(presets[preset]));
+    return QJsonObject{{"name", text(d.name)},
+                       {"wahPad1Action", int(d.wahPad1Action)},
+                       {"wahPad1PresetNumber", int(d.wahPad1PresetNumber)},
+                       {"wahPad2Action", int(d.wahPad2Action)},
+                       {"wahPad2PresetNumber", int(d.wahPad2PresetNumber)},
+                       {"presets", list}};
+}
+
 QJsonObject toObject(const UnitBackup &b)
 {
     const DeviceInfo &i = b.deviceInfo;
     QJsonArray banks;
-    for (int bank = 0; bank < 100; ++bank) {
-        const BankData &d = b.banks[std::size_t(bank)];
-        QJsonArray presets;
-        for (int preset = 0; preset < 10; ++preset)
-            presets.append(presetObject(b.preset(bank, preset)));
-        banks.append(QJsonObject{{"name", text(d.name)},
-                                 {"wahPad1Action", int(d.wahPad1Action)},
-                                 {"wahPad1PresetNumber", int(d.wahPad1PresetNumber)},
-                                 {"wahPad2Action", int(d.wahPad2Action)},
-                                 {"wahPad2PresetNumber", int(d.wahPad2PresetNumber)},
-                                 {"presets", presets}});
-    }
+    for (int bank = 0; bank < UnitLayout::banks; ++bank)
+        banks.append(bankObject(b.bank(bank), &b.preset(bank, 0)));
     QJsonArray midiDevices;
     for (const MidiDevice &d : b.midiDevices)
         midiDevices.append(midiDeviceObject(d));
@@ -344,41 +347,48 @@ public:
         }
     }
 
+    // A bank's own members and its ten presets, `presets` pointing at the first.
+    void bank(const QJsonValue &value, const QString &at, BankData &d, PresetData *presets)
+    {
+        QJsonObject o;
+        if (!object(value, at, o))
+            return;
+        name(o, at, "name", d.name);
+        number(o, at, "wahPad1Action", 1, 3, d.wahPad1Action);
+        number(o, at, "wahPad1PresetNumber", 0, 9, d.wahPad1PresetNumber);
+        number(o, at, "wahPad2Action", 1, 3, d.wahPad2Action);
+        number(o, at, "wahPad2PresetNumber", 0, 9, d.wahPad2PresetNumber);
+        QJsonArray list;
+        if (!array(o, at, "presets", UnitLayout::presetsPerBank, UnitLayout::presetsPerBank, list))
+            return;
+        for (int p = 0; p < UnitLayout::presetsPerBank; ++p)
+            preset(list[p], QString("%1.presets[%2]").arg(at).arg(p), presets[p]);
+    }
+
     void banks(const QJsonObject &root, UnitBackup &b)
     {
         QJsonArray list;
-        if (!array(root, "", "banks", 100, 100, list))
+        if (!array(root, "", "banks", UnitLayout::banks, UnitLayout::banks, list))
             return;
-        for (int bank = 0; bank < 100; ++bank) {
-            const QString at = QString("banks[%1]").arg(bank);
-            QJsonObject o;
-            if (!object(list[bank], at, o))
-                continue;
-            BankData &d = b.banks[std::size_t(bank)];
-            name(o, at, "name", d.name);
-            number(o, at, "wahPad1Action", 1, 3, d.wahPad1Action);
-            number(o, at, "wahPad1PresetNumber", 0, 9, d.wahPad1PresetNumber);
-            number(o, at, "wahPad2Action", 1, 3, d.wahPad2Action);
-            number(o, at, "wahPad2PresetNumber", 0, 9, d.wahPad2PresetNumber);
-            QJsonArray presets;
-            if (!array(o, at, "presets", 10, 10, presets))
-                continue;
-            for (int p = 0; p < 10; ++p)
-                preset(presets[p], QString("%1.presets[%2]").arg(at).arg(p), b.preset(bank, p));
-        }
+        for (int n = 0; n < UnitLayout::banks; ++n)
+            bank(list[n], QString("banks[%1]").arg(n), b.bank(n), &b.preset(n, 0));
     }
 
     void midiDevices(const QJsonObject &root, UnitBackup &b)
     {
         QJsonArray list;
-        if (!array(root, "", "midiDevices", 10, 10, list))
+        if (!array(root, "", "midiDevices", UnitLayout::midiDevices, UnitLayout::midiDevices, list))
             return;
-        for (int n = 0; n < 10; ++n) {
-            const QString at = QString("midiDevices[%1]").arg(n);
+        for (int n = 0; n < UnitLayout::midiDevices; ++n)
+            midiDevice(list[n], QString("midiDevices[%1]").arg(n), b.midiDevice(n + 1));
+    }
+
+    void midiDevice(const QJsonValue &value, const QString &at, MidiDevice &d)
+    {
+        {
             QJsonObject o;
-            if (!object(list[n], at, o))
-                continue;
-            MidiDevice &d = b.midiDevices[std::size_t(n)];
+            if (!object(value, at, o))
+                return;
             name(o, at, "name", d.name);
             number(o, at, "channel", 1, 16, {255}, d.channel);
             boolean(o, at, "sendFirstCC", d.sendFirstCC);
@@ -456,7 +466,7 @@ QString shown(const QJsonValue &v)
 }
 
 void compare(const QJsonValue &wanted, const QJsonValue &found, const QString &at,
-             QStringList &differences)
+             QList<BackupFile::Difference> &differences)
 {
     if (wanted.isObject() && found.isObject()) {
         const QJsonObject w = wanted.toObject();
@@ -469,18 +479,15 @@ void compare(const QJsonValue &wanted, const QJsonValue &found, const QString &a
     if (wanted.isArray() && found.isArray()) {
         const QJsonArray w = wanted.toArray();
         const QJsonArray f = found.toArray();
-        if (w.size() != f.size()) {
-            differences << QString("%1: unit has %2 entries, file has %3")
-                               .arg(at)
-                               .arg(f.size())
-                               .arg(w.size());
-        }
+        if (w.size() != f.size())
+            differences.append(
+                {at, QString("%1 entries").arg(f.size()), QString::number(w.size())});
         for (int i = 0; i < std::min(w.size(), f.size()); ++i)
             compare(w[i], f[i], QString("%1[%2]").arg(at).arg(i), differences);
         return;
     }
     if (wanted != found)
-        differences << QString("%1: unit has %2, file has %3").arg(at, shown(found), shown(wanted));
+        differences.append({at, shown(found), shown(wanted)});
 }
 
 // Only what a restore writes takes part in the comparison. A preset pedal's
@@ -560,6 +567,34 @@ std::optional<UnitBackup> BackupFile::fromObject(const QJsonObject &root, QStrin
     return backup;
 }
 
+QJsonObject BackupFile::bankToJson(const BankData &bank, const PresetData *presets)
+{
+    return bankObject(bank, presets);
+}
+
+bool BackupFile::bankFromJson(const QJsonValue &value, const QString &at, BankData &bank,
+                              PresetData *presets, QStringList &problems)
+{
+    Reader reader;
+    reader.bank(value, at, bank, presets);
+    problems = reader.problems;
+    return problems.isEmpty();
+}
+
+QJsonObject BackupFile::midiDeviceToJson(const MidiDevice &device)
+{
+    return midiDeviceObject(device);
+}
+
+bool BackupFile::midiDeviceFromJson(const QJsonValue &value, const QString &at, MidiDevice &device,
+                                    QStringList &problems)
+{
+    Reader reader;
+    reader.midiDevice(value, at, device);
+    problems = reader.problems;
+    return problems.isEmpty();
+}
+
 QStringList BackupFile::refusedValues(const UnitBackup &backup)
 {
     QStringList problems;
@@ -613,9 +648,18 @@ std::optional<UnitBackup> BackupFile::load(const QString &path, QStringList &pro
     return fromJson(text, problems);
 }
 
-QStringList BackupFile::writableDifferences(const UnitBackup &wanted, const UnitBackup &found)
+QList<BackupFile::Difference> BackupFile::differences(const UnitBackup &wanted,
+                                                      const UnitBackup &found)
 {
-    QStringList differences;
+    QList<Difference> differences;
     compare(writablePart(wanted), writablePart(found), "", differences);
     return differences;
+}
+
+QStringList BackupFile::writableDifferences(const UnitBackup &wanted, const UnitBackup &found)
+{
+    QStringList lines;
+    for (const Difference &d : differences(wanted, found))
+        lines << QString("%1: unit has %2, file has %3").arg(d.path, d.found, d.wanted);
+    return lines;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -38,6 +39,16 @@ public:
     // unit reported that a restore would refuse. Empty for a good backup.
     static QStringList refusedValues(const UnitBackup &backup);
 
+    // One bank with its ten presets (`presets` points at the first), and one
+    // MIDI device, as the file holds them, with the same checks; `at` starts
+    // the path of every problem. The setup pieces are made of these.
+    static QJsonObject bankToJson(const BankData &bank, const PresetData *presets);
+    static bool bankFromJson(const QJsonValue &value, const QString &at, BankData &bank,
+                             PresetData *presets, QStringList &problems);
+    static QJsonObject midiDeviceToJson(const MidiDevice &device);
+    static bool midiDeviceFromJson(const QJsonValue &value, const QString &at, MidiDevice &device,
+                                   QStringList &problems);
+
     // Writes a temporary file beside `path` and renames it over `path` only
     // when everything was written, so a failure never leaves half a file.
     static bool save(const QString &path, const UnitBackup &backup, QString &error);
@@ -52,4 +63,16 @@ public:
     // written and are not compared; a preset pedal's controller 0 and 255
     // both mean none and compare equal.
     static QStringList writableDifferences(const UnitBackup &wanted, const UnitBackup &found);
+
+    // The same members one by one: the path, the value `found` has and the
+    // value `wanted` has, as the file shows them. A list of another length
+    // is a difference of its own ("19 entries" against "20"), beside those of
+    // the entries both have.
+    struct Difference
+    {
+        QString path;
+        QString found;
+        QString wanted;
+    };
+    static QList<Difference> differences(const UnitBackup &wanted, const UnitBackup &found);
 };

@@ -8,9 +8,21 @@ BackupJob::BackupJob(UnitAccess &proxy, const std::atomic<bool> &cancel, Progres
 {
 }
 
+JobOutcome BackupJob::read(DataFromDevice *model)
+{
+    image = UnitBackup();
+    return read(RecordSet::wholeUnit(), model);
+}
+
+JobOutcome BackupJob::read(const RecordSet &records, DataFromDevice *model)
+{
+    UnitSession session(proxy);
+    return UnitJob::run(records.readExchanges(), [&] { readRecords(records, image, model); });
+}
+
 JobOutcome BackupJob::run(const QString &path, DataFromDevice *model)
 {
-    read = UnitBackup();
+    image = UnitBackup();
     // A file that cannot be written is told before the unit is read for it.
     QString error;
     if (!BackupFile::canSave(path, error)) {
@@ -19,18 +31,17 @@ JobOutcome BackupJob::run(const QString &path, DataFromDevice *model)
         outcome.problems << QString("%1: %2").arg(path, error);
         return outcome;
     }
-    UnitSession session(proxy);
-    JobOutcome outcome = UnitJob::run(readExchanges, [&] { readAll(read, model); });
+    JobOutcome outcome = this->read(model);
     if (outcome.status != JobOutcome::Completed)
         return outcome;
 
-    if (!BackupFile::save(path, read, error)) {
+    if (!BackupFile::save(path, image, error)) {
         outcome.status = JobOutcome::FileProblem;
         outcome.problems << QString("%1: %2").arg(path, error);
         return outcome;
     }
     // The file holds what the unit said; values a restore would refuse are
     // told now rather than discovered when the backup is needed.
-    outcome.warnings = BackupFile::refusedValues(read);
+    outcome.warnings = BackupFile::refusedValues(image);
     return outcome;
 }

@@ -12,9 +12,13 @@ public:
     // saves the file only once all of it was read; a cancelled or failed
     // backup leaves whatever was at `path` before.
     JobOutcome run(const QString &path, DataFromDevice *model = nullptr);
+    // Only reads the whole unit, or some of its records, into backup() (the
+    // rest of it stays as it was), saving nothing.
+    JobOutcome read(DataFromDevice *model = nullptr);
+    JobOutcome read(const RecordSet &records, DataFromDevice *model = nullptr);
     // What the last run read.
-    const UnitBackup &backup() const { return read; }
+    const UnitBackup &backup() const { return image; }
 
 private:
-    UnitBackup read;
+    UnitBackup image;
 };

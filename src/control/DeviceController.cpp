@@ -52,6 +52,8 @@ MidiDevice *cachedMidiDevice(DataFromDevice *model, int deviceNumber)
 
 UnitAccess *DeviceController::unit() const
 {
+    if (setupFile)
+        return setupFile.get();
     return deviceProxy;
 }
 
@@ -87,52 +89,66 @@ void DeviceController::editBank(std::unique_ptr<int> &bankNumber,
                                 const std::function<void(BankData &)> &change)
 {
     bool changed = false;
-    if (request([&] { changed = editor.bank(*bankNumber, change); }) && changed)
+    if (request([&] { changed = editor.bank(*bankNumber, change); }) && changed) {
         emitBankAndPresetData(bankNumber);
+        announceSetupFile();
+    }
 }
 
 void DeviceController::editPreset(std::unique_ptr<int> &bankNumber, int preset,
                                   const std::function<void(PresetData &)> &change)
 {
     bool changed = false;
-    if (request([&] { changed = editor.preset(*bankNumber, preset, change); }) && changed)
+    if (request([&] { changed = editor.preset(*bankNumber, preset, change); }) && changed) {
         emitBankAndPresetData(bankNumber);
+        announceSetupFile();
+    }
 }
 
 void DeviceController::editMidiDevice(int deviceNumber,
                                       const std::function<void(MidiDevice &)> &change)
 {
     bool changed = false;
-    if (request([&] { changed = editor.midiDevice(deviceNumber, change); }) && changed)
+    if (request([&] { changed = editor.midiDevice(deviceNumber, change); }) && changed) {
         emit gotMidiDevicesData();
+        announceSetupFile();
+    }
 }
 
 void DeviceController::editSettings(const std::function<void(Settings &)> &change)
 {
     bool changed = false;
-    if (request([&] { changed = editor.settings(change); }) && changed)
+    if (request([&] { changed = editor.settings(change); }) && changed) {
         emit gotSettings();
+        announceSetupFile();
+    }
 }
 
 void DeviceController::editSwitchOut(const std::function<void(SwitchOutData &)> &change)
 {
     bool changed = false;
-    if (request([&] { changed = editor.switchOut(change); }) && changed)
+    if (request([&] { changed = editor.switchOut(change); }) && changed) {
         emit gotSwitchOut();
+        announceSetupFile();
+    }
 }
 
 void DeviceController::editMidiIn(const std::function<void(MidiInData &)> &change)
 {
     bool changed = false;
-    if (request([&] { changed = editor.midiIn(change); }) && changed)
+    if (request([&] { changed = editor.midiIn(change); }) && changed) {
         emit gotMidiIn();
+        announceSetupFile();
+    }
 }
 
 void DeviceController::editExpressionPedal(const std::function<void(ExpressionPedalData &)> &change)
 {
     bool changed = false;
-    if (request([&] { changed = editor.expressionPedal(change); }) && changed)
+    if (request([&] { changed = editor.expressionPedal(change); }) && changed) {
         emit gotExpressionPedal();
+        announceSetupFile();
+    }
 }
 
 void DeviceController::emitError(const QString &message)
@@ -242,11 +258,13 @@ bool DeviceController::connectTo(const PortSearch::Port &port)
     }
     if (failure)
         emitError(*failure);
-    dataFromDevice = model.get();
+    unitModel = model.get();
+    if (!setupFile)
+        dataFromDevice = unitModel;
     models.push_back(std::move(model));
     connectedPort = port;
     watchdog.start();
-    emit found(dataFromDevice);
+    emit found(unitModel);
     return true;
 }
 
@@ -307,7 +325,7 @@ void DeviceController::getDeviceInfo()
         emit deviceNotConnected();
         return;
     }
-    if (const std::optional<QString> failure = readDeviceInfoInto(dataFromDevice))
+    if (const std::optional<QString> failure = readDeviceInfoInto(unitModel))
         emitError(*failure);
 }
 
@@ -464,7 +482,7 @@ void DeviceController::backupAll(QString *filePath)
     }
     jobCancelled = false;
     BackupJob job(*deviceProxy, jobCancelled, jobProgressReporter());
-    finishJob(QStringLiteral("BACKUP"), job.run(*path, dataFromDevice));
+    finishJob(QStringLiteral("BACKUP"), job.run(*path, unitModel));
 }
 
 void DeviceController::restoreAll(QString *filePath)
@@ -491,7 +509,7 @@ void DeviceController::restore(QString *filePath, bool everyValue)
     job.setEveryField(everyValue);
     if (!snapshotFolder.isEmpty())
         job.setSnapshotFolder(snapshotFolder);
-    finishJob(QStringLiteral("RESTORE"), job.run(*path, dataFromDevice));
+    finishJob(QStringLiteral("RESTORE"), job.run(*path, unitModel));
 }
 
 // A few hundred steps are plenty for a bar and cost the window little.
@@ -504,31 +522,36 @@ UnitJob::Progress DeviceController::jobProgressReporter()
     };
 }
 
-// The jobs filled the model as they read; every page showing a record
-// refreshes from it.
-void DeviceController::finishJob(const QString &job, const JobOutcome &outcome)
+// Every page showing a record of the model refreshes from it.
+void DeviceController::refreshPages(DataFromDevice *model)
 {
     for (int bank = 0; bank < UnitLayout::banks; ++bank) {
-        if (cachedBank(dataFromDevice, bank)) {
+        if (cachedBank(model, bank)) {
             auto bankNumber = std::make_unique<int>(bank);
             emitBankAndPresetData(bankNumber);
         }
     }
-    if (cachedMidiDevice(dataFromDevice, UnitLayout::midiDevices))
+    if (cachedMidiDevice(model, UnitLayout::midiDevices))
         emit gotMidiDevicesData();
-    if (dataFromDevice && dataFromDevice->settings)
+    if (model && model->settings)
         emit gotSettings();
-    if (dataFromDevice && dataFromDevice->switchOut)
+    if (model && model->switchOut)
         emit gotSwitchOut();
-    if (dataFromDevice && dataFromDevice->midiIn)
+    if (model && model->midiIn)
         emit gotMidiIn();
-    if (dataFromDevice && dataFromDevice->expressionPedal)
+    if (model && model->expressionPedal)
         emit gotExpressionPedal();
+}
 
+// The jobs filled the model as they read.
+void DeviceController::finishJob(const QString &job, const JobOutcome &outcome,
+                                 const QString &completeText)
+{
+    refreshPages(dataFromDevice);
     const bool succeeded = outcome.status == JobOutcome::Completed &&
                            outcome.differences.isEmpty() && outcome.warnings.isEmpty();
     if (KELTRA_CONNECTED(jobFinished))
-        emit jobFinished(new QString(outcome.text(job)), new bool(succeeded));
+        emit jobFinished(new QString(outcome.text(job, completeText)), new bool(succeeded));
     if (outcome.linkLost())
         emitError(outcome.message);
 }

@@ -2,6 +2,7 @@
 
 #include "control/PortSearch.h"
 #include "control/RecordEditor.h"
+#include "control/SetupFileUnit.h"
 #include "control/UnitJob.h"
 #include "device/BankPresetChangeMode.h"
 #include "device/ClickProtection.h"
@@ -84,6 +85,10 @@ public:
     // Where restores keep the unit's state before they write (the
     // SnapshotStore's default unless set). Set it before the thread starts.
     void setSnapshotFolder(const QString &folder) { snapshotFolder = folder; }
+    // Called from the window's thread right before it asks for a setup file
+    // to be opened or made: a search running on the worker makes way for it
+    // at its next probe.
+    void prepareForSetupFile() { setupFileWanted = true; }
 
 signals:
     void found(DataFromDevice *dataFromDevice);
@@ -113,6 +118,21 @@ signals:
     // plain success (everything read and saved, or written and read back equal).
     void jobFinished(QString *outcome, bool *succeeded);
 
+    // Setup files. Once one is open, every read and change request is served
+    // from it instead of the unit, until it is closed.
+    // The file is open: its model (alive as long as the controller) and name.
+    void setupFileOpened(DataFromDevice *model, QString *name);
+    // After every change and every save: the file's name and whether it has
+    // changes that are not saved.
+    void setupFileChanged(QString *name, bool *unsaved);
+    // The file was closed: the unit's model again, or nullptr without a unit.
+    void setupFileClosed(DataFromDevice *unitModel);
+    // A file could not be opened, saved or imported; the text says why.
+    void setupFileProblem(QString *message);
+    // What COMPARE WITH UNIT found, one line per difference; empty when the
+    // unit holds what the file holds.
+    void comparisonReady(QStringList *differences);
+
 public slots:
     void searchDevice();
     void getDeviceInfo();
@@ -135,6 +155,24 @@ public slots:
     void restoreAll(QString *filePath);
     // The same, writing every value of the file whether the unit holds it or not.
     void restoreAllEveryValue(QString *filePath);
+
+    void openSetupFile(QString *filePath);
+    // What a unit holds after a factory reset, as a new file without a name.
+    void newSetupFile();
+    // The unit's whole setup as a new file without a name.
+    void setupFromUnit();
+    // Saves the open file, under `filePath` when it is given and not empty.
+    void saveSetupFile(QString *filePath);
+    void closeSetupFile();
+    void compareWithUnit();
+    // Makes the unit hold the open file, as a restore does.
+    void sendSetupToUnit();
+    // One bank (with its presets) or one MIDI device of what the pages edit,
+    // to and from a file of its own.
+    void exportBank(int *bankNumber, QString *filePath);
+    void importBank(QString *filePath, int *bankNumber);
+    void exportMidiDevice(int *midiDeviceNumber, QString *filePath);
+    void importMidiDevice(QString *filePath, int *midiDeviceNumber);
 
     void changeBankName(QString *bankName, int *bankNumber);
     void changePresetName(QString *presetName, int *bankNumber, int *presetNumber);
@@ -221,11 +259,22 @@ private:
     void emitBankAndPresetData(std::unique_ptr<int> &bankNumber);
     void emitProgress(int sent, int total);
     UnitJob::Progress jobProgressReporter();
-    void finishJob(const QString &job, const JobOutcome &outcome);
+    void finishJob(const QString &job, const JobOutcome &outcome,
+                   const QString &completeText = QString());
+    void refreshPages(DataFromDevice *model);
+    void adoptSetupFile(const UnitBackup &setup, const QString &path, bool unsaved);
+    void announceSetupFile();
+    // The records of an import, written to whatever the pages edit.
+    void importInto(const QString &job, const std::optional<UnitBackup> &target,
+                    const RecordSet &records, const QStringList &problems);
     void restore(QString *filePath, bool everyValue);
 
+    // The model the pages show: the unit's, or the open setup file's.
     DataFromDevice *dataFromDevice = nullptr;
+    DataFromDevice *unitModel = nullptr;
     KELTRA *deviceProxy = nullptr;
+    std::unique_ptr<SetupFileUnit> setupFile;
+    QString setupFilePath;
     RecordEditor editor;
 
     // Every model this controller created; pages may still read a model that

@@ -17,7 +17,7 @@ QString listed(const QStringList &entries)
 
 } // namespace
 
-QString JobOutcome::text(const QString &job) const
+QString JobOutcome::text(const QString &job, const QString &complete) const
 {
     const QString progress = QString("%1 OF %2 EXCHANGES").arg(done).arg(total);
     switch (status) {
@@ -31,7 +31,7 @@ QString JobOutcome::text(const QString &job) const
         if (!warnings.isEmpty())
             return QString("%1 COMPLETE, BUT THE UNIT REPORTED VALUES A RESTORE WILL REFUSE:\n%2")
                 .arg(job, listed(warnings));
-        return QString("%1 COMPLETE").arg(job) + keptIn(job);
+        return (complete.isEmpty() ? QString("%1 COMPLETE").arg(job) : complete) + keptIn(job);
     case Cancelled:
         return QString("%1 CANCELLED AT %2 AFTER %3").arg(job, position.toUpper(), progress) +
                rollbackText(job);

@@ -25,8 +25,9 @@ struct JobOutcome
         RollbackFailed,    // the unit may hold part of the job; see `snapshotPath`
     };
 
-    // The outcome as the user reads it; `job` is "BACKUP", "RESTORE" and the like.
-    QString text(const QString &job) const;
+    // The outcome as the user reads it; `job` is "BACKUP", "RESTORE" and the
+    // like. `complete` words a plain success in place of "<job> COMPLETE".
+    QString text(const QString &job, const QString &complete = QString()) const;
     // The message the device controller reports for a failure that cost the
     // link ("Receiving timeout"), so the window starts a new search.
     bool linkLost() const { return status == Failed && message == "Receiving timeout"; }

@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <QSerialPortInfo>
 #include <QString>
-#include <QThread>
 #include <QStringList>
+#include <QThread>
 
 #include <atomic>
 #include <functional>

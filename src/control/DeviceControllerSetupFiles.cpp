@@ -1,0 +1,276 @@
+// The setup-file requests of the device controller: a file opened, made or
+// read from the unit is edited through the very requests the unit is (the
+// controller's unit() is then the file), saved, compared with the unit and
+// sent to it; banks and MIDI devices travel to and from files of their own.
+
+#include "control/DeviceController.h"
+
+#include "control/BackupJob.h"
+#include "control/DataFromDevice.h"
+#include "control/ModelLocker.h"
+#include "control/RestoreJob.h"
+#include "control/SetupDifferences.h"
+#include "control/SetupFile.h"
+#include "control/SetupPiece.h"
+#include "device/KELTRA.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace {
+
+template <typename T>
+T take(T *pointer)
+{
+    std::unique_ptr<T> owned(pointer);
+    return owned ? *owned : T{};
+}
+
+template <typename Record>
+void put(Record *&slot, const Record &record)
+{
+    delete slot;
+    slot = new Record(record);
+}
+
+// A model holding every record of `setup`, as the pages expect after reads.
+void fill(DataFromDevice &model, const UnitBackup &setup)
+{
+    ModelLocker locker(model.lock, ModelLocker::Write);
+    put(model.deviceInfo, setup.deviceInfo);
+    for (int bank = 0; bank < UnitLayout::banks; ++bank) {
+        put(model.banks[bank], setup.bank(bank));
+        for (int preset = 0; preset < UnitLayout::presetsPerBank; ++preset)
+            put(model.presets[bank][preset], setup.preset(bank, preset));
+    }
+    for (int number = 1; number <= UnitLayout::midiDevices; ++number)
+        put(model.midiDevices[number - 1], setup.midiDevice(number));
+    put(model.settings, setup.settings);
+    put(model.switchOut, setup.switchOut);
+    put(model.midiIn, setup.midiIn);
+    put(model.expressionPedal, setup.expressionPedal);
+}
+
+} // namespace
+
+void DeviceController::adoptSetupFile(const UnitBackup &setup, const QString &path, bool unsaved)
+{
+    setupFile = std::make_unique<SetupFileUnit>(setup);
+    setupFilePath = path;
+    auto model = std::make_unique<DataFromDevice>();
+    fill(*model, setup);
+    dataFromDevice = model.get();
+    models.push_back(std::move(model));
+    setupFileWanted = true;
+    if (!unsaved)
+        setupFile->markSaved();
+    emit setupFileOpened(dataFromDevice, new QString(SetupFile::displayName(path)));
+    // A new file is unsaved from its first moment.
+    if (unsaved)
+        emit setupFileChanged(new QString(SetupFile::displayName(path)), new bool(true));
+    // Without a unit the search goes on, now beside the file.
+    if (!deviceProxy)
+        searchDevice();
+}
+
+void DeviceController::announceSetupFile()
+{
+    if (setupFile)
+        emit setupFileChanged(new QString(SetupFile::displayName(setupFilePath)),
+                              new bool(setupFile->isChanged() || setupFilePath.isEmpty()));
+}
+
+void DeviceController::openSetupFile(QString *filePath)
+{
+    Q_ASSERT(onWorker());
+    const QString path = take(filePath);
+    QStringList problems;
+    const std::optional<UnitBackup> setup = SetupFile::open(path, problems);
+    if (!setup) {
+        emit setupFileProblem(new QString(QString("%1 CANNOT BE OPENED:\n%2")
+                                              .arg(QDir::toNativeSeparators(path))
+                                              .arg(problems.join('\n'))));
+        setupFileWanted = setupFile != nullptr;
+        if (!setupFile && !deviceProxy)
+            searchDevice();
+        return;
+    }
+    adoptSetupFile(*setup, path, false);
+}
+
+void DeviceController::newSetupFile()
+{
+    Q_ASSERT(onWorker());
+    adoptSetupFile(SetupFile::factorySetup(), QString(), true);
+}
+
+void DeviceController::setupFromUnit()
+{
+    Q_ASSERT(onWorker());
+    if (!deviceProxy) {
+        emit deviceNotConnected();
+        return;
+    }
+    jobCancelled = false;
+    BackupJob job(*deviceProxy, jobCancelled, jobProgressReporter());
+    const JobOutcome outcome = job.read(unitModel);
+    finishJob(QStringLiteral("GET FROM UNIT"), outcome);
+    if (outcome.status == JobOutcome::Completed)
+        adoptSetupFile(job.backup(), QString(), true);
+}
+
+void DeviceController::saveSetupFile(QString *filePath)
+{
+    Q_ASSERT(onWorker());
+    const QString given = take(filePath);
+    if (!setupFile)
+        return;
+    const QString path = given.isEmpty() ? setupFilePath : given;
+    QString error;
+    if (path.isEmpty() || !SetupFile::save(path, setupFile->image(), error)) {
+        emit setupFileProblem(
+            new QString(QString("%1 NOT SAVED: %2").arg(QDir::toNativeSeparators(path), error)));
+        return;
+    }
+    setupFilePath = path;
+    setupFile->markSaved();
+    announceSetupFile();
+}
+
+void DeviceController::closeSetupFile()
+{
+    Q_ASSERT(onWorker());
+    if (!setupFile)
+        return;
+    setupFile.reset();
+    setupFilePath.clear();
+    setupFileWanted = false;
+    dataFromDevice = unitModel;
+    emit setupFileClosed(deviceProxy ? unitModel : nullptr);
+    if (deviceProxy)
+        refreshPages(unitModel);
+    else
+        searchDevice();
+}
+
+void DeviceController::compareWithUnit()
+{
+    Q_ASSERT(onWorker());
+    if (!deviceProxy || !setupFile) {
+        emit deviceNotConnected();
+        return;
+    }
+    jobCancelled = false;
+    BackupJob job(*deviceProxy, jobCancelled, jobProgressReporter());
+    const JobOutcome outcome = job.read(unitModel);
+    if (outcome.status != JobOutcome::Completed) {
+        finishJob(QStringLiteral("COMPARE"), outcome);
+        return;
+    }
+    emit comparisonReady(
+        new QStringList(SetupDifferences::between(job.backup(), setupFile->image())));
+}
+
+void DeviceController::sendSetupToUnit()
+{
+    Q_ASSERT(onWorker());
+    if (!deviceProxy || !setupFile) {
+        emit deviceNotConnected();
+        return;
+    }
+    jobCancelled = false;
+    RestoreJob job(*deviceProxy, jobCancelled, jobProgressReporter());
+    if (!snapshotFolder.isEmpty())
+        job.setSnapshotFolder(snapshotFolder);
+    finishJob(QStringLiteral("SEND"), job.run(setupFile->image(), unitModel),
+              QStringLiteral("UNIT MATCHES FILE"));
+}
+
+void DeviceController::exportBank(int *bankNumber, QString *filePath)
+{
+    Q_ASSERT(onWorker());
+    const int bank = take(bankNumber);
+    const QString path = take(filePath);
+    if (!unit()) {
+        emit deviceNotConnected();
+        return;
+    }
+    jobCancelled = false;
+    BackupJob job(*unit(), jobCancelled, jobProgressReporter());
+    const JobOutcome outcome = job.read(RecordSet::bankWithPresets(bank), dataFromDevice);
+    QString error;
+    if (outcome.status == JobOutcome::Completed &&
+        !SetupPiece::saveBank(path, job.backup(), bank, error))
+        emit setupFileProblem(
+            new QString(QString("%1 NOT SAVED: %2").arg(QDir::toNativeSeparators(path), error)));
+    finishJob(QStringLiteral("EXPORT"), outcome);
+}
+
+void DeviceController::exportMidiDevice(int *midiDeviceNumber, QString *filePath)
+{
+    Q_ASSERT(onWorker());
+    const int number = take(midiDeviceNumber);
+    const QString path = take(filePath);
+    if (!unit()) {
+        emit deviceNotConnected();
+        return;
+    }
+    RecordSet records;
+    records.addMidiDevice(number);
+    jobCancelled = false;
+    BackupJob job(*unit(), jobCancelled, jobProgressReporter());
+    const JobOutcome outcome = job.read(records, dataFromDevice);
+    QString error;
+    if (outcome.status == JobOutcome::Completed &&
+        !SetupPiece::saveMidiDevice(path, job.backup(), number, error))
+        emit setupFileProblem(
+            new QString(QString("%1 NOT SAVED: %2").arg(QDir::toNativeSeparators(path), error)));
+    finishJob(QStringLiteral("EXPORT"), outcome);
+}
+
+void DeviceController::importBank(QString *filePath, int *bankNumber)
+{
+    Q_ASSERT(onWorker());
+    const QString path = take(filePath);
+    const int bank = take(bankNumber);
+    QStringList problems;
+    const std::optional<UnitBackup> target =
+        SetupPiece::loadBank(path, UnitBackup(), bank, problems);
+    importInto(QStringLiteral("IMPORT"), target, RecordSet::bankWithPresets(bank), problems);
+}
+
+void DeviceController::importMidiDevice(QString *filePath, int *midiDeviceNumber)
+{
+    Q_ASSERT(onWorker());
+    const QString path = take(filePath);
+    const int number = take(midiDeviceNumber);
+    QStringList problems;
+    const std::optional<UnitBackup> target =
+        SetupPiece::loadMidiDevice(path, UnitBackup(), number, problems);
+    RecordSet records;
+    records.addMidiDevice(number);
+    importInto(QStringLiteral("IMPORT"), target, records, problems);
+}
+
+// An import is a write job like a restore, on whatever the pages edit: on
+// the unit a transaction with its rollback, on a file a change of its records.
+void DeviceController::importInto(const QString &job, const std::optional<UnitBackup> &target,
+                                  const RecordSet &records, const QStringList &problems)
+{
+    if (!unit()) {
+        emit deviceNotConnected();
+        return;
+    }
+    if (!target) {
+        JobOutcome refused;
+        refused.status = JobOutcome::FileProblem;
+        refused.problems = problems;
+        finishJob(job, refused);
+        return;
+    }
+    jobCancelled = false;
+    WriteJob write(*unit(), jobCancelled, jobProgressReporter());
+    finishJob(job, write.run(*target, records, dataFromDevice));
+    announceSetupFile();
+}

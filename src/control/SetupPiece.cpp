@@ -1,0 +1,111 @@
+#include "control/SetupPiece.h"
+
+#include "control/BackupFile.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+const char *const SetupPiece::bankFormat = "keltra-bank";
+const char *const SetupPiece::midiDeviceFormat = "keltra-midi-device";
+const int SetupPiece::formatVersion = 1;
+
+namespace {
+
+bool save(const QString &path, const char *format, const char *member, const QJsonObject &record,
+          QString &error)
+{
+    const QJsonObject document{
+        {"format", format}, {"version", SetupPiece::formatVersion}, {member, record}};
+    const QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// The piece's record, once the file is known to be one of `format`.
+std::optional<QJsonValue> load(const QString &path, const char *format, const char *member,
+                               QStringList &problems)
+{
+    problems.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        problems << QString("%1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray text = file.read(BackupFile::maxFileBytes + 1);
+    if (text.size() > BackupFile::maxFileBytes) {
+        problems << QString("%1: larger than %2 MiB, not a %3 file")
+                        .arg(path)
+                        .arg(BackupFile::maxFileBytes / (1024 * 1024))
+                        .arg(format);
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        problems << QString("not a JSON document: %1 at byte %2")
+                        .arg(parseError.errorString())
+                        .arg(parseError.offset);
+        return std::nullopt;
+    }
+    const QJsonObject root = document.object();
+    if (root.value("format").toString() != QLatin1String(format)) {
+        problems << QString("format: not a %1 file").arg(format);
+        return std::nullopt;
+    }
+    if (root.value("version").toDouble() != SetupPiece::formatVersion) {
+        problems << QString("version: not supported (expected %1)").arg(SetupPiece::formatVersion);
+        return std::nullopt;
+    }
+    if (!root.contains(member)) {
+        problems << QString("%1: missing").arg(member);
+        return std::nullopt;
+    }
+    return root.value(member);
+}
+
+} // namespace
+
+bool SetupPiece::saveBank(const QString &path, const UnitBackup &setup, int bank, QString &error)
+{
+    return save(path, bankFormat, "bank",
+                BackupFile::bankToJson(setup.bank(bank), &setup.preset(bank, 0)), error);
+}
+
+bool SetupPiece::saveMidiDevice(const QString &path, const UnitBackup &setup, int deviceNumber,
+                                QString &error)
+{
+    return save(path, midiDeviceFormat, "midiDevice",
+                BackupFile::midiDeviceToJson(setup.midiDevice(deviceNumber)), error);
+}
+
+std::optional<UnitBackup> SetupPiece::loadBank(const QString &path, const UnitBackup &into,
+                                               int bank, QStringList &problems)
+{
+    const std::optional<QJsonValue> record = load(path, bankFormat, "bank", problems);
+    if (!record)
+        return std::nullopt;
+    UnitBackup result = into;
+    if (!BackupFile::bankFromJson(*record, "bank", result.bank(bank), &result.preset(bank, 0),
+                                  problems))
+        return std::nullopt;
+    return result;
+}
+
+std::optional<UnitBackup> SetupPiece::loadMidiDevice(const QString &path, const UnitBackup &into,
+                                                     int deviceNumber, QStringList &problems)
+{
+    const std::optional<QJsonValue> record = load(path, midiDeviceFormat, "midiDevice", problems);
+    if (!record)
+        return std::nullopt;
+    UnitBackup result = into;
+    if (!BackupFile::midiDeviceFromJson(*record, "midiDevice", result.midiDevice(deviceNumber),
+                                        problems))
+        return std::nullopt;
+    return result;
+}
