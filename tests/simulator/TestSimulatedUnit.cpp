@@ -2,9 +2,11 @@
 
 #include "FrameChecksum.h"
 #include "SimulatedUnit.h"
+#include "StateFile.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -94,6 +96,48 @@ QJsonObject withChanges(QJsonObject state, const QJsonObject &changes)
     return root["root"].toObject();
 }
 
+// The lines of the state file that changes marks: "banks/5", "midiDevices/9"
+// (device 10) or "others".
+QStringList markedLines(const StateChanges &changes)
+{
+    QStringList lines;
+    for (std::size_t b = 0; b < changes.banks.size(); ++b) {
+        if (changes.banks[b]) {
+            lines << "banks/" + QString::number(b);
+        }
+    }
+    for (std::size_t i = 0; i < changes.midiDevices.size(); ++i) {
+        if (changes.midiDevices[i]) {
+            lines << "midiDevices/" + QString::number(i);
+        }
+    }
+    if (changes.others) {
+        lines << "others";
+    }
+    return lines;
+}
+
+// The same lines for the paths of the members a write changed.
+QStringList linesOf(const QJsonObject &changes)
+{
+    QStringList lines;
+    for (const QString &path : changes.keys()) {
+        const QStringList parts = path.split('/');
+        const bool ownLine = parts[0] == "banks" || parts[0] == "midiDevices";
+        const QString line = ownLine ? parts[0] + "/" + parts[1] : "others";
+        if (!lines.contains(line)) {
+            lines << line;
+        }
+    }
+    return lines;
+}
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 std::uint32_t referenceCrc32(const std::vector<unsigned char> &bytes)
 {
     std::uint32_t crc = 0xFFFFFFFFu;
@@ -133,6 +177,7 @@ private slots:
     void writes();
     void rejections_data();
     void rejections();
+    void stateFileSavedLineByLine();
     void injectedError();
     void firmwareInstalledOnRestart();
     void firmwareChunkRejections_data();
@@ -415,8 +460,9 @@ void TestSimulatedUnit::writes()
     Reply reply = exchange(unit, command);
     QCOMPARE(reply.status, 0);
     QCOMPARE(notation(reply.fields), QByteArray());
-    // Only a write that changes the state asks for it to be saved.
-    QCOMPARE(unit.takeSaveRequest(), !changes.isEmpty());
+    // Only a write that changes the state asks for it to be saved, and only
+    // for the lines of the state file that hold what it changed.
+    QCOMPARE(markedLines(unit.takeChanges()), linesOf(changes));
     QCOMPARE(unit.state().toJson(), withChanges(factoryJson, changes));
 }
 
@@ -497,7 +543,7 @@ void TestSimulatedUnit::rejections()
     Reply reply = exchange(unit, command);
     QCOMPARE(reply.status, number);
     QCOMPARE(notation(reply.fields), QByteArray());
-    QVERIFY(!unit.takeSaveRequest());
+    QVERIFY(!unit.takeChanges().any());
     QVERIFY(unit.state().toJsonText() == factoryText);
 
     Reply description = exchange(unit, "RET|A" + QByteArray::number(number));
@@ -508,6 +554,48 @@ void TestSimulatedUnit::rejections()
                                                              "\x1D"
                                                              "B" +
                                                              text);
+}
+
+// The state file written line by line after each command is the text of the
+// whole state written from scratch: every line a command changes is marked.
+void TestSimulatedUnit::stateFileSavedLineByLine()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state.json");
+    SimulatedUnit unit;
+    StateFile file(path, unit.state());
+    const QList<QByteArray> commands = {
+        "WBB|A0|BFIRST|C3",
+        "WBB|A99|BLAST",
+        "WBP|A5|B2|EA1^B1^C2^D2^E2^F2^G3|D2",
+        "WBP|A0|B7|GAA4~B9~C0|c10|nA10~B20~C1~D0~E127|D3",
+        "WBP|A99|B9|CEND",
+        "WMD|A1|BFIRST DEVICE",
+        "WMD|A10|FAWAH^B11|YA^B255|a20",
+        "WMI|A16|B3",
+        "WEP|C1|D5",
+        "WSO|D2",
+        "WOS|A2|L1",
+        "WBB|A5|BSAME",
+        "WBB|A5|BSAME",
+        "WBB|A5|C9",
+        "WFD|A1|B0102",
+        "WFD|C",
+        "WFD|D",
+        "WFD|D",
+        "WBP|A5|B2|CAFTER|D1",
+        "WMD|A5|C16",
+    };
+    for (const QByteArray &command : commands) {
+        exchange(unit, command);
+        QString error;
+        QVERIFY2(file.update(unit.state(), unit.takeChanges(), error), qPrintable(error));
+        QVERIFY2(fileContent(path) == QByteArray::fromStdString(unit.state().toJsonText()),
+                 command.constData());
+        QVERIFY(!QFile::exists(path + ".tmp"));
+    }
+    QCOMPARE(unit.state().firmware.installCount, 1);
+    QCOMPARE(unit.state().banks[99].name, std::string("LAST"));
 }
 
 void TestSimulatedUnit::injectedError()
@@ -529,17 +617,17 @@ void TestSimulatedUnit::firmwareInstalledOnRestart()
     SimulatedUnit unit;
     for (int k = 1; k <= 3; ++k) {
         QCOMPARE(exchange(unit, chunkCommand(k, image)).status, 0);
-        QVERIFY(!unit.takeSaveRequest());
+        QVERIFY(!unit.takeChanges().any());
     }
     QCOMPARE(unit.state().firmware.installCount, 0);
 
     QCOMPARE(exchange(unit, "WFD|C").status, 0);
-    QVERIFY(unit.takeSaveRequest());
+    QVERIFY(unit.takeChanges().any());
     QVERIFY(unit.state().firmware.staged);
     QCOMPARE(unit.state().deviceInfo.firmwareVersionMinor, 13);
 
     QCOMPARE(exchange(unit, "WFD|D").status, 0);
-    QVERIFY(unit.takeSaveRequest());
+    QVERIFY(unit.takeChanges().any());
     const UnitState::Firmware &f = unit.state().firmware;
     QCOMPARE(f.installedSize, 1124LL);
     QCOMPARE(f.installedCrc32, referenceCrc32(image));

@@ -33,6 +33,10 @@ PtyServer::PtyServer(SimulatedUnit &unit, const SimulatorOptions &options)
     : unit(unit)
     , options(options)
 {
+    if (!options.statePath.empty()) {
+        stateFile =
+            std::make_unique<StateFile>(QString::fromStdString(options.statePath), unit.state());
+    }
 }
 
 PtyServer::~PtyServer()
@@ -180,9 +184,7 @@ void PtyServer::handleFrame(const std::string &frame)
         return;
     }
     std::string reply = unit.handle(command);
-    if (unit.takeSaveRequest()) {
-        saveState();
-    }
+    saveState();
     journal.record(command, unit.lastStatus());
     bool corrupt = false;
     for (const CommandMatcher &matcher : options.corruptChecksumOn) {
@@ -252,20 +254,10 @@ bool PtyServer::writeAll(const char *data, std::size_t length)
 
 void PtyServer::saveState()
 {
-    if (options.statePath.empty()) {
-        return;
-    }
-    // A restore rewrites thousands of values the unit already holds; writing the
-    // file only when its text changes keeps such runs from waiting on the disk.
-    std::string text = unit.state().toJsonText();
-    if (text == savedText) {
-        return;
-    }
+    const StateChanges changes = unit.takeChanges();
     QString error;
-    if (!UnitState::writeText(QString::fromStdString(options.statePath), text, error)) {
+    if (stateFile && !stateFile->update(unit.state(), changes, error)) {
         std::fprintf(stderr, "keltra-sim: cannot save the state: %s\n",
                      error.toLocal8Bit().constData());
-        return;
     }
-    savedText = std::move(text);
 }

@@ -3,7 +3,9 @@
 #include "CommandJournal.h"
 #include "SimulatedUnit.h"
 #include "SimulatorOptions.h"
+#include "StateFile.h"
 
+#include <memory>
 #include <string>
 
 // Serves one simulated unit on a pseudo-terminal. The server owns the master
@@ -39,8 +41,8 @@ private:
     int masterFd = -1;
     int slaveFd = -1;
     std::string slaveName;
-    // The text last written to the state file.
-    std::string savedText;
+    // None without --state.
+    std::unique_ptr<StateFile> stateFile;
     bool linkPlaced = false;
     long long answered = 0;
 };

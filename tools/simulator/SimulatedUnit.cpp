@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -151,24 +152,24 @@ SimulatedUnit::SimulatedUnit(UnitState state)
 // when every field passed. Letters a group does not know are ignored, as are
 // those of read-only members.
 template <typename Record>
-std::vector<Field> SimulatedUnit::writeGroup(Record &group, const Fields &fields)
+std::vector<Field> SimulatedUnit::writeGroup(Record &group, const Fields &fields, bool &changed)
 {
-    Record changed = group;
+    Record copy = group;
     for (const Field &field : fields) {
-        RecordFields::take(field, changed);
+        RecordFields::take(field, copy);
     }
-    store(group, std::move(changed));
+    store(group, std::move(copy), changed);
     return {};
 }
 
 template <typename T>
-void SimulatedUnit::store(T &target, T changed)
+void SimulatedUnit::store(T &target, T copy, bool &changed)
 {
     // Most writes of a restore store what the unit already holds; only a real
-    // change is worth saving the whole state for.
-    if (!UnitState::same(target, changed)) {
-        target = std::move(changed);
-        saveRequested = true;
+    // change is worth saving for.
+    if (!UnitState::same(target, copy)) {
+        target = std::move(copy);
+        changed = true;
     }
 }
 
@@ -203,18 +204,28 @@ const SimulatedUnit::Command *SimulatedUnit::lookUp(const std::string &descripto
         {"RET", "A", [](U &u, const Fields &f) { return u.readErrorText(f); }},
         {"WBB", "A",
          [](U &u, const Fields &f) {
-             return u.writeGroup(u.unitState.banks[std::size_t(bankAddress(f))], f);
+             const std::size_t b = std::size_t(bankAddress(f));
+             return u.writeGroup(u.unitState.banks[b], f, u.changes.banks[b]);
          }},
         {"WBP", "AB", [](U &u, const Fields &f) { return u.writePreset(f); }},
         {"WMD", "A",
          [](U &u, const Fields &f) {
-             return u.writeGroup(u.unitState.midiDevices[std::size_t(deviceAddress(f) - 1)], f);
+             const std::size_t i = std::size_t(deviceAddress(f) - 1);
+             return u.writeGroup(u.unitState.midiDevices[i], f, u.changes.midiDevices[i]);
          }},
-        {"WMI", "", [](U &u, const Fields &f) { return u.writeGroup(u.unitState.midiIn, f); }},
+        {"WMI", "",
+         [](U &u, const Fields &f) {
+             return u.writeGroup(u.unitState.midiIn, f, u.changes.others);
+         }},
         {"WEP", "",
-         [](U &u, const Fields &f) { return u.writeGroup(u.unitState.expressionPedal, f); }},
+         [](U &u, const Fields &f) {
+             return u.writeGroup(u.unitState.expressionPedal, f, u.changes.others);
+         }},
         {"WSO", "", [](U &u, const Fields &f) { return u.writeSwitchOut(f); }},
-        {"WOS", "", [](U &u, const Fields &f) { return u.writeGroup(u.unitState.settings, f); }},
+        {"WOS", "",
+         [](U &u, const Fields &f) {
+             return u.writeGroup(u.unitState.settings, f, u.changes.others);
+         }},
         {"WFD", "A", [](U &u, const Fields &f) { return u.writeFirmware(f); }},
     };
     for (const Command &command : catalogue) {
@@ -237,11 +248,9 @@ void SimulatedUnit::injectError(CommandMatcher matcher, int number, std::string 
     injectedTexts[number] = std::move(text);
 }
 
-bool SimulatedUnit::takeSaveRequest()
+StateChanges SimulatedUnit::takeChanges()
 {
-    bool requested = saveRequested;
-    saveRequested = false;
-    return requested;
+    return std::exchange(changes, StateChanges());
 }
 
 std::string SimulatedUnit::replyFrame(unsigned long long frameID, int status, const Fields &fields)
@@ -358,15 +367,14 @@ Fields SimulatedUnit::writeSwitchOut(const Fields &fields)
     for (const Field &field : fields) {
         RecordFields::takeMember(field, 'A', switchOutput, outputs);
     }
-    store(unitState.switchOut, outputs);
+    store(unitState.switchOut, outputs, changes.others);
     return {};
 }
 
 Fields SimulatedUnit::writePreset(const Fields &fields)
 {
-    const int b = bankAddress(fields);
-    UnitState::Preset &target =
-        unitState.banks[std::size_t(b)].presets[std::size_t(presetAddress(fields))];
+    const std::size_t b = std::size_t(bankAddress(fields));
+    UnitState::Preset &target = unitState.banks[b].presets[std::size_t(presetAddress(fields))];
     UnitState::Preset preset = target;
     for (const Field &field : fields) {
         switch (field.descriptor) {
@@ -384,7 +392,7 @@ Fields SimulatedUnit::writePreset(const Fields &fields)
             break;
         }
     }
-    store(target, std::move(preset));
+    store(target, std::move(preset), changes.banks[b]);
     return {};
 }
 
@@ -399,11 +407,11 @@ Fields SimulatedUnit::writeFirmware(const Fields &fields)
     // for every chunk.
     if (RecordFields::find(fields, 'C')) {
         firmware.end(unitState.firmware);
-        saveRequested = true;
+        changes.others = true;
     }
     if (RecordFields::find(fields, 'D')) {
         firmware.restart(unitState);
-        saveRequested = true;
+        changes.others = true;
     }
     return {};
 }

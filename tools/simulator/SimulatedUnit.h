@@ -3,6 +3,7 @@
 #include "CommandMatcher.h"
 #include "FirmwareUpload.h"
 #include "ReceivedCommand.h"
+#include "StateChanges.h"
 #include "UnitState.h"
 #include "protocol/Field.h"
 
@@ -39,8 +40,9 @@ public:
 
     const UnitState &state() const { return unitState; }
     UnitState &state() { return unitState; }
-    // True once after every command that changed what a --state file holds.
-    bool takeSaveRequest();
+    // What the commands since the last call changed of what a --state file
+    // holds; nothing when they changed nothing.
+    StateChanges takeChanges();
     // The bytes of the last image a restart installed in this process.
     const std::vector<unsigned char> &installedImage() const { return firmware.installedImage(); }
 
@@ -74,20 +76,21 @@ private:
     // Each returns the fields of the reply.
     Fields readPreset(const Fields &fields) const;
     Fields readErrorText(const Fields &fields) const;
+    // changed is the flag in changes of the line that holds group.
     template <typename Record>
-    Fields writeGroup(Record &group, const Fields &fields);
+    Fields writeGroup(Record &group, const Fields &fields, bool &changed);
     Fields writeSwitchOut(const Fields &fields);
     Fields writePreset(const Fields &fields);
     Fields writeFirmware(const Fields &fields);
-    // Stores a changed copy of a part of the state and asks for a save when
-    // it differs.
+    // Stores a changed copy of a part of the state and, when it differs, sets
+    // the flag of its line in changes.
     template <typename T>
-    void store(T &target, T changed);
+    void store(T &target, T copy, bool &changed);
 
     UnitState unitState;
     std::vector<Injected> injected;
     std::map<int, std::string> injectedTexts;
-    bool saveRequested = false;
+    StateChanges changes;
     int status = 0;
     FirmwareUpload firmware;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -101,6 +102,17 @@ class StateWriter
 {
 public:
     std::string out;
+    // When set, the lines of the banks and MIDI devices are taken from here
+    // instead of being serialised.
+    const std::vector<std::string> *bankLines = nullptr;
+    const std::vector<std::string> *deviceLines = nullptr;
+
+    // At depth 1 a bank or MIDI device alone comes out as the whole state
+    // holds it, inside its top-level record.
+    explicit StateWriter(int depth = 0)
+        : depth(depth)
+    {
+    }
 
     void write(int value) { out += std::to_string(value); }
     void write(long long value) { out += std::to_string(value); }
@@ -170,18 +182,45 @@ private:
     void writeRecords(const List &records)
     {
         out += '[';
-        bool first = true;
+        std::size_t index = 0;
         for (const auto &record : records) {
-            if (!first) {
+            if (index > 0) {
                 out += ',';
             }
-            first = false;
             if (depth == 1) {
                 out += '\n';
+                writeLine(record, index);
+            } else {
+                write(record);
             }
-            write(record);
+            ++index;
         }
         out += ']';
+    }
+
+    // A record of a list at the top level, on a line of its own: banks and
+    // MIDI devices may come ready-made. The template serves the lists deeper
+    // down, which never get here but must compile.
+    template <typename Record>
+    void writeLine(const Record &record, std::size_t)
+    {
+        write(record);
+    }
+    void writeLine(const UnitState::Bank &bank, std::size_t b)
+    {
+        if (bankLines) {
+            out += (*bankLines)[b];
+        } else {
+            write(bank);
+        }
+    }
+    void writeLine(const UnitState::MidiDevice &device, std::size_t i)
+    {
+        if (deviceLines) {
+            out += (*deviceLines)[i];
+        } else {
+            write(device);
+        }
     }
 
     // Records open around the member being written; the top level is 1.
@@ -316,6 +355,21 @@ private:
     }
 };
 
+// Into text, replacing what it held but keeping its memory.
+void wholeText(const UnitState &state, const std::vector<std::string> *bankLines,
+               const std::vector<std::string> *deviceLines, std::string &text)
+{
+    StateWriter writer;
+    writer.bankLines = bankLines;
+    writer.deviceLines = deviceLines;
+    writer.out = std::move(text);
+    writer.out.clear();
+    writer.out.reserve(512 * 1024);
+    writer.write(state);
+    writer.out += '\n';
+    text = std::move(writer.out);
+}
+
 } // namespace
 
 UnitState::UnitState()
@@ -379,10 +433,28 @@ UnitState UnitState::initial()
 
 std::string UnitState::toJsonText() const
 {
-    StateWriter writer;
-    writer.out.reserve(512 * 1024);
-    writer.write(*this);
-    writer.out += '\n';
+    std::string text;
+    wholeText(*this, nullptr, nullptr, text);
+    return text;
+}
+
+void UnitState::toJsonText(const std::vector<std::string> &bankLines,
+                           const std::vector<std::string> &deviceLines, std::string &text) const
+{
+    wholeText(*this, &bankLines, &deviceLines, text);
+}
+
+std::string UnitState::toJsonLine(const Bank &bank)
+{
+    StateWriter writer(1);
+    writer.write(bank);
+    return writer.out;
+}
+
+std::string UnitState::toJsonLine(const MidiDevice &device)
+{
+    StateWriter writer(1);
+    writer.write(device);
     return writer.out;
 }
 

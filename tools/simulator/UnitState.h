@@ -301,6 +301,15 @@ public:
 
     // The JSON text that save() writes, and the same parsed.
     std::string toJsonText() const;
+    // The same text, into text, with the lines of the banks and MIDI devices
+    // given instead of serialised: bankLines[b] and deviceLines[d - 1] as
+    // toJsonLine() makes them. A writer that keeps the lines serialises again
+    // only the records a command changed; the other records are small. text
+    // keeps its memory, which spares a save the pages of a fresh 400 KB.
+    void toJsonText(const std::vector<std::string> &bankLines,
+                    const std::vector<std::string> &deviceLines, std::string &text) const;
+    static std::string toJsonLine(const Bank &bank);
+    static std::string toJsonLine(const MidiDevice &device);
     QJsonObject toJson() const;
     // Starts from the factory state and takes every member the object holds;
     // false with a message when a member has the wrong type or shape.
