@@ -9,6 +9,9 @@
 #include "control/FirmwareFile.h"
 #include "control/PortSearch.h"
 #include "control/RestoreJob.h"
+#include "control/SetupDifferences.h"
+#include "control/SetupPiece.h"
+#include "control/WriteJob.h"
 #include "device/FrameFactory.h"
 #include "device/KELTRA.h"
 #include "protocol/Connection.h"
@@ -42,7 +45,8 @@ enum ExitCode
 const unsigned int unitTimeoutMs = 2000;
 
 const char usage[] =
-    "Usage: keltra-cli [--port PATH] info | backup FILE | restore [--all] FILE | firmware FILE\n"
+    "Usage: keltra-cli [--port PATH] COMMAND\n"
+    "Commands:\n"
     "  info           show the unit's device information\n"
     "  backup FILE    save the whole configuration of the unit to FILE\n"
     "  restore FILE   make the unit hold the configuration in FILE: only what differs is\n"
@@ -50,6 +54,12 @@ const char usage[] =
     "                 earlier state back, which is also kept as a file\n"
     "  --all          write every value of FILE, whether the unit holds it or not\n"
     "  firmware FILE  upload the firmware image FILE (Ctrl+C stops it between chunks)\n"
+    "  diff FILE      list what differs between the unit and the setup file FILE;\n"
+    "                 exit 0 when they match, 1 when they differ, 2 on trouble\n"
+    "  export-bank N FILE, export-device N FILE\n"
+    "                 save bank N (0-99, with its presets) or MIDI device N (1-10)\n"
+    "  import-bank FILE N, import-device FILE N\n"
+    "                 write the bank or MIDI device in FILE to bank or device N\n"
     "  --port PATH    use this serial port instead of searching every port\n";
 
 std::atomic<bool> cancelRequested{false};
@@ -202,7 +212,8 @@ int finish(const char *job, const QString &file, const JobOutcome &outcome)
                 .arg(job, outcome.position, progress, outcome.message, rollbackNote(job, outcome)));
         return UnitFailed;
     case JobOutcome::FileProblem:
-        fail(qstrcmp(job, "restore") == 0
+        fail(qstrcmp(job, "restore") == 0 || qstrcmp(job, "diff") == 0 ||
+                     qstrcmp(job, "import") == 0
                  ? QString("%1 refused, nothing was sent: %2").arg(file, oneLine(outcome.problems))
                  : QString("%1 not saved: %2").arg(job, oneLine(outcome.problems)));
         return BadUsage;
@@ -284,6 +295,66 @@ void quietDebug(QtMsgType type, const QMessageLogContext &, const QString &messa
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
+// A bank (0 to 99) or a MIDI device (1 to 10) as typed.
+std::optional<int> slotNumber(const QString &text, bool device)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || (device ? !UnitLayout::isMidiDevice(n) : !UnitLayout::isBank(n)))
+        return std::nullopt;
+    return n;
+}
+
+// What differs between the unit and a setup file, one line each, as diff
+// exits: 0 the same, 1 different, 2 trouble.
+int diff(KELTRA &unit, const UnitBackup &file)
+{
+    ProgressLines progress("reading the unit");
+    BackupJob job(unit, cancelRequested, std::ref(progress));
+    const JobOutcome outcome = job.read();
+    if (outcome.status != JobOutcome::Completed) {
+        fail(
+            QString("reading the unit failed while %1: %2").arg(outcome.position, outcome.message));
+        return BadUsage;
+    }
+    const QStringList lines = SetupDifferences::between(job.backup(), file);
+    for (const QString &line : lines)
+        std::printf("%s\n", line.toUtf8().constData());
+    std::fprintf(stderr, "%d differences\n", int(lines.size()));
+    return lines.isEmpty() ? Success : UnitFailed;
+}
+
+int exportPiece(KELTRA &unit, bool device, int number, const QString &file)
+{
+    RecordSet records;
+    if (device)
+        records.addMidiDevice(number);
+    else
+        records.addBankWithPresets(number);
+    BackupJob job(unit, cancelRequested);
+    const JobOutcome outcome = job.read(records);
+    if (outcome.status != JobOutcome::Completed)
+        return finish("export", file, outcome);
+    QString error;
+    const bool saved = device ? SetupPiece::saveMidiDevice(file, job.backup(), number, error)
+                              : SetupPiece::saveBank(file, job.backup(), number, error);
+    if (!saved) {
+        fail(QString("%1 not saved: %2").arg(file, error));
+        return BadUsage;
+    }
+    std::fprintf(stderr, "%s %d saved in %s\n", device ? "MIDI device" : "bank", number,
+                 file.toLocal8Bit().constData());
+    return Success;
+}
+
+int importPiece(KELTRA &unit, const RecordSet &records, const UnitBackup &target,
+                const QString &file)
+{
+    ProgressLines progress("import");
+    WriteJob job(unit, cancelRequested, std::ref(progress));
+    return finish("import", file, job.run(target, records));
+}
+
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietDebug);
@@ -302,12 +373,20 @@ int main(int argc, char **argv)
     const bool everyValue = command == "restore" && args.value(1) == "--all";
     if (everyValue)
         args.removeAt(1);
-    const bool takesFile = command == "backup" || command == "restore" || command == "firmware";
-    if (!(command == "info" && args.size() == 1) && !(takesFile && args.size() == 2)) {
+    const bool takesFile =
+        command == "backup" || command == "restore" || command == "firmware" || command == "diff";
+    const bool exports = command == "export-bank" || command == "export-device";
+    const bool imports = command == "import-bank" || command == "import-device";
+    const bool device = command.endsWith("-device");
+    // export-* N FILE, import-* FILE N
+    const std::optional<int> slot = slotNumber(exports ? args.value(1) : args.value(2), device);
+    const bool pieceUsage = (exports || imports) && args.size() == 3 && slot;
+    if (!(command == "info" && args.size() == 1) && !(takesFile && args.size() == 2) &&
+        !pieceUsage) {
         std::fputs(usage, stderr);
         return BadUsage;
     }
-    const QString file = args.value(1);
+    const QString file = exports ? args.value(2) : args.value(1);
 
     // A bad file is refused before the unit is looked for.
     std::optional<std::vector<unsigned char>> image;
@@ -317,11 +396,20 @@ int main(int argc, char **argv)
             return BadUsage;
     }
     std::optional<UnitBackup> backup;
-    if (command == "restore") {
+    RecordSet pieceRecords;
+    if (command == "restore" || command == "diff" || imports) {
         QStringList problems;
-        backup = BackupFile::load(file, problems);
+        if (imports && device) {
+            backup = SetupPiece::loadMidiDevice(file, UnitBackup(), *slot, problems);
+            pieceRecords.addMidiDevice(*slot);
+        } else if (imports) {
+            backup = SetupPiece::loadBank(file, UnitBackup(), *slot, problems);
+            pieceRecords.addBankWithPresets(*slot);
+        } else {
+            backup = BackupFile::load(file, problems);
+        }
         if (!backup)
-            return finish("restore", file, [&] {
+            return finish(command == "diff" ? "diff" : "restore", file, [&] {
                 JobOutcome refused;
                 refused.status = JobOutcome::FileProblem;
                 refused.problems = problems;
@@ -332,7 +420,7 @@ int main(int argc, char **argv)
     QString foundOn;
     std::unique_ptr<KELTRA> unit = findUnit(port, foundOn);
     if (!unit)
-        return UnitFailed;
+        return command == "diff" ? BadUsage : UnitFailed;
     std::fprintf(stderr, "KELTRA on %s\n", foundOn.toLocal8Bit().constData());
 
     std::signal(SIGINT, requestCancel);
@@ -340,6 +428,12 @@ int main(int argc, char **argv)
         return info(*unit);
     if (command == "firmware")
         return firmware(*unit, *image);
+    if (command == "diff")
+        return diff(*unit, *backup);
+    if (exports)
+        return exportPiece(*unit, device, *slot, file);
+    if (imports)
+        return importPiece(*unit, pieceRecords, *backup, file);
     if (command == "backup") {
         ProgressLines progress("backup");
         BackupJob job(*unit, cancelRequested, std::ref(progress));

@@ -40,7 +40,9 @@ QString JobOutcome::text(const QString &job, const QString &complete) const
                    .arg(job, position.toUpper(), progress, message) +
                rollbackText(job);
     case FileProblem:
-        return QString(job == "RESTORE" ? "%1 REFUSED, NOTHING WAS SENT:\n%2" : "%1 NOT SAVED:\n%2")
+        // A job that saves a file could not save it; any other was given a bad file.
+        return QString(job == "BACKUP" || job == "EXPORT" ? "%1 NOT SAVED:\n%2"
+                                                          : "%1 REFUSED, NOTHING WAS SENT:\n%2")
             .arg(job, listed(problems));
     }
     return QString();

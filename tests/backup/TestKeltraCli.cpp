@@ -2,6 +2,7 @@
 #include "SimulatorProcess.h"
 #include "control/BackupFile.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void ctrlCStopsTheFirmwareUploadBetweenChunks();
+    void diffExitsAsDiffDoes();
+    void banksAndDevicesTravelThroughPieceFiles();
 };
 
 namespace {
@@ -251,6 +254,62 @@ void TestKeltraCli::ctrlCStopsTheFirmwareUploadBetweenChunks()
     QCOMPARE(after["firmware"].toObject()["installCount"],
              before["firmware"].toObject()["installCount"]);
     QCOMPARE(after["deviceInfo"], before["deviceInfo"]);
+}
+
+void TestKeltraCli::diffExitsAsDiffDoes()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    QTemporaryDir dir;
+    const QString own = dir.filePath("own.json");
+    QCOMPARE(cli({"--port", unit.portPath(), "backup", own}).exitCode, 0);
+
+    const Run same = cli({"--port", unit.portPath(), "diff", own});
+    QCOMPARE(same.exitCode, 0);
+    QCOMPARE(same.out, QString());
+
+    QStringList problems;
+    UnitBackup changed = *BackupFile::load(own, problems);
+    changed.preset(3, 2).name = "CHORUS";
+    changed.midiDevice(4).channel = 5;
+    const QString other = dir.filePath("other.json");
+    writeFile(other, BackupFile::toJson(changed));
+    const Run different = cli({"--port", unit.portPath(), "diff", other});
+    QCOMPARE(different.exitCode, 1);
+    QCOMPARE(different.out,
+             QString::fromUtf8("bank 3 preset 2: name \"OUTRO 3\" \u2192 \"CHORUS\"\n"
+                               "MIDI device 4: channel 4 \u2192 5\n"));
+
+    // Trouble: a bad file, no unit.
+    const QString bad = writeFile(dir.filePath("bad.json"), "{");
+    QCOMPARE(cli({"--port", unit.portPath(), "diff", bad}).exitCode, 2);
+    QCOMPARE(cli({"--port", "/nonexistent/keltra", "diff", own}).exitCode, 2);
+}
+
+void TestKeltraCli::banksAndDevicesTravelThroughPieceFiles()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    QTemporaryDir dir;
+    const QString bank = dir.filePath("bank.json");
+    const QString device = dir.filePath("device.json");
+    QCOMPARE(cli({"--port", unit.portPath(), "export-bank", "5", bank}).exitCode, 0);
+    QCOMPARE(cli({"--port", unit.portPath(), "export-device", "3", device}).exitCode, 0);
+    const Run toBank = cli({"--port", unit.portPath(), "import-bank", bank, "8"});
+    QVERIFY2(toBank.exitCode == 0, qPrintable(toBank.errorLines.join('\n')));
+    QVERIFY2(cli({"--port", unit.portPath(), "import-device", device, "9"}).exitCode == 0, "");
+
+    const QJsonObject state = unit.readState();
+    const QJsonArray banks = state["banks"].toArray();
+    QCOMPARE(banks[8].toObject()["name"], banks[5].toObject()["name"]);
+    QCOMPARE(banks[8].toObject()["presets"], banks[5].toObject()["presets"]);
+    const QJsonArray devices = state["midiDevices"].toArray();
+    QCOMPARE(devices[8].toObject()["controllers"], devices[2].toObject()["controllers"]);
+
+    // A slot outside the unit, or a piece of the other kind: bad usage, nothing written.
+    QCOMPARE(cli({"--port", unit.portPath(), "import-bank", bank, "100"}).exitCode, 2);
+    QCOMPARE(cli({"--port", unit.portPath(), "import-device", bank, "1"}).exitCode, 2);
+    QCOMPARE(unit.readState(), state);
 }
 
 QTEST_GUILESS_MAIN(TestKeltraCli)

@@ -22,6 +22,9 @@ ControllerRig::ControllerRig(QStringList simulatorArgs)
     qRegisterMetaType<QString *>("QString*");
     qRegisterMetaType<int *>("int*");
     qRegisterMetaType<FootswitchType *>("FootswitchType*");
+    qRegisterMetaType<bool *>("bool*");
+    qRegisterMetaType<QStringList *>("QStringList*");
+    qRegisterMetaType<DataFromDevice *>("DataFromDevice*");
 
     controller->moveToThread(&thread);
     toWorker->moveToThread(&thread);
@@ -47,6 +50,13 @@ ControllerRig::ControllerRig(QStringList simulatorArgs)
     relaySignal(&DeviceController::updateComplete);
     relaySignal(&DeviceController::updateFailed);
     relaySignal(&DeviceController::updateProgress);
+    relaySignal(&DeviceController::jobProgress);
+    relaySignal(&DeviceController::jobFinished);
+    relaySignal(&DeviceController::setupFileOpened);
+    relaySignal(&DeviceController::setupFileChanged);
+    relaySignal(&DeviceController::setupFileClosed);
+    relaySignal(&DeviceController::setupFileProblem);
+    relaySignal(&DeviceController::comparisonReady);
 
     const QMetaObject &meta = DeviceController::staticMetaObject;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
@@ -75,6 +85,26 @@ ControllerRig::ControllerRig(QStringList simulatorArgs)
         keep(sent);
         keep(total);
     });
+    QObject::connect(&relay, &DeviceController::jobProgress, [this](int *done, int *total) {
+        keep(done);
+        keep(total);
+    });
+    QObject::connect(&relay, &DeviceController::jobFinished,
+                     [this](QString *outcome, bool *succeeded) {
+                         keep(outcome);
+                         flags.emplace_back(succeeded);
+                     });
+    QObject::connect(&relay, &DeviceController::setupFileOpened,
+                     [this](DataFromDevice *, QString *name) { keep(name); });
+    QObject::connect(&relay, &DeviceController::setupFileChanged,
+                     [this](QString *name, bool *unsaved) {
+                         keep(name);
+                         flags.emplace_back(unsaved);
+                     });
+    QObject::connect(&relay, &DeviceController::setupFileProblem,
+                     [this](QString *text) { keep(text); });
+    QObject::connect(&relay, &DeviceController::comparisonReady,
+                     [this](QStringList *lines) { lists.emplace_back(lines); });
 }
 
 ControllerRig::~ControllerRig()

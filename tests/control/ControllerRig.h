@@ -19,6 +19,8 @@
 Q_DECLARE_METATYPE(QString *)
 Q_DECLARE_METATYPE(int *)
 Q_DECLARE_METATYPE(FootswitchType *)
+Q_DECLARE_METATYPE(bool *)
+Q_DECLARE_METATYPE(QStringList *)
 
 // A device controller on its own worker thread, wired the way the editor
 // wires it, and a simulated unit for it to find.
@@ -46,6 +48,9 @@ public:
     bool startUnit();
     void addPortName(const QString &portName) { controller->addPortName(portName); }
     void setSystemPortsProbed(bool probed) { controller->setSystemPortsProbed(probed); }
+    void setSnapshotFolder(const QString &folder) { controller->setSnapshotFolder(folder); }
+    // As the window does before it asks for a setup file.
+    void prepareForSetupFile() { controller->prepareForSetupFile(); }
     void startThread();
     // Starts everything and waits for `found`.
     bool connectToUnit(int timeoutMs = 5000);
@@ -90,4 +95,6 @@ private:
     std::vector<std::unique_ptr<QString>> strings;
     std::vector<std::unique_ptr<int>> numbers;
     std::vector<std::unique_ptr<FootswitchType>> types;
+    std::vector<std::unique_ptr<bool>> flags;
+    std::vector<std::unique_ptr<QStringList>> lists;
 };
