@@ -9,6 +9,7 @@
 #include "control/FirmwareFile.h"
 #include "control/PortSearch.h"
 #include "control/RestoreJob.h"
+#include "control/SetlistSheet.h"
 #include "control/SetupDifferences.h"
 #include "control/SetupPiece.h"
 #include "control/WriteJob.h"
@@ -21,9 +22,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSerialPortInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -60,6 +63,8 @@ const char usage[] =
     "                 save bank N (0-99, with its presets) or MIDI device N (1-10)\n"
     "  import-bank FILE N, import-device FILE N\n"
     "                 write the bank or MIDI device in FILE to bank or device N\n"
+    "  sheet PDF [SETUP]\n"
+    "                 print the setlist sheet of the unit, or of the setup file SETUP, to PDF\n"
     "  --port PATH    use this serial port instead of searching every port\n";
 
 std::atomic<bool> cancelRequested{false};
@@ -211,6 +216,9 @@ int finish(const char *job, const QString &file, const JobOutcome &outcome)
             QString("%1 failed while %2, %3: %4%5")
                 .arg(job, outcome.position, progress, outcome.message, rollbackNote(job, outcome)));
         return UnitFailed;
+    case JobOutcome::Conflict:
+        fail(QString("%1 refused, the unit changed: %2").arg(job, oneLine(outcome.differences)));
+        return UnitFailed;
     case JobOutcome::FileProblem:
         fail(qstrcmp(job, "restore") == 0 || qstrcmp(job, "diff") == 0 ||
                      qstrcmp(job, "import") == 0
@@ -355,10 +363,31 @@ int importPiece(KELTRA &unit, const RecordSet &records, const UnitBackup &target
     return finish("import", file, job.run(target, records));
 }
 
+int sheet(const QString &pdf, const UnitBackup &setup)
+{
+    QString error;
+    if (!SetlistSheet::write(pdf, setup, error)) {
+        fail(QString("%1 not saved: %2").arg(pdf, error));
+        return BadUsage;
+    }
+    std::fprintf(stderr, "setlist sheet saved in %s\n", pdf.toLocal8Bit().constData());
+    return Success;
+}
+
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietDebug);
-    QCoreApplication app(argc, argv);
+    // The sheet is drawn with fonts, which want a Gui application; without a
+    // display it draws offscreen.
+    const bool drawing = argc > 1 && std::find_if(argv + 1, argv + argc, [](const char *arg) {
+                                         return qstrcmp(arg, "sheet") == 0;
+                                     }) != argv + argc;
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        drawing ? std::make_unique<QGuiApplication>(argc, argv)
+                : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     QStringList args = app.arguments().mid(1);
     QString port;
     if (args.size() >= 2 && args[0] == "--port") {
@@ -381,10 +410,20 @@ int main(int argc, char **argv)
     // export-* N FILE, import-* FILE N
     const std::optional<int> slot = slotNumber(exports ? args.value(1) : args.value(2), device);
     const bool pieceUsage = (exports || imports) && args.size() == 3 && slot;
+    const bool sheetUsage = command == "sheet" && (args.size() == 2 || args.size() == 3);
     if (!(command == "info" && args.size() == 1) && !(takesFile && args.size() == 2) &&
-        !pieceUsage) {
+        !pieceUsage && !sheetUsage) {
         std::fputs(usage, stderr);
         return BadUsage;
+    }
+    if (command == "sheet" && args.size() == 3) {
+        QStringList problems;
+        const std::optional<UnitBackup> setup = BackupFile::load(args[2], problems);
+        if (!setup) {
+            fail(QString("%1: %2").arg(args[2], oneLine(problems)));
+            return BadUsage;
+        }
+        return sheet(args[1], *setup);
     }
     const QString file = exports ? args.value(2) : args.value(1);
 
@@ -430,6 +469,14 @@ int main(int argc, char **argv)
         return firmware(*unit, *image);
     if (command == "diff")
         return diff(*unit, *backup);
+    if (command == "sheet") {
+        ProgressLines progress("reading the unit");
+        BackupJob job(*unit, cancelRequested, std::ref(progress));
+        const JobOutcome outcome = job.read();
+        if (outcome.status != JobOutcome::Completed)
+            return finish("sheet", file, outcome);
+        return sheet(file, job.backup());
+    }
     if (exports)
         return exportPiece(*unit, device, *slot, file);
     if (imports)

@@ -83,72 +83,155 @@ void DeviceController::replaceRecord(Record *&slot, Record *record)
     slot = record;
 }
 
-// A change that went through refreshes every page showing its record.
+// A change that went through is a step of the history, and refreshes every
+// page showing its record.
 
-void DeviceController::editBank(std::unique_ptr<int> &bankNumber,
+void DeviceController::editBank(std::unique_ptr<int> &bankNumber, const QString &label,
                                 const std::function<void(BankData &)> &change)
 {
+    const int bank = *bankNumber;
+    RecordValues before, after;
     bool changed = false;
-    if (request([&] { changed = editor.bank(*bankNumber, change); }) && changed) {
+    if (request([&] {
+            changed = editor.bank(bank, [&](BankData &b) {
+                before.keepBank(bank, b);
+                change(b);
+                after.keepBank(bank, b);
+            });
+        }) &&
+        changed) {
+        remember({label, before, after});
         emitBankAndPresetData(bankNumber);
-        announceSetupFile();
     }
 }
 
 void DeviceController::editPreset(std::unique_ptr<int> &bankNumber, int preset,
+                                  const QString &label,
                                   const std::function<void(PresetData &)> &change)
 {
+    const int bank = *bankNumber;
+    RecordValues before, after;
     bool changed = false;
-    if (request([&] { changed = editor.preset(*bankNumber, preset, change); }) && changed) {
+    if (request([&] {
+            changed = editor.preset(bank, preset, [&](PresetData &p) {
+                before.keepPreset(bank, preset, p);
+                change(p);
+                after.keepPreset(bank, preset, p);
+            });
+        }) &&
+        changed) {
+        remember({label, before, after});
         emitBankAndPresetData(bankNumber);
-        announceSetupFile();
     }
 }
 
-void DeviceController::editMidiDevice(int deviceNumber,
+void DeviceController::editMidiDevice(int deviceNumber, const QString &label,
                                       const std::function<void(MidiDevice &)> &change)
 {
+    RecordValues before, after;
     bool changed = false;
-    if (request([&] { changed = editor.midiDevice(deviceNumber, change); }) && changed) {
+    if (request([&] {
+            changed = editor.midiDevice(deviceNumber, [&](MidiDevice &d) {
+                before.keepMidiDevice(deviceNumber, d);
+                change(d);
+                after.keepMidiDevice(deviceNumber, d);
+            });
+        }) &&
+        changed) {
+        remember({label, before, after});
         emit gotMidiDevicesData();
-        announceSetupFile();
     }
 }
 
-void DeviceController::editSettings(const std::function<void(Settings &)> &change)
+void DeviceController::editSettings(const QString &label,
+                                    const std::function<void(Settings &)> &change)
 {
+    RecordValues before, after;
     bool changed = false;
-    if (request([&] { changed = editor.settings(change); }) && changed) {
+    if (request([&] {
+            changed = editor.settings([&](Settings &s) {
+                before.keepSettings(s);
+                change(s);
+                after.keepSettings(s);
+            });
+        }) &&
+        changed) {
+        remember({label, before, after});
         emit gotSettings();
-        announceSetupFile();
     }
 }
 
-void DeviceController::editSwitchOut(const std::function<void(SwitchOutData &)> &change)
+void DeviceController::editSwitchOut(const QString &label,
+                                     const std::function<void(SwitchOutData &)> &change)
 {
+    RecordValues before, after;
     bool changed = false;
-    if (request([&] { changed = editor.switchOut(change); }) && changed) {
+    if (request([&] {
+            changed = editor.switchOut([&](SwitchOutData &o) {
+                before.keepSwitchOut(o);
+                change(o);
+                after.keepSwitchOut(o);
+            });
+        }) &&
+        changed) {
+        remember({label, before, after});
         emit gotSwitchOut();
-        announceSetupFile();
     }
 }
 
-void DeviceController::editMidiIn(const std::function<void(MidiInData &)> &change)
+void DeviceController::editMidiIn(const QString &label,
+                                  const std::function<void(MidiInData &)> &change)
 {
+    RecordValues before, after;
     bool changed = false;
-    if (request([&] { changed = editor.midiIn(change); }) && changed) {
+    if (request([&] {
+            changed = editor.midiIn([&](MidiInData &m) {
+                before.keepMidiIn(m);
+                change(m);
+                after.keepMidiIn(m);
+            });
+        }) &&
+        changed) {
+        remember({label, before, after});
         emit gotMidiIn();
-        announceSetupFile();
     }
 }
 
-void DeviceController::editExpressionPedal(const std::function<void(ExpressionPedalData &)> &change)
+void DeviceController::editExpressionPedal(const QString &label,
+                                           const std::function<void(ExpressionPedalData &)> &change)
 {
+    RecordValues before, after;
     bool changed = false;
-    if (request([&] { changed = editor.expressionPedal(change); }) && changed) {
+    if (request([&] {
+            changed = editor.expressionPedal([&](ExpressionPedalData &e) {
+                before.keepExpressionPedal(e);
+                change(e);
+                after.keepExpressionPedal(e);
+            });
+        }) &&
+        changed) {
+        remember({label, before, after});
         emit gotExpressionPedal();
-        announceSetupFile();
     }
+}
+
+void DeviceController::remember(HistoryStep step)
+{
+    history.record(std::move(step));
+    announceHistory();
+    announceSetupFile();
+}
+
+void DeviceController::forgetHistory()
+{
+    history.clear();
+    announceHistory();
+}
+
+void DeviceController::announceHistory()
+{
+    if (KELTRA_CONNECTED(historyChanged))
+        emit historyChanged(new QString(history.undoLabel()), new QString(history.redoLabel()));
 }
 
 void DeviceController::emitError(const QString &message)
@@ -264,6 +347,9 @@ bool DeviceController::connectTo(const PortSearch::Port &port)
     models.push_back(std::move(model));
     connectedPort = port;
     watchdog.start();
+    // A unit found again may hold anything: the steps were taken on another.
+    if (!setupFile)
+        forgetHistory();
     emit found(unitModel);
     return true;
 }
@@ -509,7 +595,11 @@ void DeviceController::restore(QString *filePath, bool everyValue)
     job.setEveryField(everyValue);
     if (!snapshotFolder.isEmpty())
         job.setSnapshotFolder(snapshotFolder);
-    finishJob(QStringLiteral("RESTORE"), job.run(*path, unitModel));
+    const JobOutcome outcome = job.run(*path, unitModel);
+    // Undone on the unit only while the pages edit the unit.
+    if (!setupFile)
+        rememberJob(QStringLiteral("RESTORE"), job, RecordSet::wholeUnit(), outcome);
+    finishJob(QStringLiteral("RESTORE"), outcome);
 }
 
 // A few hundred steps are plenty for a bar and cost the window little.

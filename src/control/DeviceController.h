@@ -1,9 +1,11 @@
 #pragma once
 
+#include "control/EditHistory.h"
 #include "control/PortSearch.h"
 #include "control/RecordEditor.h"
 #include "control/SetupFileUnit.h"
 #include "control/UnitJob.h"
+#include "control/WriteJob.h"
 #include "device/BankPresetChangeMode.h"
 #include "device/ClickProtection.h"
 #include "device/ControlChangeData.h"
@@ -133,6 +135,12 @@ signals:
     // unit holds what the file holds.
     void comparisonReady(QStringList *differences);
 
+    // The edit history changed: what an undo and a redo would do, by name
+    // ("RENAME BANK 3"), each empty when there is nothing to do.
+    void historyChanged(QString *undoLabel, QString *redoLabel);
+    // The model holds every bank's and preset's name (for finding them).
+    void gotAllNames();
+
 public slots:
     void searchDevice();
     void getDeviceInfo();
@@ -173,6 +181,24 @@ public slots:
     void importBank(QString *filePath, int *bankNumber);
     void exportMidiDevice(int *midiDeviceNumber, QString *filePath);
     void importMidiDevice(QString *filePath, int *midiDeviceNumber);
+
+    // The librarian: each is one write job on whatever the pages edit, only
+    // the fields that differ written, in one session, with rollback, and one
+    // step of the history.
+    // Every setting and the name, or only the settings (the target keeps its name).
+    void pastePreset(int *bankNumber, int *presetNumber, PresetData *preset, bool *settingsOnly);
+    void swapPresets(int *bankNumber, int *presetNumber, int *otherBank, int *otherPreset);
+    // The bank's name, wah pads and ten presets, `presets` ten of them.
+    void pasteBank(int *bankNumber, BankData *bank, QVector<PresetData> *presets);
+    void swapBanks(int *bankNumber, int *otherBank);
+    // The bank goes to another position, the banks between shift by one.
+    void moveBank(int *fromBank, int *toBank);
+    void undo();
+    void redo();
+    // Reads every bank and preset the model does not hold yet, in one session.
+    void readAllNames();
+    // The setlist sheet of whatever the pages edit, as a PDF.
+    void printSetlist(QString *filePath);
 
     void changeBankName(QString *bankName, int *bankNumber);
     void changePresetName(QString *presetName, int *bankNumber, int *presetNumber);
@@ -245,15 +271,30 @@ private:
     bool request(const std::function<void()> &operation);
     template <typename Record>
     void replaceRecord(Record *&slot, Record *record);
-    // One change of one record through the editor, then the refresh its pages wait for.
-    void editBank(std::unique_ptr<int> &bankNumber, const std::function<void(BankData &)> &change);
-    void editPreset(std::unique_ptr<int> &bankNumber, int preset,
+    // One change of one record through the editor, then its step in the
+    // history and the refresh its pages wait for.
+    void editBank(std::unique_ptr<int> &bankNumber, const QString &label,
+                  const std::function<void(BankData &)> &change);
+    void editPreset(std::unique_ptr<int> &bankNumber, int preset, const QString &label,
                     const std::function<void(PresetData &)> &change);
-    void editMidiDevice(int deviceNumber, const std::function<void(MidiDevice &)> &change);
-    void editSettings(const std::function<void(Settings &)> &change);
-    void editSwitchOut(const std::function<void(SwitchOutData &)> &change);
-    void editMidiIn(const std::function<void(MidiInData &)> &change);
-    void editExpressionPedal(const std::function<void(ExpressionPedalData &)> &change);
+    void editMidiDevice(int deviceNumber, const QString &label,
+                        const std::function<void(MidiDevice &)> &change);
+    void editSettings(const QString &label, const std::function<void(Settings &)> &change);
+    void editSwitchOut(const QString &label, const std::function<void(SwitchOutData &)> &change);
+    void editMidiIn(const QString &label, const std::function<void(MidiInData &)> &change);
+    void editExpressionPedal(const QString &label,
+                             const std::function<void(ExpressionPedalData &)> &change);
+    // A step done on whatever the pages edit joins the history.
+    void remember(HistoryStep step);
+    void forgetHistory();
+    void announceHistory();
+    // A job of many writes on whatever the pages edit, as one step; its
+    // outcome goes out as a job's.
+    void runWriteJob(const QString &label, const RecordSet &records,
+                     const WriteJob::Change &change);
+    void rememberJob(const QString &label, const WriteJob &job, const RecordSet &records,
+                     const JobOutcome &outcome);
+    void refreshRecords(const RecordSet &records);
 
     void emitError(const QString &message);
     void emitBankAndPresetData(std::unique_ptr<int> &bankNumber);
@@ -274,6 +315,7 @@ private:
     DataFromDevice *unitModel = nullptr;
     KELTRA *deviceProxy = nullptr;
     std::unique_ptr<SetupFileUnit> setupFile;
+    EditHistory history;
     QString setupFilePath;
     RecordEditor editor;
 

@@ -38,7 +38,7 @@ void DeviceController::changeBankName(QString *bankName, int *bankNumber)
     Q_ASSERT(onWorker());
     const std::string name = utf8(take(bankName));
     std::unique_ptr<int> bank(bankNumber);
-    editBank(bank, [&](BankData &b) {
+    editBank(bank, QString("RENAME BANK %1").arg(*bank), [&](BankData &b) {
         unit()->changeBankName(name, *bank);
         b.name = name;
     });
@@ -50,10 +50,11 @@ void DeviceController::changePresetName(QString *presetName, int *bankNumber, in
     const std::string name = utf8(take(presetName));
     std::unique_ptr<int> bank(bankNumber);
     const int preset = take(presetNumber);
-    editPreset(bank, preset, [&](PresetData &p) {
-        unit()->changePresetName(name, *bank, preset);
-        p.name = name;
-    });
+    editPreset(bank, preset, QString("RENAME BANK %1 PRESET %2").arg(*bank).arg(preset),
+               [&](PresetData &p) {
+                   unit()->changePresetName(name, *bank, preset);
+                   p.name = name;
+               });
 }
 
 void DeviceController::changeFootswitchFunction(FootswitchType *footswitchType, int *bankNumber,
@@ -63,10 +64,12 @@ void DeviceController::changeFootswitchFunction(FootswitchType *footswitchType, 
     const FootswitchType type = take(footswitchType);
     std::unique_ptr<int> bank(bankNumber);
     const int preset = take(presetNumber);
-    editPreset(bank, preset, [&](PresetData &p) {
-        unit()->changeFootswitchFunction(type, *bank, preset);
-        p.footswitchType = type;
-    });
+    editPreset(bank, preset,
+               QString("FOOTSWITCH FUNCTION OF BANK %1 PRESET %2").arg(*bank).arg(preset),
+               [&](PresetData &p) {
+                   unit()->changeFootswitchFunction(type, *bank, preset);
+                   p.footswitchType = type;
+               });
 }
 
 // The unit takes the buffer loop and the six loops together, with the type.
@@ -78,10 +81,11 @@ void DeviceController::changeLoopType(LoopType *loopType, int *bankNumber, int *
     std::unique_ptr<int> bank(bankNumber);
     const int preset = take(presetNumber);
     const int loop = take(loopNumber);
-    editPreset(bank, preset, [&](PresetData &p) {
-        p.loops.at(std::size_t(loop)) = type;
-        unit()->changeLoopType(p.bufferLoop, p.loops, *bank, preset, p.footswitchType);
-    });
+    editPreset(bank, preset, QString("LOOPS OF BANK %1 PRESET %2").arg(*bank).arg(preset),
+               [&](PresetData &p) {
+                   p.loops.at(std::size_t(loop)) = type;
+                   unit()->changeLoopType(p.bufferLoop, p.loops, *bank, preset, p.footswitchType);
+               });
 }
 
 void DeviceController::changeSwitchType(SwitchType *switchType, int *bankNumber, int *presetNumber,
@@ -92,10 +96,11 @@ void DeviceController::changeSwitchType(SwitchType *switchType, int *bankNumber,
     std::unique_ptr<int> bank(bankNumber);
     const int preset = take(presetNumber);
     const int index = take(switchNumber);
-    editPreset(bank, preset, [&](PresetData &p) {
-        p.switches.at(std::size_t(index)) = type;
-        unit()->changeSwitchType(p.switches, *bank, preset, p.footswitchType);
-    });
+    editPreset(bank, preset, QString("SWITCHES OF BANK %1 PRESET %2").arg(*bank).arg(preset),
+               [&](PresetData &p) {
+                   p.switches.at(std::size_t(index)) = type;
+                   unit()->changeSwitchType(p.switches, *bank, preset, p.footswitchType);
+               });
 }
 
 void DeviceController::changeBufferLoop(LoopType *loopType, int *bankNumber, int *presetNumber)
@@ -104,10 +109,11 @@ void DeviceController::changeBufferLoop(LoopType *loopType, int *bankNumber, int
     const LoopType type = take(loopType);
     std::unique_ptr<int> bank(bankNumber);
     const int preset = take(presetNumber);
-    editPreset(bank, preset, [&](PresetData &p) {
-        unit()->changeLoopType(type, p.loops, *bank, preset, p.footswitchType);
-        p.bufferLoop = type;
-    });
+    editPreset(bank, preset, QString("LOOPS OF BANK %1 PRESET %2").arg(*bank).arg(preset),
+               [&](PresetData &p) {
+                   unit()->changeLoopType(type, p.loops, *bank, preset, p.footswitchType);
+                   p.bufferLoop = type;
+               });
 }
 
 void DeviceController::changeProgramChangeNumber(int *bankNumber, int *presetNumber, int *index,
@@ -118,12 +124,14 @@ void DeviceController::changeProgramChangeNumber(int *bankNumber, int *presetNum
     const int preset = take(presetNumber);
     const int programIndex = take(index);
     const int programValue = take(value);
-    editPreset(bank, preset, [&](PresetData &p) {
-        unit()->changeProgramValue(*bank, preset, programIndex, programValue, p.footswitchType);
-        // The index is checked only here, after the unit has taken the command.
-        p.programChangeNumbers.at(std::size_t(programIndex)) =
-            static_cast<unsigned char>(programValue);
-    });
+    editPreset(bank, preset, QString("MIDI OF BANK %1 PRESET %2").arg(*bank).arg(preset),
+               [&](PresetData &p) {
+                   unit()->changeProgramValue(*bank, preset, programIndex, programValue,
+                                              p.footswitchType);
+                   // The index is checked only here, after the unit has taken the command.
+                   p.programChangeNumbers.at(std::size_t(programIndex)) =
+                       static_cast<unsigned char>(programValue);
+               });
 }
 
 void DeviceController::changePresetExpressionPedal(int *bankNumber, int *presetNumber,
@@ -133,10 +141,11 @@ void DeviceController::changePresetExpressionPedal(int *bankNumber, int *presetN
     std::unique_ptr<int> bank(bankNumber);
     const int preset = take(presetNumber);
     const PresetExpressionPedal pedal = take(expressionPedal);
-    editPreset(bank, preset, [&](PresetData &p) {
-        unit()->changePresetExpressionPedal(*bank, preset, pedal, p.footswitchType);
-        p.expressionPedal = pedal;
-    });
+    editPreset(bank, preset, QString("MIDI OF BANK %1 PRESET %2").arg(*bank).arg(preset),
+               [&](PresetData &p) {
+                   unit()->changePresetExpressionPedal(*bank, preset, pedal, p.footswitchType);
+                   p.expressionPedal = pedal;
+               });
 }
 
 void DeviceController::changeControlChangeData(int *bankNumber, int *presetNumber,
@@ -154,15 +163,16 @@ void DeviceController::changeControlChangeData(int *bankNumber, int *presetNumbe
         }
         delete controlChanges;
     }
-    editPreset(bank, preset, [&](PresetData &p) {
-        unit()->changeControlChangeData(*bank, preset, sent, p.footswitchType);
-        // 255 marks an entry the user cleared: the unit is told, the cache forgets it.
-        p.controlChanges.clear();
-        for (const ControlChangeData &change : sent) {
-            if (change.value != 255)
-                p.controlChanges.push_back(change);
-        }
-    });
+    editPreset(bank, preset, QString("MIDI OF BANK %1 PRESET %2").arg(*bank).arg(preset),
+               [&](PresetData &p) {
+                   unit()->changeControlChangeData(*bank, preset, sent, p.footswitchType);
+                   // 255 marks an entry the user cleared: the unit is told, the cache forgets it.
+                   p.controlChanges.clear();
+                   for (const ControlChangeData &change : sent) {
+                       if (change.value != 255)
+                           p.controlChanges.push_back(change);
+                   }
+               });
 }
 
 void DeviceController::changePresetWahPad1(int *bankNumber, WahPadAction *action)
@@ -170,7 +180,7 @@ void DeviceController::changePresetWahPad1(int *bankNumber, WahPadAction *action
     Q_ASSERT(onWorker());
     std::unique_ptr<int> bank(bankNumber);
     const WahPadAction value = take(action);
-    editBank(bank, [&](BankData &b) {
+    editBank(bank, QString("WAH PADS OF BANK %1").arg(*bank), [&](BankData &b) {
         unit()->changePresetWahPad1(*bank, value);
         b.wahPad1Action = value;
     });
@@ -181,7 +191,7 @@ void DeviceController::changePresetWahPad2(int *bankNumber, WahPadAction *action
     Q_ASSERT(onWorker());
     std::unique_ptr<int> bank(bankNumber);
     const WahPadAction value = take(action);
-    editBank(bank, [&](BankData &b) {
+    editBank(bank, QString("WAH PADS OF BANK %1").arg(*bank), [&](BankData &b) {
         unit()->changePresetWahPad2(*bank, value);
         b.wahPad2Action = value;
     });
@@ -192,7 +202,7 @@ void DeviceController::changePresetNumberWahPad1(int *bankNumber, int *presetNum
     Q_ASSERT(onWorker());
     std::unique_ptr<int> bank(bankNumber);
     const int preset = take(presetNumber);
-    editBank(bank, [&](BankData &b) {
+    editBank(bank, QString("WAH PADS OF BANK %1").arg(*bank), [&](BankData &b) {
         unit()->changePresetNumberWahPad1(*bank, preset);
         b.wahPad1PresetNumber = static_cast<unsigned char>(preset);
     });
@@ -203,7 +213,7 @@ void DeviceController::changePresetNumberWahPad2(int *bankNumber, int *presetNum
     Q_ASSERT(onWorker());
     std::unique_ptr<int> bank(bankNumber);
     const int preset = take(presetNumber);
-    editBank(bank, [&](BankData &b) {
+    editBank(bank, QString("WAH PADS OF BANK %1").arg(*bank), [&](BankData &b) {
         unit()->changePresetNumberWahPad2(*bank, preset);
         b.wahPad2PresetNumber = static_cast<unsigned char>(preset);
     });
@@ -216,7 +226,7 @@ void DeviceController::changeMidiDeviceName(QString *name, int *midiDeviceNumber
     Q_ASSERT(onWorker());
     const std::string deviceName = utf8(take(name));
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, [&](MidiDevice &d) {
+    editMidiDevice(device, QString("RENAME MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
         unit()->changeMidiDeviceName(deviceName, device);
         d.name = deviceName;
     });
@@ -227,7 +237,7 @@ void DeviceController::changeMidiDeviceChannel(int *channel, int *midiDeviceNumb
     Q_ASSERT(onWorker());
     const int value = take(channel);
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, [&](MidiDevice &d) {
+    editMidiDevice(device, QString("MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
         unit()->changeMidiDeviceChannel(value, device);
         d.channel = static_cast<unsigned char>(value);
     });
@@ -238,7 +248,7 @@ void DeviceController::changeSendCCFirst(bool *sendFirst, int *midiDeviceNumber)
     Q_ASSERT(onWorker());
     const bool value = take(sendFirst);
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, [&](MidiDevice &d) {
+    editMidiDevice(device, QString("MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
         unit()->changeSendCCFirst(value, device);
         d.sendFirstCC = value;
     });
@@ -249,7 +259,7 @@ void DeviceController::changeTapTempo(MidiDeviceTapTempo *tapTempo, int *midiDev
     Q_ASSERT(onWorker());
     const MidiDeviceTapTempo value = take(tapTempo);
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, [&](MidiDevice &d) {
+    editMidiDevice(device, QString("MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
         unit()->changeTapTempo(value, device);
         d.tapTempo = value;
     });
@@ -260,7 +270,7 @@ void DeviceController::changeTapController(int *controller, int *midiDeviceNumbe
     Q_ASSERT(onWorker());
     const int value = take(controller);
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, [&](MidiDevice &d) {
+    editMidiDevice(device, QString("MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
         unit()->changeTapController(value, device);
         d.tapController = static_cast<unsigned char>(value);
     });
@@ -271,7 +281,7 @@ void DeviceController::changeTapControllerValue(int *value, int *midiDeviceNumbe
     Q_ASSERT(onWorker());
     const int sent = take(value);
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, [&](MidiDevice &d) {
+    editMidiDevice(device, QString("MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
         unit()->changeTapControllerValue(sent, device);
         d.tapControllerValue = static_cast<unsigned char>(sent);
     });
@@ -282,7 +292,7 @@ void DeviceController::changeNoteNumber(int *note, int *midiDeviceNumber)
     Q_ASSERT(onWorker());
     const int value = take(note);
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, [&](MidiDevice &d) {
+    editMidiDevice(device, QString("MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
         unit()->changeNoteNumber(value, device);
         d.noteNumber = static_cast<unsigned char>(value);
     });
@@ -293,7 +303,7 @@ void DeviceController::changeNoteType(TapTempoNote *noteType, int *midiDeviceNum
     Q_ASSERT(onWorker());
     const TapTempoNote value = take(noteType);
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, [&](MidiDevice &d) {
+    editMidiDevice(device, QString("MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
         unit()->changeNoteType(value, device);
         d.noteType = value;
     });
@@ -322,24 +332,25 @@ void DeviceController::controllersNamesOrNumberChanged(int *midiDeviceNumber,
         }
         delete numbers;
     }
-    editMidiDevice(device, [&](MidiDevice &d) {
-        std::vector<std::string> sentNames;
-        std::vector<int> sentNumbers;
-        for (std::size_t i = 0; i < d.controllers.size(); ++i) {
-            // The unit takes all twenty controllers together; a shorter list
-            // would leave slots undefined, so it is refused before sending.
-            if (i >= nameValues.size() || i >= numberValues.size() || !nameValues[i] ||
-                !numberValues[i])
-                throw std::invalid_argument("controller list needs 20 names and numbers");
-            sentNames.push_back(utf8(*nameValues[i]));
-            sentNumbers.push_back(*numberValues[i]);
-        }
-        unit()->changeControllersNamesAndNumbers(sentNames, sentNumbers, device);
-        for (std::size_t i = 0; i < d.controllers.size(); ++i) {
-            d.controllers[i].name = sentNames[i];
-            d.controllers[i].number = static_cast<unsigned char>(sentNumbers[i]);
-        }
-    });
+    editMidiDevice(
+        device, QString("CONTROLLERS OF MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
+            std::vector<std::string> sentNames;
+            std::vector<int> sentNumbers;
+            for (std::size_t i = 0; i < d.controllers.size(); ++i) {
+                // The unit takes all twenty controllers together; a shorter list
+                // would leave slots undefined, so it is refused before sending.
+                if (i >= nameValues.size() || i >= numberValues.size() || !nameValues[i] ||
+                    !numberValues[i])
+                    throw std::invalid_argument("controller list needs 20 names and numbers");
+                sentNames.push_back(utf8(*nameValues[i]));
+                sentNumbers.push_back(*numberValues[i]);
+            }
+            unit()->changeControllersNamesAndNumbers(sentNames, sentNumbers, device);
+            for (std::size_t i = 0; i < d.controllers.size(); ++i) {
+                d.controllers[i].name = sentNames[i];
+                d.controllers[i].number = static_cast<unsigned char>(sentNumbers[i]);
+            }
+        });
 }
 
 // Global settings changes
@@ -348,7 +359,7 @@ void DeviceController::changeLoopsSplit(bool *loopsSplit)
 {
     Q_ASSERT(onWorker());
     const bool value = take(loopsSplit);
-    editSettings([&](Settings &s) {
+    editSettings(QStringLiteral("SETTINGS"), [&](Settings &s) {
         unit()->changeLoopsSplit(value);
         s.loopsSplit = value;
     });
@@ -358,7 +369,7 @@ void DeviceController::changeKeyboardType(KeyboardType *keyboardType)
 {
     Q_ASSERT(onWorker());
     const KeyboardType value = take(keyboardType);
-    editSettings([&](Settings &s) {
+    editSettings(QStringLiteral("SETTINGS"), [&](Settings &s) {
         unit()->changeKeyboardType(value);
         s.keyboardType = value;
     });
@@ -368,7 +379,7 @@ void DeviceController::changeClickProtection(ClickProtection *clickProtection)
 {
     Q_ASSERT(onWorker());
     const ClickProtection value = take(clickProtection);
-    editSettings([&](Settings &s) {
+    editSettings(QStringLiteral("SETTINGS"), [&](Settings &s) {
         unit()->changeClickProtection(value);
         s.clickProtection = value;
     });
@@ -378,7 +389,7 @@ void DeviceController::changeOneTimeMidiModeSend(bool *oneTimeMidiModeSend)
 {
     Q_ASSERT(onWorker());
     const bool value = take(oneTimeMidiModeSend);
-    editSettings([&](Settings &s) {
+    editSettings(QStringLiteral("SETTINGS"), [&](Settings &s) {
         unit()->changeOneTimeMidiModeSend(value);
         s.oneTimeModeMidiSend = value;
     });
@@ -388,7 +399,7 @@ void DeviceController::changeRecallUserBanksOnly(bool *recallUserBanksOnly)
 {
     Q_ASSERT(onWorker());
     const bool value = take(recallUserBanksOnly);
-    editSettings([&](Settings &s) {
+    editSettings(QStringLiteral("SETTINGS"), [&](Settings &s) {
         unit()->changeRecallUserBanksOnly(value);
         s.recallUsersBankOnly = value;
     });
@@ -398,7 +409,7 @@ void DeviceController::changeBankPresetChangeMode(BankPresetChangeMode *mode)
 {
     Q_ASSERT(onWorker());
     const BankPresetChangeMode value = take(mode);
-    editSettings([&](Settings &s) {
+    editSettings(QStringLiteral("SETTINGS"), [&](Settings &s) {
         unit()->changeBankPresetChangeMode(value);
         s.bankPresetChangeMode = value;
     });
@@ -408,7 +419,7 @@ void DeviceController::changePresetChangeName(PresetChangeName *presetChangeName
 {
     Q_ASSERT(onWorker());
     const PresetChangeName value = take(presetChangeName);
-    editSettings([&](Settings &s) {
+    editSettings(QStringLiteral("SETTINGS"), [&](Settings &s) {
         unit()->changePresetChangeName(value);
         s.presetChangeName = value;
     });
@@ -418,7 +429,7 @@ void DeviceController::changeWahPad1(WahPadSetting *setting)
 {
     Q_ASSERT(onWorker());
     const WahPadSetting value = take(setting);
-    editSettings([&](Settings &s) {
+    editSettings(QStringLiteral("SETTINGS"), [&](Settings &s) {
         unit()->changeWahPad1(value);
         s.wahPad1 = value;
     });
@@ -428,7 +439,7 @@ void DeviceController::changeWahPad2(WahPadSetting *setting)
 {
     Q_ASSERT(onWorker());
     const WahPadSetting value = take(setting);
-    editSettings([&](Settings &s) {
+    editSettings(QStringLiteral("SETTINGS"), [&](Settings &s) {
         unit()->changeWahPad2(value);
         s.wahPad2 = value;
     });
@@ -438,7 +449,7 @@ void DeviceController::changeChannel(int *channel)
 {
     Q_ASSERT(onWorker());
     const int value = take(channel);
-    editMidiIn([&](MidiInData &m) {
+    editMidiIn(QStringLiteral("MIDI IN"), [&](MidiInData &m) {
         unit()->changeChannel(value);
         m.channel = static_cast<unsigned char>(value);
     });
@@ -448,7 +459,7 @@ void DeviceController::changeCCFunction(MidiInCCFunction *function)
 {
     Q_ASSERT(onWorker());
     const MidiInCCFunction value = take(function);
-    editMidiIn([&](MidiInData &m) {
+    editMidiIn(QStringLiteral("MIDI IN"), [&](MidiInData &m) {
         unit()->changeCCFunction(value);
         m.ccFunction = value;
     });
@@ -458,7 +469,7 @@ void DeviceController::changePCFunction(MidiInPCFunction *function)
 {
     Q_ASSERT(onWorker());
     const MidiInPCFunction value = take(function);
-    editMidiIn([&](MidiInData &m) {
+    editMidiIn(QStringLiteral("MIDI IN"), [&](MidiInData &m) {
         unit()->changePCFunction(value);
         m.pcFunction = value;
     });
@@ -468,7 +479,7 @@ void DeviceController::changePeriod(ExpressionPedalPeriod *period)
 {
     Q_ASSERT(onWorker());
     const ExpressionPedalPeriod value = take(period);
-    editExpressionPedal([&](ExpressionPedalData &e) {
+    editExpressionPedal(QStringLiteral("EXPRESSION PEDAL"), [&](ExpressionPedalData &e) {
         unit()->changePeriod(value);
         e.period = value;
     });
@@ -478,7 +489,7 @@ void DeviceController::changeCharacteristic(ExpressionPedalCharacteristic *chara
 {
     Q_ASSERT(onWorker());
     const ExpressionPedalCharacteristic value = take(characteristic);
-    editExpressionPedal([&](ExpressionPedalData &e) {
+    editExpressionPedal(QStringLiteral("EXPRESSION PEDAL"), [&](ExpressionPedalData &e) {
         unit()->changeCharacteristic(value);
         e.characteristic = value;
     });
@@ -488,7 +499,7 @@ void DeviceController::changeToeUp(int *value)
 {
     Q_ASSERT(onWorker());
     const int toe = take(value);
-    editExpressionPedal([&](ExpressionPedalData &e) {
+    editExpressionPedal(QStringLiteral("EXPRESSION PEDAL"), [&](ExpressionPedalData &e) {
         unit()->changeToeUp(toe);
         e.toeUp = static_cast<unsigned char>(toe);
     });
@@ -498,7 +509,7 @@ void DeviceController::changeToeDown(int *value)
 {
     Q_ASSERT(onWorker());
     const int toe = take(value);
-    editExpressionPedal([&](ExpressionPedalData &e) {
+    editExpressionPedal(QStringLiteral("EXPRESSION PEDAL"), [&](ExpressionPedalData &e) {
         unit()->changeToeDown(toe);
         e.toeDown = static_cast<unsigned char>(toe);
     });
@@ -508,7 +519,7 @@ void DeviceController::changeMidiDeviceNumber(int *midiDeviceNumber)
 {
     Q_ASSERT(onWorker());
     const int device = take(midiDeviceNumber);
-    editExpressionPedal([&](ExpressionPedalData &e) {
+    editExpressionPedal(QStringLiteral("EXPRESSION PEDAL"), [&](ExpressionPedalData &e) {
         unit()->changeMidiDeviceNumber(device);
         e.midiDeviceNumber = static_cast<unsigned char>(device);
     });
@@ -518,7 +529,7 @@ void DeviceController::changeControllerNumber(int *controllerNumber)
 {
     Q_ASSERT(onWorker());
     const int slot = take(controllerNumber);
-    editExpressionPedal([&](ExpressionPedalData &e) {
+    editExpressionPedal(QStringLiteral("EXPRESSION PEDAL"), [&](ExpressionPedalData &e) {
         unit()->changeControllerNumber(slot);
         e.controllerNumber = static_cast<unsigned char>(slot);
     });
@@ -529,7 +540,7 @@ void DeviceController::changeSwitchOut(SwitchOutSetting *setting, int *output)
     Q_ASSERT(onWorker());
     const SwitchOutSetting value = take(setting);
     const int number = take(output);
-    editSwitchOut([&](SwitchOutData &o) {
+    editSwitchOut(QStringLiteral("SWITCH OUT"), [&](SwitchOutData &o) {
         unit()->changeSwitchOut(value, number);
         // Outputs are numbered 1 to 6; the unit may accept another number, the
         // cache has no place for it.

@@ -63,6 +63,7 @@ void DeviceController::adoptSetupFile(const UnitBackup &setup, const QString &pa
     dataFromDevice = model.get();
     models.push_back(std::move(model));
     setupFileWanted = true;
+    forgetHistory();
     if (!unsaved)
         setupFile->markSaved();
     emit setupFileOpened(dataFromDevice, new QString(SetupFile::displayName(path)));
@@ -147,6 +148,7 @@ void DeviceController::closeSetupFile()
     setupFilePath.clear();
     setupFileWanted = false;
     dataFromDevice = unitModel;
+    forgetHistory();
     emit setupFileClosed(deviceProxy ? unitModel : nullptr);
     if (deviceProxy)
         refreshPages(unitModel);
@@ -183,8 +185,15 @@ void DeviceController::sendSetupToUnit()
     RestoreJob job(*deviceProxy, jobCancelled, jobProgressReporter());
     if (!snapshotFolder.isEmpty())
         job.setSnapshotFolder(snapshotFolder);
-    finishJob(QStringLiteral("SEND"), job.run(setupFile->image(), unitModel),
-              QStringLiteral("UNIT MATCHES FILE"));
+    const JobOutcome outcome = job.run(setupFile->image(), unitModel);
+    if (outcome.status == JobOutcome::Completed && outcome.writes > 0) {
+        // The file is not what changed: the step is undone on the unit.
+        HistoryStep step{QStringLiteral("SEND TO UNIT"),
+                         RecordValues(job.snapshot(), RecordSet::wholeUnit()),
+                         RecordValues(job.target(), RecordSet::wholeUnit()), true};
+        remember(std::move(step));
+    }
+    finishJob(QStringLiteral("SEND"), outcome, QStringLiteral("UNIT MATCHES FILE"));
 }
 
 void DeviceController::exportBank(int *bankNumber, QString *filePath)
@@ -271,6 +280,7 @@ void DeviceController::importInto(const QString &job, const std::optional<UnitBa
     }
     jobCancelled = false;
     WriteJob write(*unit(), jobCancelled, jobProgressReporter());
-    finishJob(job, write.run(*target, records, dataFromDevice));
-    announceSetupFile();
+    const JobOutcome outcome = write.run(*target, records, dataFromDevice);
+    rememberJob(job, write, records, outcome);
+    finishJob(job, outcome);
 }

@@ -39,10 +39,15 @@ QString JobOutcome::text(const QString &job, const QString &complete) const
         return QString("%1 FAILED AT %2 AFTER %3:\n%4")
                    .arg(job, position.toUpper(), progress, message) +
                rollbackText(job);
+    case Conflict:
+        return QString("%1 REFUSED: THE UNIT NO LONGER HOLDS WHAT THIS STEP LEFT THERE, SO "
+                       "NOTHING WAS WRITTEN. IT WAS CHANGED SINCE:\n%2")
+            .arg(job, listed(differences));
     case FileProblem:
         // A job that saves a file could not save it; any other was given a bad file.
-        return QString(job == "BACKUP" || job == "EXPORT" ? "%1 NOT SAVED:\n%2"
-                                                          : "%1 REFUSED, NOTHING WAS SENT:\n%2")
+        return QString(job == "BACKUP" || job == "EXPORT" || job == "PRINT SETLIST"
+                           ? "%1 NOT SAVED:\n%2"
+                           : "%1 REFUSED, NOTHING WAS SENT:\n%2")
             .arg(job, listed(problems));
     }
     return QString();

@@ -15,6 +15,9 @@ struct JobOutcome
         // The file could not be used: a restore file was unreadable or bad
         // (nothing was sent), or a backup could not be saved; see `problems`.
         FileProblem,
+        // An undo or redo found the unit changed since the step; nothing was
+        // written. `differences` says what the unit holds now.
+        Conflict,
     };
 
     // What a write job that stopped half-way did about the writes it had made.

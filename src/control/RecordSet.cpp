@@ -6,7 +6,7 @@ RecordSet RecordSet::wholeUnit()
     all.banks.set();
     all.presets.set();
     all.midiDevices.set();
-    all.globals = true;
+    all.addGlobals();
     all.deviceInfo = true;
     return all;
 }
@@ -45,7 +45,7 @@ void RecordSet::addMidiDevice(int deviceNumber)
 
 void RecordSet::addGlobals()
 {
-    globals = true;
+    settings = switchOut = midiIn = expressionPedal = true;
 }
 
 void RecordSet::addDeviceInfo()
@@ -58,7 +58,10 @@ void RecordSet::add(const RecordSet &other)
     banks |= other.banks;
     presets |= other.presets;
     midiDevices |= other.midiDevices;
-    globals = globals || other.globals;
+    settings = settings || other.settings;
+    switchOut = switchOut || other.switchOut;
+    midiIn = midiIn || other.midiIn;
+    expressionPedal = expressionPedal || other.expressionPedal;
     deviceInfo = deviceInfo || other.deviceInfo;
 }
 
@@ -81,11 +84,12 @@ bool RecordSet::hasMidiDevice(int deviceNumber) const
 
 bool RecordSet::isEmpty() const
 {
-    return banks.none() && presets.none() && midiDevices.none() && !globals && !deviceInfo;
+    return banks.none() && presets.none() && midiDevices.none() && !settings && !switchOut &&
+           !midiIn && !expressionPedal && !deviceInfo;
 }
 
 int RecordSet::readExchanges() const
 {
-    return int(banks.count() + presets.count() + midiDevices.count()) +
-           (globals ? globalGroups : 0) + (deviceInfo ? 1 : 0);
+    return int(banks.count() + presets.count() + midiDevices.count()) + int(settings) +
+           int(switchOut) + int(midiIn) + int(expressionPedal) + int(deviceInfo);
 }

@@ -20,6 +20,11 @@ public:
     void addPreset(int bank, int preset);
     void addBankWithPresets(int bank);
     void addMidiDevice(int deviceNumber);
+    // The four global groups, each on its own or all of them.
+    void addSettings() { settings = true; }
+    void addSwitchOut() { switchOut = true; }
+    void addMidiIn() { midiIn = true; }
+    void addExpressionPedal() { expressionPedal = true; }
     void addGlobals();
     void addDeviceInfo();
     void add(const RecordSet &other);
@@ -27,19 +32,23 @@ public:
     bool hasBank(int bank) const;
     bool hasPreset(int bank, int preset) const;
     bool hasMidiDevice(int deviceNumber) const;
-    bool hasGlobals() const { return globals; }
+    bool hasSettings() const { return settings; }
+    bool hasSwitchOut() const { return switchOut; }
+    bool hasMidiIn() const { return midiIn; }
+    bool hasExpressionPedal() const { return expressionPedal; }
     bool hasDeviceInfo() const { return deviceInfo; }
     bool isEmpty() const;
 
     // The exchanges one read of every record in the set takes.
     int readExchanges() const;
 
-    static const int globalGroups = 4;
-
 private:
     std::bitset<UnitLayout::banks> banks;
     std::bitset<UnitLayout::presets> presets;
     std::bitset<UnitLayout::midiDevices> midiDevices;
-    bool globals = false;
+    bool settings = false;
+    bool switchOut = false;
+    bool midiIn = false;
+    bool expressionPedal = false;
     bool deviceInfo = false;
 };

@@ -120,20 +120,26 @@ void UnitJob::readRecords(const RecordSet &records, UnitBackup &image, DataFromD
         if (model)
             model->storeMidiDevice(number, read.release());
     }
-    if (!records.hasGlobals())
-        return;
-    at("reading the other settings");
-    keep(exchange([&] { return proxy.getSettings(); }), image.settings, model,
-         &DataFromDevice::settings);
-    at("reading the switch outputs");
-    keep(exchange([&] { return proxy.getSwitchOutData(); }), image.switchOut, model,
-         &DataFromDevice::switchOut);
-    at("reading the MIDI-in settings");
-    keep(exchange([&] { return proxy.getMidiInData(); }), image.midiIn, model,
-         &DataFromDevice::midiIn);
-    at("reading the expression pedal");
-    keep(exchange([&] { return proxy.getExpressionPedalData(); }), image.expressionPedal, model,
-         &DataFromDevice::expressionPedal);
+    if (records.hasSettings()) {
+        at("reading the other settings");
+        keep(exchange([&] { return proxy.getSettings(); }), image.settings, model,
+             &DataFromDevice::settings);
+    }
+    if (records.hasSwitchOut()) {
+        at("reading the switch outputs");
+        keep(exchange([&] { return proxy.getSwitchOutData(); }), image.switchOut, model,
+             &DataFromDevice::switchOut);
+    }
+    if (records.hasMidiIn()) {
+        at("reading the MIDI-in settings");
+        keep(exchange([&] { return proxy.getMidiInData(); }), image.midiIn, model,
+             &DataFromDevice::midiIn);
+    }
+    if (records.hasExpressionPedal()) {
+        at("reading the expression pedal");
+        keep(exchange([&] { return proxy.getExpressionPedalData(); }), image.expressionPedal, model,
+             &DataFromDevice::expressionPedal);
+    }
 }
 
 void UnitJob::readAll(UnitBackup &image, DataFromDevice *model)

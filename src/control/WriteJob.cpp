@@ -16,20 +16,35 @@ void WriteJob::snapshotTaken(const RecordSet &, JobOutcome &) {}
 
 JobOutcome WriteJob::run(const UnitBackup &target, const RecordSet &records, DataFromDevice *model)
 {
+    // Only the records of the job are taken from the target.
+    return run([&target,
+                &records](UnitBackup &image) { image = WritePlan::merged(image, target, records); },
+               records, model);
+}
+
+JobOutcome WriteJob::run(const Change &change, const RecordSet &records, DataFromDevice *model)
+{
     UnitSession session(proxy);
     const int reads = records.readExchanges();
     // Until the snapshot tells what differs, the job counts a read-back of
     // everything it reads.
     begin(2 * reads);
-    before = target;
+    before = UnitBackup();
     JobOutcome outcome = attempt([&] { readRecords(records, before, model); });
     if (outcome.status != JobOutcome::Completed)
         return outcome;
+    if (expected && !WritePlan::between(before, *expected, records).empty()) {
+        outcome.status = JobOutcome::Conflict;
+        outcome.differences = BackupFile::writableDifferences(*expected, before);
+        return outcome;
+    }
     snapshotTaken(records, outcome);
     if (outcome.status != JobOutcome::Completed)
         return outcome;
 
-    const std::vector<UnitWrite> writes = WritePlan::between(before, target, records, everyField);
+    wanted = before;
+    change(wanted);
+    const std::vector<UnitWrite> writes = WritePlan::between(before, wanted, records, everyField);
     setTotal(exchangesDone() + int(writes.size()) + WritePlan::recordsOf(writes).readExchanges());
 
     UnitBackup held = before;
@@ -123,15 +138,17 @@ void WriteJob::forget(const RecordSet &records, DataFromDevice *model)
         if (records.hasMidiDevice(number))
             model->storeMidiDevice(number, nullptr);
     }
-    if (records.hasGlobals()) {
-        ModelLocker locker(model->lock, ModelLocker::Write);
-        delete model->settings;
-        model->settings = nullptr;
-        delete model->switchOut;
-        model->switchOut = nullptr;
-        delete model->midiIn;
-        model->midiIn = nullptr;
-        delete model->expressionPedal;
-        model->expressionPedal = nullptr;
-    }
+    ModelLocker locker(model->lock, ModelLocker::Write);
+    const auto drop = [](auto *&slot) {
+        delete slot;
+        slot = nullptr;
+    };
+    if (records.hasSettings())
+        drop(model->settings);
+    if (records.hasSwitchOut())
+        drop(model->switchOut);
+    if (records.hasMidiIn())
+        drop(model->midiIn);
+    if (records.hasExpressionPedal())
+        drop(model->expressionPedal);
 }

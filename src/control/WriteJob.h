@@ -3,6 +3,8 @@
 #include "control/UnitJob.h"
 #include "control/UnitWrite.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 // Makes records of the unit equal to a target, as one transaction in one
@@ -24,6 +26,18 @@ public:
 
     JobOutcome run(const UnitBackup &target, const RecordSet &records,
                    DataFromDevice *model = nullptr);
+    // The target made from the snapshot: `change` gets what the unit holds
+    // and makes it what the unit shall hold (a paste, a swap, a move).
+    using Change = std::function<void(UnitBackup &image)>;
+    JobOutcome run(const Change &change, const RecordSet &records, DataFromDevice *model = nullptr);
+
+    // Writes only if the unit still holds `values` in the records (what an
+    // undo step left there); otherwise the job ends as a Conflict, with the
+    // differences, before anything is written.
+    void setExpected(const UnitBackup &values) { expected = values; }
+
+    // What the last run made the unit hold (its target).
+    const UnitBackup &target() const { return wanted; }
 
     // What the unit held before the last run wrote anything.
     const UnitBackup &snapshot() const { return before; }
@@ -46,5 +60,7 @@ private:
     static void forget(const RecordSet &records, DataFromDevice *model);
 
     UnitBackup before;
+    UnitBackup wanted;
+    std::optional<UnitBackup> expected;
     bool everyField = false;
 };

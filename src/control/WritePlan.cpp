@@ -186,12 +186,12 @@ public:
                 [=](UnitBackup &i) { typed(i); });
     }
 
-    void globals()
+    void settings()
     {
         const Settings &hs = held.settings, ts = target.settings;
         position = "writing the other settings";
         record = RecordSet();
-        record.addGlobals();
+        record.addSettings();
         if (all || hs.bankPresetChangeMode != ts.bankPresetChangeMode)
             add([=](UnitAccess &u) { u.changeBankPresetChangeMode(ts.bankPresetChangeMode); },
                 [=](UnitBackup &i) { i.settings.bankPresetChangeMode = ts.bankPresetChangeMode; });
@@ -219,17 +219,27 @@ public:
         if (all || hs.presetChangeName != ts.presetChangeName)
             add([=](UnitAccess &u) { u.changePresetChangeName(ts.presetChangeName); },
                 [=](UnitBackup &i) { i.settings.presetChangeName = ts.presetChangeName; });
+    }
 
+    void switchOut()
+    {
         position = "writing the switch outputs";
+        record = RecordSet();
+        record.addSwitchOut();
         for (int output = 1; output <= UnitLayout::switchOutputs; ++output) {
             const SwitchOutSetting value = target.switchOut.outputs[std::size_t(output - 1)];
             if (all || held.switchOut.outputs[std::size_t(output - 1)] != value)
                 add([=](UnitAccess &u) { u.changeSwitchOut(value, output); },
                     [=](UnitBackup &i) { i.switchOut.outputs[std::size_t(output - 1)] = value; });
         }
+    }
 
+    void midiIn()
+    {
         const MidiInData &hm = held.midiIn, tm = target.midiIn;
         position = "writing the MIDI-in settings";
+        record = RecordSet();
+        record.addMidiIn();
         if (all || hm.channel != tm.channel)
             add([=](UnitAccess &u) { u.changeChannel(tm.channel); },
                 [=](UnitBackup &i) { i.midiIn.channel = tm.channel; });
@@ -239,9 +249,14 @@ public:
         if (all || hm.ccFunction != tm.ccFunction)
             add([=](UnitAccess &u) { u.changeCCFunction(tm.ccFunction); },
                 [=](UnitBackup &i) { i.midiIn.ccFunction = tm.ccFunction; });
+    }
 
+    void expressionPedal()
+    {
         const ExpressionPedalData &he = held.expressionPedal, te = target.expressionPedal;
         position = "writing the expression pedal";
+        record = RecordSet();
+        record.addExpressionPedal();
         if (all || he.characteristic != te.characteristic)
             add([=](UnitAccess &u) { u.changeCharacteristic(te.characteristic); },
                 [=](UnitBackup &i) { i.expressionPedal.characteristic = te.characteristic; });
@@ -293,8 +308,14 @@ std::vector<UnitWrite> WritePlan::between(const UnitBackup &held, const UnitBack
                 planner.preset(bank, preset);
         }
     }
-    if (records.hasGlobals())
-        planner.globals();
+    if (records.hasSettings())
+        planner.settings();
+    if (records.hasSwitchOut())
+        planner.switchOut();
+    if (records.hasMidiIn())
+        planner.midiIn();
+    if (records.hasExpressionPedal())
+        planner.expressionPedal();
     return std::move(planner.writes);
 }
 
@@ -304,4 +325,33 @@ RecordSet WritePlan::recordsOf(const std::vector<UnitWrite> &writes)
     for (const UnitWrite &write : writes)
         records.add(write.record);
     return records;
+}
+
+UnitBackup WritePlan::merged(const UnitBackup &base, const UnitBackup &from,
+                             const RecordSet &records)
+{
+    UnitBackup result = base;
+    if (records.hasDeviceInfo())
+        result.deviceInfo = from.deviceInfo;
+    for (int bank = 0; bank < UnitLayout::banks; ++bank) {
+        if (records.hasBank(bank))
+            result.bank(bank) = from.bank(bank);
+        for (int preset = 0; preset < UnitLayout::presetsPerBank; ++preset) {
+            if (records.hasPreset(bank, preset))
+                result.preset(bank, preset) = from.preset(bank, preset);
+        }
+    }
+    for (int number = 1; number <= UnitLayout::midiDevices; ++number) {
+        if (records.hasMidiDevice(number))
+            result.midiDevice(number) = from.midiDevice(number);
+    }
+    if (records.hasSettings())
+        result.settings = from.settings;
+    if (records.hasSwitchOut())
+        result.switchOut = from.switchOut;
+    if (records.hasMidiIn())
+        result.midiIn = from.midiIn;
+    if (records.hasExpressionPedal())
+        result.expressionPedal = from.expressionPedal;
+    return result;
 }

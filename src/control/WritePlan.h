@@ -19,4 +19,7 @@ public:
                                           const RecordSet &records, bool everyField = false);
     // The records the writes change.
     static RecordSet recordsOf(const std::vector<UnitWrite> &writes);
+    // `base` with the records of the set taken from `from`.
+    static UnitBackup merged(const UnitBackup &base, const UnitBackup &from,
+                             const RecordSet &records);
 };
