@@ -224,6 +224,8 @@ void DeviceController::remember(HistoryStep step)
 
 void DeviceController::forgetHistory()
 {
+    if (!history.canUndo() && !history.canRedo())
+        return;
     history.clear();
     announceHistory();
 }

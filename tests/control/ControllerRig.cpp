@@ -57,6 +57,8 @@ ControllerRig::ControllerRig(QStringList simulatorArgs)
     relaySignal(&DeviceController::setupFileClosed);
     relaySignal(&DeviceController::setupFileProblem);
     relaySignal(&DeviceController::comparisonReady);
+    relaySignal(&DeviceController::historyChanged);
+    relaySignal(&DeviceController::gotAllNames);
 
     const QMetaObject &meta = DeviceController::staticMetaObject;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
@@ -103,6 +105,11 @@ ControllerRig::ControllerRig(QStringList simulatorArgs)
                      });
     QObject::connect(&relay, &DeviceController::setupFileProblem,
                      [this](QString *text) { keep(text); });
+    QObject::connect(&relay, &DeviceController::historyChanged,
+                     [this](QString *undoLabel, QString *redoLabel) {
+                         keep(undoLabel);
+                         keep(redoLabel);
+                     });
     QObject::connect(&relay, &DeviceController::comparisonReady,
                      [this](QStringList *lines) { lists.emplace_back(lines); });
 }

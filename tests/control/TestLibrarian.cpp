@@ -1,0 +1,208 @@
+// The librarian on the simulated unit: each step changes exactly what it
+// should on the unit, nothing else, and undo and redo take it back and again.
+
+#include "ControllerRig.h"
+#include "control/SetupFile.h"
+#include "device/KELTRA.h"
+#include "protocol/Connection.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+using Request = std::function<void(DeviceController *)>;
+using Expect = std::function<QJsonArray(QJsonArray)>;
+Q_DECLARE_METATYPE(Request)
+Q_DECLARE_METATYPE(Expect)
+
+namespace {
+
+const int answerMs = 20000;
+
+QJsonArray banksOf(const QJsonObject &state)
+{
+    return state["banks"].toArray();
+}
+
+QJsonObject withBanks(QJsonObject state, const QJsonArray &banks)
+{
+    state["banks"] = banks;
+    return state;
+}
+
+// The unit's state with a preset's pedal controller 0 as 255: both mean none,
+// and a write of a preset without a pedal gives 255.
+QJsonObject normalised(QJsonObject state)
+{
+    QJsonArray banks = state["banks"].toArray();
+    for (int b = 0; b < banks.size(); ++b) {
+        QJsonObject bank = banks[b].toObject();
+        QJsonArray presets = bank["presets"].toArray();
+        for (int p = 0; p < presets.size(); ++p) {
+            QJsonObject preset = presets[p].toObject();
+            QJsonObject pedal = preset["expressionPedal"].toObject();
+            if (pedal["controllerNumber"].toInt() == 0)
+                pedal["controllerNumber"] = 255;
+            preset["expressionPedal"] = pedal;
+            presets[p] = preset;
+        }
+        bank["presets"] = presets;
+        banks[b] = bank;
+    }
+    state["banks"] = banks;
+    state.remove("firmware");
+    return state;
+}
+
+} // namespace
+
+class TestLibrarian : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack_data();
+    void stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack();
+    void undoIsRefusedWhenTheUnitChangedBehindTheEditor();
+    void aPageEditIsAStepToo();
+
+private:
+    // Runs `request` and waits for its job to end.
+    static bool run(ControllerRig &rig, std::function<void(DeviceController *)> request);
+};
+
+bool TestLibrarian::run(ControllerRig &rig, std::function<void(DeviceController *)> request)
+{
+    const int before = rig.spy("jobFinished").count();
+    rig.post(std::move(request));
+    return QTest::qWaitFor([&] { return rig.spy("jobFinished").count() > before; }, answerMs) &&
+           rig.sync(answerMs);
+}
+
+void TestLibrarian::stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack_data()
+{
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<Expect>("expect");
+    QTest::addColumn<QString>("label");
+
+    const UnitBackup factory = SetupFile::factorySetup();
+    QTest::newRow("paste a preset") << Request([factory](DeviceController *c) {
+        c->pastePreset(new int(4), new int(7), new PresetData(factory.preset(0, 2)),
+                       new bool(false));
+    }) << Expect([](QJsonArray banks) {
+        QJsonObject bank = banks[4].toObject();
+        QJsonArray presets = bank["presets"].toArray();
+        presets[7] = banks[0].toObject()["presets"].toArray()[2];
+        bank["presets"] = presets;
+        banks[4] = bank;
+        return banks;
+    }) << "PASTE PRESET TO BANK 4 PRESET 7";
+    QTest::newRow("paste the settings only") << Request([factory](DeviceController *c) {
+        c->pastePreset(new int(4), new int(7), new PresetData(factory.preset(0, 2)),
+                       new bool(true));
+    }) << Expect([](QJsonArray banks) {
+        QJsonObject bank = banks[4].toObject();
+        QJsonArray presets = bank["presets"].toArray();
+        QJsonObject pasted = banks[0].toObject()["presets"].toArray()[2].toObject();
+        pasted["name"] = presets[7].toObject()["name"];
+        presets[7] = pasted;
+        bank["presets"] = presets;
+        banks[4] = bank;
+        return banks;
+    }) << "PASTE SETTINGS TO BANK 4 PRESET 7";
+    QTest::newRow("swap two banks") << Request([](DeviceController *c) {
+        c->swapBanks(new int(2), new int(9));
+    }) << Expect([](QJsonArray banks) {
+        const QJsonValue two = banks[2];
+        banks[2] = banks[9];
+        banks[9] = two;
+        return banks;
+    }) << "SWAP BANKS 2 AND 9";
+    QTest::newRow("move a bank down across others") << Request([](DeviceController *c) {
+        c->moveBank(new int(1), new int(4));
+    }) << Expect([](QJsonArray banks) {
+        const QJsonValue moved = banks[1];
+        banks.removeAt(1);
+        banks.insert(4, moved);
+        return banks;
+    }) << "MOVE BANK 1 TO 4";
+    QTest::newRow("move a bank up across others") << Request([](DeviceController *c) {
+        c->moveBank(new int(6), new int(3));
+    }) << Expect([](QJsonArray banks) {
+        const QJsonValue moved = banks[6];
+        banks.removeAt(6);
+        banks.insert(3, moved);
+        return banks;
+    }) << "MOVE BANK 6 TO 3";
+}
+
+void TestLibrarian::stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack()
+{
+    QFETCH(Request, request);
+    QFETCH(Expect, expect);
+    QFETCH(QString, label);
+
+    ControllerRig rig;
+    QVERIFY(rig.connectToUnit());
+    const QJsonObject before = normalised(rig.unit().readState());
+    const QJsonObject after = withBanks(before, expect(banksOf(before)));
+
+    QVERIFY(run(rig, request));
+    QCOMPARE(*rig.spy("historyChanged").last().at(0).value<QString *>(), label);
+    QCOMPARE(normalised(rig.unit().readState()), after);
+
+    QVERIFY(run(rig, [](DeviceController *c) { c->undo(); }));
+    QCOMPARE(normalised(rig.unit().readState()), before);
+    QCOMPARE(*rig.spy("historyChanged").last().at(1).value<QString *>(), label);
+
+    QVERIFY(run(rig, [](DeviceController *c) { c->redo(); }));
+    QCOMPARE(normalised(rig.unit().readState()), after);
+    QCOMPARE(rig.spy("error").count(), 0);
+}
+
+void TestLibrarian::undoIsRefusedWhenTheUnitChangedBehindTheEditor()
+{
+    ControllerRig rig;
+    QVERIFY(rig.connectToUnit());
+    QVERIFY(run(rig, [](DeviceController *c) { c->swapBanks(new int(2), new int(9)); }));
+    // Another program renames bank 2 while the editor sits idle.
+    {
+        KELTRA other(std::make_shared<Connection>(rig.unit().portPath(), 2000));
+        other.changeBankName("SOMEONE ELSE", 2);
+    }
+    const QJsonObject changedBehind = rig.unit().readState();
+    QVERIFY(run(rig, [](DeviceController *c) { c->undo(); }));
+    const QString outcome = *rig.spy("jobFinished").last().at(0).value<QString *>();
+    QVERIFY2(outcome.startsWith("UNDO SWAP BANKS 2 AND 9 REFUSED: THE UNIT NO LONGER HOLDS") &&
+                 outcome.contains("banks[2].name: unit has \"SOMEONE ELSE\""),
+             qPrintable(outcome));
+    QCOMPARE(rig.unit().readState(), changedBehind);
+    // The step stays, to be tried again once the unit holds what it left.
+    QCOMPARE(*rig.spy("historyChanged").last().at(0).value<QString *>(),
+             QString("SWAP BANKS 2 AND 9"));
+}
+
+void TestLibrarian::aPageEditIsAStepToo()
+{
+    ControllerRig rig;
+    QVERIFY(rig.connectToUnit());
+    rig.post([](DeviceController *c) { c->getBankAndPresetData(new int(3)); });
+    QVERIFY(rig.sync(answerMs));
+    const QJsonObject before = rig.unit().readState();
+    rig.post([](DeviceController *c) { c->changeBankName(new QString("SET ONE"), new int(3)); });
+    QVERIFY(rig.sync(answerMs));
+    QCOMPARE(*rig.spy("historyChanged").last().at(0).value<QString *>(), QString("RENAME BANK 3"));
+    const int mark = rig.unit().journal().size();
+    QVERIFY(run(rig, [](DeviceController *c) { c->undo(); }));
+    QCOMPARE(rig.unit().readState(), before);
+    // The bank's snapshot, the one write and its read-back.
+    QCOMPARE(rig.unit().journal().mid(mark),
+             QStringList({"RBB A3 -> 0", "WBB A3 -> 0", "RBB A3 -> 0"}));
+    QCOMPARE(rig.model()->bankCopy(3)->name, std::string("AMBIENT 1"));
+}
+
+QTEST_GUILESS_MAIN(TestLibrarian)
+#include "TestLibrarian.moc"
