@@ -183,10 +183,15 @@ char Connection::getCharWithTimeout()
     if (!port->isOpen()) {
         failReceiving();
     }
+    char byte = 0;
+    // A byte already buffered needs no clock; most bytes of a reply are.
+    if (port->getChar(&byte)) {
+        ++lastReceiveBytes;
+        return byte;
+    }
     // A monotonic deadline per byte: a frame may take any time as long as
     // its bytes keep coming.
     const QDeadlineTimer deadline(timeoutMs(), Qt::PreciseTimer);
-    char byte = 0;
     while (!port->getChar(&byte)) {
         if (deadline.hasExpired()) {
             failReceiving();
