@@ -7,6 +7,8 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
     libboost-dev
+    # pdftotext, for the tests that read the setlist sheet
+    poppler-utils
 )
 if [ "${1:-}" = "--ci" ]; then
     packages+=(clang libclang-rt-14-dev)
