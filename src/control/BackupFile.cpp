@@ -320,7 +320,7 @@ public:
         numbers(o, at, "loops", 1, 4, {}, p.loops);
         numbers(o, at, "switches", 1, 4, {}, p.switches);
         QJsonArray list;
-        if (array(o, at, "controlChanges", 0, 20, list)) {
+        if (array(o, at, "controlChanges", 0, UnitLayout::controlChanges, list)) {
             p.controlChanges.assign(std::size_t(list.size()), ControlChangeData(0, 0, 0));
             for (int j = 0; j < list.size(); ++j) {
                 const QString cat = QString("%1.controlChanges[%2]").arg(at).arg(j);
@@ -394,8 +394,9 @@ public:
             boolean(o, at, "sendFirstCC", d.sendFirstCC);
             number(o, at, "tapTempo", 1, 3, d.tapTempo);
             QJsonArray controllers;
-            if (array(o, at, "controllers", 20, 20, controllers)) {
-                for (int k = 0; k < 20; ++k) {
+            if (array(o, at, "controllers", UnitLayout::controllersPerDevice,
+                      UnitLayout::controllersPerDevice, controllers)) {
+                for (int k = 0; k < UnitLayout::controllersPerDevice; ++k) {
                     const QString cat = QString("%1.controllers[%2]").arg(at).arg(k);
                     QJsonObject co;
                     if (!object(controllers[k], cat, co))

@@ -1,6 +1,7 @@
 #include "device/Decorator.h"
 
 #include "device/NameRule.h"
+#include "device/UnitLayout.h"
 
 #include "protocol/Converter.h"
 #include "protocol/Field.h"
@@ -9,9 +10,9 @@
 
 namespace {
 
-const std::size_t maxControlChanges = 20;
-const std::size_t maxProgramChanges = 10;
-const std::size_t controllerSlots = 20;
+const std::size_t maxControlChanges = UnitLayout::controlChanges;
+const std::size_t maxProgramChanges = UnitLayout::midiDevices;
+const std::size_t controllerSlots = UnitLayout::controllersPerDevice;
 const char firstControllerSlot = 'F';
 
 void requireSendable(const std::string &text)

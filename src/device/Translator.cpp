@@ -1,5 +1,7 @@
 #include "device/Translator.h"
 
+#include "device/UnitLayout.h"
+
 #include "protocol/Field.h"
 
 #include <memory>
@@ -131,11 +133,11 @@ PresetData *Translator::fromReadPresetSettings_getPresetData(SlaveFrame reply)
 
     if (boost::optional<Field &> loops = reply['E']) {
         preset->bufferLoop = enumeration<LoopType>(required(*loops, 'A'));
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < UnitLayout::loops; ++i)
             preset->loops[i] = enumeration<LoopType>(required(*loops, char('B' + i)));
     }
     if (boost::optional<Field &> switches = reply['F']) {
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < UnitLayout::switches; ++i)
             preset->switches[i] = enumeration<SwitchType>(required(*switches, char('A' + i)));
     }
     if (boost::optional<Field &> midi = reply['G'])
@@ -150,7 +152,7 @@ MidiDevice *Translator::fromReadMidiDeviceSettings_getMidiDevice(SlaveFrame repl
     device->channel = byte(required(reply, 'C'));
     device->sendFirstCC = flag(required(reply, 'D'));
     device->tapTempo = enumeration<MidiDeviceTapTempo>(required(reply, 'E'));
-    for (int k = 0; k < 20; ++k) {
+    for (int k = 0; k < UnitLayout::controllersPerDevice; ++k) {
         Field &slot = required(reply, char('F' + k));
         device->controllers[k].name = text(required(slot, 'A'));
         device->controllers[k].number = byte(required(slot, 'B'));
@@ -190,7 +192,7 @@ Translator::fromReadExpressionPedalSettings_getExpressionPedalData(SlaveFrame re
 SwitchOutData *Translator::fromReadSwitchOutSettings_getSwitchOutData(SlaveFrame reply)
 {
     auto switchOut = std::make_unique<SwitchOutData>();
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < UnitLayout::switchOutputs; ++i)
         switchOut->outputs[i] = enumeration<SwitchOutSetting>(required(reply, char('A' + i)));
     return switchOut.release();
 }
