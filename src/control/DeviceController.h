@@ -294,7 +294,7 @@ private:
                      const WriteJob::Change &change);
     void rememberJob(const QString &label, const WriteJob &job, const RecordSet &records,
                      const JobOutcome &outcome);
-    void refreshRecords(const RecordSet &records);
+    void takeStep(const HistoryStep &step, bool forward);
 
     void emitError(const QString &message);
     void emitBankAndPresetData(std::unique_ptr<int> &bankNumber);

@@ -157,51 +157,43 @@ void DeviceController::moveBank(int *fromBank, int *toBank)
 void DeviceController::undo()
 {
     Q_ASSERT(onWorker());
-    if (!history.canUndo())
-        return;
-    const HistoryStep step = history.toUndo();
-    UnitAccess *where = step.onUnit ? static_cast<UnitAccess *>(deviceProxy) : unit();
-    DataFromDevice *model = step.onUnit ? unitModel : dataFromDevice;
-    if (!where) {
-        emit deviceNotConnected();
-        return;
-    }
-    UnitBackup expected, target;
-    step.after.placeInto(expected);
-    step.before.placeInto(target);
-    jobCancelled = false;
-    WriteJob job(*where, jobCancelled, jobProgressReporter());
-    job.setExpected(expected);
-    const JobOutcome outcome = job.run(target, step.before.records(), model);
-    if (outcome.status == JobOutcome::Completed)
-        history.undone();
-    finishJob("UNDO " + step.label, outcome);
-    announceHistory();
-    announceSetupFile();
+    if (history.canUndo())
+        takeStep(history.toUndo(), false);
 }
 
 void DeviceController::redo()
 {
     Q_ASSERT(onWorker());
-    if (!history.canRedo())
-        return;
-    const HistoryStep step = history.toRedo();
+    if (history.canRedo())
+        takeStep(history.toRedo(), true);
+}
+
+// Makes the unit hold what the step left (redo) or found (undo), only while it
+// still holds the other: a unit changed behind the editor's back is not overwritten.
+void DeviceController::takeStep(const HistoryStep &step, bool forward)
+{
     UnitAccess *where = step.onUnit ? static_cast<UnitAccess *>(deviceProxy) : unit();
     DataFromDevice *model = step.onUnit ? unitModel : dataFromDevice;
     if (!where) {
         emit deviceNotConnected();
         return;
     }
+    const RecordValues &from = forward ? step.before : step.after;
+    const RecordValues &to = forward ? step.after : step.before;
     UnitBackup expected, target;
-    step.before.placeInto(expected);
-    step.after.placeInto(target);
+    from.placeInto(expected);
+    to.placeInto(target);
     jobCancelled = false;
     WriteJob job(*where, jobCancelled, jobProgressReporter());
     job.setExpected(expected);
-    const JobOutcome outcome = job.run(target, step.after.records(), model);
-    if (outcome.status == JobOutcome::Completed)
-        history.redone();
-    finishJob("REDO " + step.label, outcome);
+    const JobOutcome outcome = job.run(target, to.records(), model);
+    if (outcome.status == JobOutcome::Completed) {
+        if (forward)
+            history.redone();
+        else
+            history.undone();
+    }
+    finishJob((forward ? "REDO " : "UNDO ") + step.label, outcome);
     announceHistory();
     announceSetupFile();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SimulatorState.h"
 #include "control/UnitBackup.h"
 
 #include <QByteArray>
@@ -24,11 +25,6 @@ QJsonObject simulatorState(const QJsonObject &state, const UnitBackup &backup);
 // `root` with the member at `path` (keys and list indexes, outermost first)
 // replaced by `value`, or removed when `value` is undefined.
 QJsonValue withMember(const QJsonValue &root, QVariantList path, const QJsonValue &value);
-
-// `state` of the simulated unit with every preset pedal's controller 0 made
-// 255: a preset without a pedal holds 0, a restore writes it as 255, and both
-// mean none.
-QJsonObject pedalNoneAs255(QJsonObject state);
 
 // Writes `text` to `path`, replacing what was there; gives `path`.
 QString writeFile(const QString &path, const QByteArray &text);

@@ -173,17 +173,26 @@ void TestDeviceSearch::passesWithoutUnitAreSpacedOut()
 // must still end the connection, so that the window can say so.
 void TestDeviceSearch::unplugWhileIdleIsNoticedWithoutARequest()
 {
+    // By its link, which goes with the unit as a USB port's node does: a
+    // pseudo-terminal's own number is soon taken by the next one.
+    QTemporaryDir dir;
+    const QString link = dir.filePath("keltra");
+    SimulatorProcess unit({"--link", link});
+    QVERIFY(unit.start());
     ControllerRig rig;
-    QVERIFY(rig.connectToUnit());
+    rig.addPortName(link);
+    rig.setSystemPortsProbed(false);
+    rig.startThread();
+    QVERIFY(rig.spy("found").wait(5000));
     QVERIFY(rig.sync());
-    const int exchanges = rig.unit().journal().size();
+    const int exchanges = unit.journal().size();
     QElapsedTimer clock;
-    rig.unit().stop();
+    unit.stop();
     clock.start();
     QVERIFY(rig.spy("error").wait(2000));
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(rig.onlyError(), QString("Receiving timeout"));
-    QCOMPARE(rig.unit().journal().size(), exchanges);
+    QCOMPARE(unit.journal().size(), exchanges);
 }
 
 void TestDeviceSearch::reportsSayWhyEachPortFailed()

@@ -2,6 +2,7 @@
 // should on the unit, nothing else, and undo and redo take it back and again.
 
 #include "ControllerRig.h"
+#include "SimulatorState.h"
 #include "control/SetupFile.h"
 #include "device/KELTRA.h"
 #include "protocol/Connection.h"
@@ -33,28 +34,12 @@ QJsonObject withBanks(QJsonObject state, const QJsonArray &banks)
     return state;
 }
 
-// The unit's state with a preset's pedal controller 0 as 255: both mean none,
-// and a write of a preset without a pedal gives 255.
+// The unit's state as the librarian compares it: a preset without a pedal is
+// the same whichever way it says so, and the firmware is not its business.
 QJsonObject normalised(QJsonObject state)
 {
-    QJsonArray banks = state["banks"].toArray();
-    for (int b = 0; b < banks.size(); ++b) {
-        QJsonObject bank = banks[b].toObject();
-        QJsonArray presets = bank["presets"].toArray();
-        for (int p = 0; p < presets.size(); ++p) {
-            QJsonObject preset = presets[p].toObject();
-            QJsonObject pedal = preset["expressionPedal"].toObject();
-            if (pedal["controllerNumber"].toInt() == 0)
-                pedal["controllerNumber"] = 255;
-            preset["expressionPedal"] = pedal;
-            presets[p] = preset;
-        }
-        bank["presets"] = presets;
-        banks[b] = bank;
-    }
-    state["banks"] = banks;
     state.remove("firmware");
-    return state;
+    return pedalNoneAs255(state);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QSerialPort>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -161,9 +162,12 @@ void TestPortSearch::portThatWentAwayVanished()
 
 void TestPortSearch::presenceFollowsThePortsFile()
 {
-    SimulatorProcess unit;
+    // A link that goes with the unit, as a USB port's node does; the number
+    // of a pseudo-terminal is soon taken by the next one.
+    QTemporaryDir dir;
+    SimulatorProcess unit({"--link", dir.filePath("keltra")});
     QVERIFY(unit.start());
-    const PortSearch::Port port{unit.portPath(), QSerialPortInfo()};
+    const PortSearch::Port port{dir.filePath("keltra"), QSerialPortInfo()};
     QVERIFY(PortSearch::isPresent(port));
     unit.stop();
     QVERIFY(!PortSearch::isPresent(port));
