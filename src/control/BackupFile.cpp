@@ -135,6 +135,53 @@ QJsonObject toObject(const UnitBackup &b)
                                         {"onTheFlyMode", e.onTheFlyMode}}}};
 }
 
+// Where a member sits in the document, built up as the reader descends and
+// spelled out only for a problem: almost every member has none, and making
+// every path's text showed as most of the time a whole file takes to read.
+// A path points to its parent, so it lives no longer than the call it is for.
+class Path
+{
+public:
+    Path() = default;
+    explicit Path(const char *root)
+        : key(root)
+    {
+    }
+    explicit Path(const QString &given)
+        : text(&given)
+    {
+    }
+    Path member(const char *name) const
+    {
+        Path path;
+        path.parent = this;
+        path.key = name;
+        return path;
+    }
+    Path element(int position) const
+    {
+        Path path;
+        path.parent = this;
+        path.index = position;
+        return path;
+    }
+    QString spelled() const
+    {
+        if (text)
+            return *text;
+        const QString up = parent ? parent->spelled() : QString();
+        if (key)
+            return up.isEmpty() ? QString::fromLatin1(key) : up + "." + key;
+        return QString("%1[%2]").arg(up).arg(index);
+    }
+
+private:
+    const Path *parent = nullptr;
+    const QString *text = nullptr;
+    const char *key = nullptr;
+    int index = -1;
+};
+
 // Reads members into records and collects what is wrong, with the path of
 // each member; reading goes on after a problem so that one pass names several.
 class Reader
@@ -142,28 +189,23 @@ class Reader
 public:
     QStringList problems;
 
-    void problem(const QString &at, const QString &what)
+    void problem(const Path &at, const QString &what)
     {
         if (problems.size() < BackupFile::maxProblems)
-            problems << at + ": " + what;
+            problems << at.spelled() + ": " + what;
     }
 
-    static QString path(const QString &at, const char *key)
+    bool member(const QJsonObject &o, const Path &at, const char *key, QJsonValue &value)
     {
-        return at.isEmpty() ? QString(key) : at + "." + key;
-    }
-
-    bool member(const QJsonObject &o, const QString &at, const char *key, QJsonValue &value)
-    {
-        value = o.value(key);
+        value = o.value(QLatin1String(key));
         if (value.isUndefined()) {
-            problem(path(at, key), "missing");
+            problem(at.member(key), "missing");
             return false;
         }
         return true;
     }
 
-    bool object(const QJsonValue &value, const QString &at, QJsonObject &out)
+    bool object(const QJsonValue &value, const Path &at, QJsonObject &out)
     {
         if (!value.isObject()) {
             problem(at, "not an object");
@@ -173,27 +215,27 @@ public:
         return true;
     }
 
-    bool object(const QJsonObject &o, const QString &at, const char *key, QJsonObject &out)
+    bool object(const QJsonObject &o, const Path &at, const char *key, QJsonObject &out)
     {
         QJsonValue value;
-        return member(o, at, key, value) && object(value, path(at, key), out);
+        return member(o, at, key, value) && object(value, at.member(key), out);
     }
 
     // An array of a length from `minimum` to `maximum`.
-    bool array(const QJsonObject &o, const QString &at, const char *key, int minimum, int maximum,
+    bool array(const QJsonObject &o, const Path &at, const char *key, int minimum, int maximum,
                QJsonArray &out)
     {
         QJsonValue value;
         if (!member(o, at, key, value))
             return false;
         if (!value.isArray()) {
-            problem(path(at, key), "not a list");
+            problem(at.member(key), "not a list");
             return false;
         }
         out = value.toArray();
         if (out.size() < minimum || out.size() > maximum) {
             problem(
-                path(at, key),
+                at.member(key),
                 minimum == maximum
                     ? QString("has %1 entries instead of %2").arg(out.size()).arg(minimum)
                     : QString("has %1 entries, at most %2 allowed").arg(out.size()).arg(maximum));
@@ -203,7 +245,7 @@ public:
     }
 
     // A whole number from `minimum` to `maximum`, or one of `extra`.
-    bool number(const QJsonValue &value, const QString &at, int minimum, int maximum,
+    bool number(const QJsonValue &value, const Path &at, int minimum, int maximum,
                 std::initializer_list<int> extra, int &out)
     {
         const double d = value.toDouble();
@@ -213,12 +255,12 @@ public:
         }
         const int n = int(d);
         bool allowed = n >= minimum && n <= maximum;
-        QString also;
-        for (int e : extra) {
+        for (int e : extra)
             allowed = allowed || n == e;
-            also += QString(" or %1").arg(e);
-        }
         if (!allowed) {
+            QString also;
+            for (int e : extra)
+                also += QString(" or %1").arg(e);
             problem(at,
                     QString("%1 is outside %2 to %3%4").arg(n).arg(minimum).arg(maximum).arg(also));
             return false;
@@ -228,44 +270,44 @@ public:
     }
 
     template <typename T>
-    void number(const QJsonObject &o, const QString &at, const char *key, int minimum, int maximum,
+    void number(const QJsonObject &o, const Path &at, const char *key, int minimum, int maximum,
                 std::initializer_list<int> extra, T &out)
     {
         QJsonValue value;
         int n = 0;
-        if (member(o, at, key, value) && number(value, path(at, key), minimum, maximum, extra, n))
+        if (member(o, at, key, value) && number(value, at.member(key), minimum, maximum, extra, n))
             out = T(n);
     }
 
     template <typename T>
-    void number(const QJsonObject &o, const QString &at, const char *key, int minimum, int maximum,
+    void number(const QJsonObject &o, const Path &at, const char *key, int minimum, int maximum,
                 T &out)
     {
         number(o, at, key, minimum, maximum, {}, out);
     }
 
     template <typename T, std::size_t N>
-    void numbers(const QJsonObject &o, const QString &at, const char *key, int minimum, int maximum,
+    void numbers(const QJsonObject &o, const Path &at, const char *key, int minimum, int maximum,
                  std::initializer_list<int> extra, std::array<T, N> &out)
     {
         QJsonArray list;
         if (!array(o, at, key, int(N), int(N), list))
             return;
+        const Path listAt = at.member(key);
         for (int i = 0; i < int(N); ++i) {
             int n = 0;
-            if (number(list[i], QString("%1[%2]").arg(path(at, key)).arg(i), minimum, maximum,
-                       extra, n))
+            if (number(list[i], listAt.element(i), minimum, maximum, extra, n))
                 out[std::size_t(i)] = T(n);
         }
     }
 
-    void boolean(const QJsonObject &o, const QString &at, const char *key, bool &out)
+    void boolean(const QJsonObject &o, const Path &at, const char *key, bool &out)
     {
         QJsonValue value;
         if (!member(o, at, key, value))
             return;
         if (!value.isBool()) {
-            problem(path(at, key), "not true or false");
+            problem(at.member(key), "not true or false");
             return;
         }
         out = value.toBool();
@@ -273,21 +315,21 @@ public:
 
     // The unit refuses a name the name rule refuses, so such a file is
     // refused whole before anything is sent.
-    void name(const QJsonObject &o, const QString &at, const char *key, std::string &out,
+    void name(const QJsonObject &o, const Path &at, const char *key, std::string &out,
               bool mustBeStorable = true)
     {
         QJsonValue value;
         if (!member(o, at, key, value))
             return;
         if (!value.isString()) {
-            problem(path(at, key), "not a text");
+            problem(at.member(key), "not a text");
             return;
         }
         const QString text = value.toString();
         if (mustBeStorable) {
             const QString wrong = NameRule::problem(text);
             if (!wrong.isEmpty()) {
-                problem(path(at, key), wrong);
+                problem(at.member(key), wrong);
                 return;
             }
         }
@@ -296,9 +338,9 @@ public:
 
     void deviceInfo(const QJsonObject &root, DeviceInfo &i)
     {
-        const QString at = "deviceInfo";
+        const Path at("deviceInfo");
         QJsonObject o;
-        if (!object(root, "", "deviceInfo", o))
+        if (!object(root, Path(), "deviceInfo", o))
             return;
         name(o, at, "text1", i.text1, false);
         name(o, at, "text2", i.text2, false);
@@ -309,7 +351,7 @@ public:
         number(o, at, "value2", lo, hi, i.value2);
     }
 
-    void preset(const QJsonValue &value, const QString &at, PresetData &p)
+    void preset(const QJsonValue &value, const Path &at, PresetData &p)
     {
         QJsonObject o;
         if (!object(value, at, o))
@@ -322,8 +364,9 @@ public:
         QJsonArray list;
         if (array(o, at, "controlChanges", 0, UnitLayout::controlChanges, list)) {
             p.controlChanges.assign(std::size_t(list.size()), ControlChangeData(0, 0, 0));
+            const Path listAt = at.member("controlChanges");
             for (int j = 0; j < list.size(); ++j) {
-                const QString cat = QString("%1.controlChanges[%2]").arg(at).arg(j);
+                const Path cat = listAt.element(j);
                 ControlChangeData &c = p.controlChanges[std::size_t(j)];
                 QJsonObject co;
                 if (!object(list[j], cat, co))
@@ -335,7 +378,7 @@ public:
         }
         numbers(o, at, "programChangeNumbers", 1, 128, {255}, p.programChangeNumbers);
         QJsonObject e;
-        const QString eat = at + ".expressionPedal";
+        const Path eat = at.member("expressionPedal");
         if (object(o, at, "expressionPedal", e)) {
             PresetExpressionPedal &pedal = p.expressionPedal;
             number(e, eat, "midiDeviceNumber", 1, 10, {255}, pedal.midiDeviceNumber);
@@ -348,7 +391,7 @@ public:
     }
 
     // A bank's own members and its ten presets, `presets` pointing at the first.
-    void bank(const QJsonValue &value, const QString &at, BankData &d, PresetData *presets)
+    void bank(const QJsonValue &value, const Path &at, BankData &d, PresetData *presets)
     {
         QJsonObject o;
         if (!object(value, at, o))
@@ -361,29 +404,33 @@ public:
         QJsonArray list;
         if (!array(o, at, "presets", UnitLayout::presetsPerBank, UnitLayout::presetsPerBank, list))
             return;
+        const Path listAt = at.member("presets");
         for (int p = 0; p < UnitLayout::presetsPerBank; ++p)
-            preset(list[p], QString("%1.presets[%2]").arg(at).arg(p), presets[p]);
+            preset(list[p], listAt.element(p), presets[p]);
     }
 
     void banks(const QJsonObject &root, UnitBackup &b)
     {
         QJsonArray list;
-        if (!array(root, "", "banks", UnitLayout::banks, UnitLayout::banks, list))
+        if (!array(root, Path(), "banks", UnitLayout::banks, UnitLayout::banks, list))
             return;
+        const Path listAt("banks");
         for (int n = 0; n < UnitLayout::banks; ++n)
-            bank(list[n], QString("banks[%1]").arg(n), b.bank(n), &b.preset(n, 0));
+            bank(list[n], listAt.element(n), b.bank(n), &b.preset(n, 0));
     }
 
     void midiDevices(const QJsonObject &root, UnitBackup &b)
     {
         QJsonArray list;
-        if (!array(root, "", "midiDevices", UnitLayout::midiDevices, UnitLayout::midiDevices, list))
+        if (!array(root, Path(), "midiDevices", UnitLayout::midiDevices, UnitLayout::midiDevices,
+                   list))
             return;
+        const Path listAt("midiDevices");
         for (int n = 0; n < UnitLayout::midiDevices; ++n)
-            midiDevice(list[n], QString("midiDevices[%1]").arg(n), b.midiDevice(n + 1));
+            midiDevice(list[n], listAt.element(n), b.midiDevice(n + 1));
     }
 
-    void midiDevice(const QJsonValue &value, const QString &at, MidiDevice &d)
+    void midiDevice(const QJsonValue &value, const Path &at, MidiDevice &d)
     {
         {
             QJsonObject o;
@@ -396,8 +443,9 @@ public:
             QJsonArray controllers;
             if (array(o, at, "controllers", UnitLayout::controllersPerDevice,
                       UnitLayout::controllersPerDevice, controllers)) {
+                const Path listAt = at.member("controllers");
                 for (int k = 0; k < UnitLayout::controllersPerDevice; ++k) {
-                    const QString cat = QString("%1.controllers[%2]").arg(at).arg(k);
+                    const Path cat = listAt.element(k);
                     QJsonObject co;
                     if (!object(controllers[k], cat, co))
                         continue;
@@ -416,9 +464,10 @@ public:
     void globals(const QJsonObject &root, UnitBackup &b)
     {
         QJsonObject o;
-        if (object(root, "", "settings", o)) {
+        const Path top;
+        if (object(root, top, "settings", o)) {
             Settings &s = b.settings;
-            const QString at = "settings";
+            const Path at("settings");
             number(o, at, "bankPresetChangeMode", 1, 2, s.bankPresetChangeMode);
             boolean(o, at, "recallUsersBankOnly", s.recallUsersBankOnly);
             boolean(o, at, "oneTimeModeMidiSend", s.oneTimeModeMidiSend);
@@ -429,16 +478,17 @@ public:
             number(o, at, "keyboardType", 1, 2, s.keyboardType);
             number(o, at, "presetChangeName", 1, 2, s.presetChangeName);
         }
-        if (object(root, "", "switchOut", o))
-            numbers(o, "switchOut", "outputs", 1, 3, {}, b.switchOut.outputs);
-        if (object(root, "", "midiIn", o)) {
-            number(o, "midiIn", "channel", 1, 16, {255}, b.midiIn.channel);
-            number(o, "midiIn", "pcFunction", 1, 3, b.midiIn.pcFunction);
-            number(o, "midiIn", "ccFunction", 1, 2, b.midiIn.ccFunction);
+        if (object(root, top, "switchOut", o))
+            numbers(o, Path("switchOut"), "outputs", 1, 3, {}, b.switchOut.outputs);
+        if (object(root, top, "midiIn", o)) {
+            const Path at("midiIn");
+            number(o, at, "channel", 1, 16, {255}, b.midiIn.channel);
+            number(o, at, "pcFunction", 1, 3, b.midiIn.pcFunction);
+            number(o, at, "ccFunction", 1, 2, b.midiIn.ccFunction);
         }
-        if (object(root, "", "expressionPedal", o)) {
+        if (object(root, top, "expressionPedal", o)) {
             ExpressionPedalData &e = b.expressionPedal;
-            const QString at = "expressionPedal";
+            const Path at("expressionPedal");
             number(o, at, "characteristic", 1, 3, e.characteristic);
             number(o, at, "period", 1, 5, e.period);
             number(o, at, "toeUp", 0, 127, e.toeUp);
@@ -473,7 +523,7 @@ void compare(const QJsonValue &wanted, const QJsonValue &found, const QString &a
         const QJsonObject w = wanted.toObject();
         const QJsonObject f = found.toObject();
         for (auto it = w.begin(); it != w.end(); ++it)
-            compare(it.value(), f.value(it.key()), Reader::path(at, it.key().toUtf8().constData()),
+            compare(it.value(), f.value(it.key()), at.isEmpty() ? it.key() : at + "." + it.key(),
                     differences);
         return;
     }
@@ -556,8 +606,8 @@ std::optional<UnitBackup> BackupFile::fromObject(const QJsonObject &root, QStrin
     Reader reader;
     UnitBackup backup;
     QJsonValue firmware;
-    if (reader.member(root, "", "firmwareVersion", firmware) && !firmware.isString())
-        reader.problem("firmwareVersion", "not a text");
+    if (reader.member(root, Path(), "firmwareVersion", firmware) && !firmware.isString())
+        reader.problem(Path("firmwareVersion"), "not a text");
     reader.deviceInfo(root, backup.deviceInfo);
     reader.banks(root, backup);
     reader.midiDevices(root, backup);
@@ -577,7 +627,7 @@ bool BackupFile::bankFromJson(const QJsonValue &value, const QString &at, BankDa
                               PresetData *presets, QStringList &problems)
 {
     Reader reader;
-    reader.bank(value, at, bank, presets);
+    reader.bank(value, Path(at), bank, presets);
     problems = reader.problems;
     return problems.isEmpty();
 }
@@ -591,26 +641,23 @@ bool BackupFile::midiDeviceFromJson(const QJsonValue &value, const QString &at, 
                                     QStringList &problems)
 {
     Reader reader;
-    reader.midiDevice(value, at, device);
+    reader.midiDevice(value, Path(at), device);
     problems = reader.problems;
     return problems.isEmpty();
 }
 
-QStringList BackupFile::refusedValues(const UnitBackup &backup)
-{
-    QStringList problems;
-    fromObject(toObject(backup), problems);
-    return problems;
-}
-
-bool BackupFile::save(const QString &path, const UnitBackup &backup, QString &error)
+bool BackupFile::save(const QString &path, const UnitBackup &backup, QString &error,
+                      QStringList *refused)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = file.errorString();
         return false;
     }
-    const QByteArray text = toJson(backup);
+    const QJsonObject document = toObject(backup);
+    if (refused)
+        fromObject(document, *refused);
+    const QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Indented);
     if (file.write(text) != text.size() || !file.commit()) {
         error = file.errorString();
         file.cancelWriting();

@@ -35,9 +35,6 @@ public:
     static std::optional<UnitBackup> fromJson(const QByteArray &text, QStringList &problems);
     // The same check of a document already parsed.
     static std::optional<UnitBackup> fromObject(const QJsonObject &root, QStringList &problems);
-    // The problems fromJson would find in the file of `backup`: values the
-    // unit reported that a restore would refuse. Empty for a good backup.
-    static QStringList refusedValues(const UnitBackup &backup);
 
     // One bank with its ten presets (`presets` points at the first), and one
     // MIDI device, as the file holds them, with the same checks; `at` starts
@@ -51,7 +48,11 @@ public:
 
     // Writes a temporary file beside `path` and renames it over `path` only
     // when everything was written, so a failure never leaves half a file.
-    static bool save(const QString &path, const UnitBackup &backup, QString &error);
+    // `refused`, when given, gets the problems fromJson would find in the
+    // file (values the unit reported that a restore would refuse), for the
+    // price of building the document once.
+    static bool save(const QString &path, const UnitBackup &backup, QString &error,
+                     QStringList *refused = nullptr);
     // Whether `path` could be saved now (its folder exists and takes files),
     // without changing anything there.
     static bool canSave(const QString &path, QString &error);

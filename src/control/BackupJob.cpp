@@ -35,13 +35,14 @@ JobOutcome BackupJob::run(const QString &path, DataFromDevice *model)
     if (outcome.status != JobOutcome::Completed)
         return outcome;
 
-    if (!BackupFile::save(path, image, error)) {
+    QStringList refused;
+    if (!BackupFile::save(path, image, error, &refused)) {
         outcome.status = JobOutcome::FileProblem;
         outcome.problems << QString("%1: %2").arg(path, error);
         return outcome;
     }
     // The file holds what the unit said; values a restore would refuse are
     // told now rather than discovered when the backup is needed.
-    outcome.warnings = BackupFile::refusedValues(image);
+    outcome.warnings = refused;
     return outcome;
 }
