@@ -44,12 +44,17 @@ class DataFromDevice;
 struct MidiDevice;
 class KELTRA;
 class UnitAccess;
-class Connection;
-class MasterFrame;
 
 // The only object that talks to the unit. It lives on a worker thread of its
 // own and is driven by queued signals: requests come in through the slots,
 // one at a time in arrival order, results and failures go out as signals.
+// While a setup file is open the same requests are served from the file;
+// the pages cannot tell. Its pieces each have a file: the search
+// (PortSearch), one change of one record (RecordEditor, with the change
+// requests in DeviceControllerChanges.cpp), the whole-unit and write jobs
+// (BackupJob, RestoreJob, WriteJob), setup files
+// (DeviceControllerSetupFiles.cpp) and the librarian with the edit history
+// (DeviceControllerLibrarian.cpp, EditHistory).
 //
 // Ownership of pointer arguments: every pointer a request slot receives is
 // deleted by that slot (the values inside a QVector argument and the vector
@@ -60,8 +65,9 @@ class MasterFrame;
 // names, types, progress counts) is new for that emission and belongs to the
 // receiving slot. A signal that nothing is connected to allocates nothing.
 //
-// The models handed out by `found` stay alive until the controller is
-// destroyed, which must happen only after its thread has finished.
+// The models handed out by `found` and `setupFileOpened` stay alive until
+// the controller is destroyed, which must happen only after its thread has
+// finished.
 class DeviceController : public QObject
 {
     Q_OBJECT
@@ -74,7 +80,8 @@ public:
     // named on the command line): probed before the listed ports on every
     // pass of the search. May be called from any thread.
     void addPortName(QString portName);
-    // Stops a running `backupAll` or `restoreAll` before its next exchange.
+    // Stops a running job (backup, restore, send, paste, move ...) before its
+    // next exchange; a write job then writes back what it wrote.
     // The job runs inside one slot, so this cannot be a queued request: call
     // it directly, from any thread.
     void cancelJob() { jobCancelled = true; }
