@@ -6,7 +6,7 @@
 // A stall is measured with a 1 ms timer on the user-interface thread: the longest gap between
 // two of its ticks, less the interval, is the longest time the loop could not react to input.
 
-#include "control/DataFromDevice.h"
+#include "ui/Appearance.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -204,6 +204,40 @@ private:
     QProcess process;
 };
 
+// Loads `loads` banks on one page by typing their numbers into its first bank-number field, and
+// prints the longest stall and the load time; false when a load did not finish.
+bool measureBankLoads(StallProbe &probe, QTableWidget *table, int presetNameColumn, int loads,
+                      const char *page)
+{
+    std::vector<double> bankStalls;
+    std::vector<double> bankTimes;
+    for (int i = 1; i <= loads; ++i) {
+        const int bank = i % 98 + 1;
+        auto *field = qobject_cast<QLineEdit *>(table->cellWidget(1, 0));
+        probe.reset();
+        QElapsedTimer load;
+        load.start();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::number(bank));
+        QTest::keyClick(field, Qt::Key_Return);
+        if (!waitUntil(
+                [&] {
+                    return cellText(table, 1, presetNameColumn)
+                        .endsWith(QStringLiteral(" %1").arg(bank));
+                },
+                5000))
+            return false;
+        bankTimes.push_back(double(load.nsecsElapsed()) / 1e6);
+        bankStalls.push_back(probe.longestStallMs());
+    }
+    const Sample bankStall = summarise(bankStalls);
+    const Sample bankTime = summarise(bankTimes);
+    std::printf("bank load on %s (%d loads): longest stall %.1f ms (median of loads %.1f ms); "
+                "load takes %.1f ms median, %.1f ms at most\n",
+                page, loads, bankStall.worst, bankStall.median, bankTime.median, bankTime.worst);
+    return true;
+}
+
 int fail(const char *what)
 {
     std::fprintf(stderr, "ui_responsiveness: %s\n", what);
@@ -217,6 +251,7 @@ int main(int argc, char *argv[])
     sinceStart.start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    Appearance::prepareApplication();
     QApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -231,7 +266,8 @@ int main(int argc, char *argv[])
     parser.addOption(searchSeconds);
     parser.addOption(bankLoads);
     parser.process(application);
-    DataFromDevice::initFonts();
+    // The program's own fonts and style, which decide what polishing and painting cost.
+    Appearance::install();
     // The traffic log is switched off, as a log file beside the benchmark is not the point.
 
     QTemporaryDir dir;
@@ -258,33 +294,16 @@ int main(int argc, char *argv[])
                 "the program's start (stall meanwhile %.1f ms)\n",
                 firstBankMs, beforeWindowMs + firstBankMs, startStall);
 
-    // Bank loads, each started by typing a bank number as a user does.
-    std::vector<double> bankStalls;
-    std::vector<double> bankTimes;
+    // Bank loads, each started by typing a bank number as a user does: on the FOOTSWITCH
+    // FUNCTION page, and on the LOOPS page, which recolours seven editors per preset.
     const int loads = parser.value(bankLoads).toInt();
-    for (int i = 1; i <= loads; ++i) {
-        const int bank = i % 98 + 1;
-        auto *field = qobject_cast<QLineEdit *>(footswitch->cellWidget(1, 0));
-        probe.reset();
-        QElapsedTimer load;
-        load.start();
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, QString::number(bank));
-        QTest::keyClick(field, Qt::Key_Return);
-        if (!waitUntil(
-                [&] {
-                    return cellText(footswitch, 1, 4).endsWith(QStringLiteral(" %1").arg(bank));
-                },
-                5000))
-            return fail("a bank load did not finish");
-        bankTimes.push_back(double(load.nsecsElapsed()) / 1e6);
-        bankStalls.push_back(probe.longestStallMs());
-    }
-    const Sample bankStall = summarise(bankStalls);
-    const Sample bankTime = summarise(bankTimes);
-    std::printf("bank load (%d loads): longest stall %.1f ms (median of loads %.1f ms); load "
-                "takes %.1f ms median, %.1f ms at most\n",
-                loads, bankStall.worst, bankStall.median, bankTime.median, bankTime.worst);
+    if (!measureBankLoads(probe, footswitch, 4, loads, "FOOTSWITCH FUNCTION"))
+        return fail("a bank load did not finish");
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_loopsTab")),
+                      Qt::LeftButton);
+    auto *loops = window->findChild<QTableWidget *>(QStringLiteral("tableWidget_loops"));
+    if (!measureBankLoads(probe, loops, 3, loads, "LOOPS"))
+        return fail("a bank load did not finish");
 
     // The ten MIDI devices, read when their page opens; the pedal page's device list is filled
     // from the same answer, so its refill marks the end of the load.
