@@ -108,6 +108,7 @@ const QString EditorStyle::listStyle = QStringLiteral(
     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical{background: none;}");
 
 const QColor EditorStyle::dialogFrameColor(0x52, 0x50, 0x51);
+const char *const EditorStyle::listReady = "_keltra_listReady";
 
 EditorStyle::EditorStyle()
     : QProxyStyle()
@@ -138,13 +139,22 @@ void EditorStyle::polish(QWidget *widget)
     auto *comboBox = qobject_cast<QComboBox *>(widget);
     if (!comboBox)
         return;
-    // Polished again after every change of the box's style sheet, as when a page recolours it.
     comboBox->setMaxVisibleItems(maxVisibleRows);
-    if (!dynamic_cast<CurrentItemDelegate *>(comboBox->itemDelegate()))
-        comboBox->setItemDelegate(new CurrentItemDelegate(comboBox));
+    if (comboBox->property(listReady).toBool())
+        return;
+    // The list is made ready when its box is first shown: asking a box for its list creates the
+    // list's window, view and scroll bars, which for the hundreds of boxes of pages never opened
+    // would cost more than the rest of the window's construction.
+    comboBox->installEventFilter(this);
+}
+
+void EditorStyle::prepareList(QComboBox *comboBox)
+{
+    comboBox->setProperty(listReady, true);
+    comboBox->removeEventFilter(this);
+    comboBox->setItemDelegate(new CurrentItemDelegate(comboBox));
     QAbstractItemView *view = comboBox->view();
-    if (view->styleSheet() != listStyle)
-        view->setStyleSheet(listStyle);
+    view->setStyleSheet(listStyle);
     view->parentWidget()->installEventFilter(this);
 }
 
@@ -159,7 +169,10 @@ bool EditorStyle::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (event->type() == QEvent::Show) {
-        if (QComboBox *comboBox = comboBoxOfList(watched))
+        auto *comboBox = qobject_cast<QComboBox *>(watched);
+        if (comboBox && !comboBox->property(listReady).toBool())
+            prepareList(comboBox);
+        else if ((comboBox = comboBoxOfList(watched)))
             fitWidestItem(static_cast<QWidget *>(watched), comboBox);
     }
     return QProxyStyle::eventFilter(watched, event);

@@ -4,6 +4,8 @@
 #include <QProxyStyle>
 #include <QString>
 
+class QComboBox;
+
 // The look the forms' style sheets cannot give, for every widget of the program at once: each
 // drop-down list opens below its box on the window's dark colour, at most `maxVisibleRows` rows
 // high with the current row in view and marked, and at least as wide as its widest item; each
@@ -28,4 +30,10 @@ public:
     using QProxyStyle::polish;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Set on a combo box once its list has the program's look.
+    static const char *const listReady;
+
+    void prepareList(QComboBox *comboBox);
 };
