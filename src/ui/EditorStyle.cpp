@@ -99,13 +99,46 @@ void fitWidestItem(QWidget *container, QComboBox *comboBox)
 
 } // namespace
 
-const QString EditorStyle::listStyle = QStringLiteral(
-    "QAbstractItemView{background-color: #2F2F31; color: #ffffff; border: 1px solid #525051;}"
-    "QScrollBar:vertical{width: 10px; background: #525051; border: none; margin: 0px;}"
-    "QScrollBar::handle:vertical{background: #828282; border: none; min-height: 20px;}"
-    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical{height: 0px; border: none;"
-    " background: none;}"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical{background: none;}");
+namespace {
+
+// The look of a drop-down list, as selectors (each as seen from the list) and declarations.
+const std::pair<const char *, const char *> listRules[] = {
+    {"QAbstractItemView", "background-color: #2F2F31; color: #ffffff; border: 1px solid #525051;"},
+    {"QScrollBar:vertical", "width: 10px; background: #525051; border: none; margin: 0px;"},
+    {"QScrollBar::handle:vertical", "background: #828282; border: none; min-height: 20px;"},
+    {"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical",
+     "height: 0px; border: none; background: none;"},
+    {"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical", "background: none;"},
+};
+
+const char *const styledByAncestor = "_keltra_listStyledByAncestor";
+
+// The rules with every selector behind `scope` (empty: as they are).
+QString listSheet(const QString &scope)
+{
+    QString sheet;
+    for (const auto &rule : listRules) {
+        QStringList selectors = QString::fromLatin1(rule.first).split(QStringLiteral(", "));
+        for (QString &selector : selectors)
+            selector.prepend(scope);
+        sheet += selectors.join(QStringLiteral(", ")) + '{' + QLatin1String(rule.second) + '}';
+    }
+    return sheet;
+}
+
+} // namespace
+
+const QString EditorStyle::listStyle = listSheet(QString());
+
+QString EditorStyle::listRulesForBoxesBelow()
+{
+    return listSheet(QStringLiteral("QComboBox "));
+}
+
+void EditorStyle::markListStyledByAncestor(QComboBox *comboBox)
+{
+    comboBox->setProperty(styledByAncestor, true);
+}
 
 const QColor EditorStyle::dialogFrameColor(0x52, 0x50, 0x51);
 const char *const EditorStyle::listReady = "_keltra_listReady";
@@ -154,7 +187,8 @@ void EditorStyle::prepareList(QComboBox *comboBox)
     comboBox->removeEventFilter(this);
     comboBox->setItemDelegate(new CurrentItemDelegate(comboBox));
     QAbstractItemView *view = comboBox->view();
-    view->setStyleSheet(listStyle);
+    if (!comboBox->property(styledByAncestor).toBool())
+        view->setStyleSheet(listStyle);
     view->parentWidget()->installEventFilter(this);
 }
 

@@ -21,6 +21,11 @@ public:
     static constexpr int maxVisibleRows = 16;
     // The style sheet every drop-down list is given: light text on the window colour, framed.
     static const QString listStyle;
+    // The same look as rules of a style sheet above the boxes (a table's), for boxes marked
+    // with markListStyledByAncestor: their lists then get no sheet of their own, whose parse
+    // and re-layout of the list cost about a millisecond per box on the first show of a page.
+    static QString listRulesForBoxesBelow();
+    static void markListStyledByAncestor(QComboBox *comboBox);
     static const QColor dialogFrameColor;
 
     int styleHint(StyleHint hint, const QStyleOption *option = nullptr,

@@ -1,11 +1,13 @@
 #include "ui/tabs/BankPresetTable.h"
 
 #include "control/DataFromDevice.h"
+#include "ui/EditorStyle.h"
 #include "ui/tabs/NameValidator.h"
 #include "ui/tabs/WrappingHeaderView.h"
 
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QStyle>
 #include <QTableWidget>
 
 const QString BankPresetTable::textStyle =
@@ -22,6 +24,50 @@ const QString BankPresetTable::blackComboBoxStyle =
     "color: #ffffff;}QComboBox::down-arrow { width: 0px;height: 0px;}QComboBox::drop-down { "
     "border: 0px;} QComboBox QAbstractItemView{selection-color: #ffffff;  "
     "selection-background-color: #525051; outline: 0px;}";
+
+namespace {
+
+const char *const footswitchProperty = "footswitch";
+
+} // namespace
+
+QString BankPresetTable::textFieldRules()
+{
+    return "QLineEdit, QLineEdit *{" + textStyle + "}";
+}
+
+QString BankPresetTable::footswitchRules(const QString &type, const QString &style)
+{
+    QStringList selectors;
+    QString colors;
+    for (int footswitchType = 0; footswitchType <= 3; ++footswitchType) {
+        const QString selector =
+            QString("%1[%2=\"%3\"]").arg(type, footswitchProperty).arg(footswitchType);
+        selectors << selector;
+        colors += selector + "{background-color: " + *footswitchColorName(footswitchType) + ";}";
+    }
+    // The colours come last: at equal weight the later rule wins.
+    return selectors.join(", ") + "{" + style + "}" + colors;
+}
+
+QString BankPresetTable::footswitchComboBoxRules()
+{
+    return comboBoxStyle + footswitchRules("QComboBox", QString()) +
+           EditorStyle::listRulesForBoxesBelow();
+}
+
+QString BankPresetTable::blackComboBoxRules()
+{
+    return blackComboBoxStyle + EditorStyle::listRulesForBoxesBelow();
+}
+
+void BankPresetTable::addEditorRules(QTableWidget *table, const QString &rules)
+{
+    table->setStyleSheet(table->styleSheet() + rules);
+    // Widgets placed in a table that was never polished would keep the parse of the table's
+    // former sheet, which its header used already; polishing the table now brings the new one.
+    table->ensurePolished();
+}
 
 BankPresetTable::BankPresetTable(QTableWidget *table, QObject *page)
     : m_table(table)
@@ -85,7 +131,6 @@ QLineEdit *BankPresetTable::placeTextField(int row, int column)
 {
     auto *field = new QLineEdit();
     field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    field->setStyleSheet(textStyle);
     m_table->setCellWidget(row, column, field);
     return field;
 }
@@ -257,32 +302,31 @@ std::optional<QString> BankPresetTable::footswitchColorName(int footswitchType)
     return found.value().name();
 }
 
-void BankPresetTable::recolor(QWidget *widget, const QString &colorName)
-{
-    QStringList lines = widget->styleSheet().split("\n");
-    for (QString &line : lines) {
-        if (line.contains("background-color:")) {
-            line = "background-color: " + colorName + ";";
-            break;
-        }
-    }
-    // Setting a style sheet re-polishes the widget even when nothing changed, and a bank
-    // load recolours every editor of every row.
-    const QString recolored = lines.join("\n");
-    if (recolored != widget->styleSheet())
-        widget->setStyleSheet(recolored);
-}
-
 void BankPresetTable::recolorByFootswitchType(QWidget *widget, int footswitchType)
 {
-    if (const std::optional<QString> color = footswitchColorName(footswitchType))
-        recolor(widget, *color);
+    if (!footswitchColorName(footswitchType) || shownFootswitchType(widget) == footswitchType)
+        return;
+    widget->setProperty(footswitchProperty, footswitchType);
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
+    // Selectors are matched when a widget is polished; nothing is parsed again.
+    QStyle *style = widget->style();
+    style->unpolish(widget);
+    style->polish(widget);
+    widget->update();
 }
 
-QComboBox *BankPresetTable::newComboBox(const QString &style)
+int BankPresetTable::shownFootswitchType(const QWidget *widget)
+{
+    bool known = false;
+    const int type = widget->property(footswitchProperty).toInt(&known);
+    return known ? type : -1;
+}
+
+QComboBox *BankPresetTable::newComboBox()
 {
     auto *comboBox = new QComboBox();
-    comboBox->setStyleSheet(style);
+    EditorStyle::markListStyledByAncestor(comboBox);
     return comboBox;
 }
 

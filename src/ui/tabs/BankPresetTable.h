@@ -27,11 +27,29 @@ public:
 
     // Text fields of every page.
     static const QString textStyle;
-    // Combo boxes coloured by footswitch type; the background sits on a line of its own so that
-    // recolor() can replace it.
+    // Combo boxes coloured by footswitch type, on the colour of a plain preset.
     static const QString comboBoxStyle;
     // The same look on black, for editors that are never recoloured.
     static const QString blackComboBoxStyle;
+
+    // The editors take their look from their table's style sheet, not from sheets of their own:
+    // a widget with a sheet of its own is polished again when it is placed in the table and its
+    // sheet parsed again whenever it changes, which made building the window and recolouring a
+    // bank's editors the slowest things the window did. A recoloured editor only changes its
+    // footswitch property, which these rules select on.
+    //
+    // The text style for every line edit of a table (and what opens from one, as a widget sheet
+    // without a selector reaches its children too).
+    static QString textFieldRules();
+    // `comboBoxStyle` and its colours for every combo box of a table, and their lists' look.
+    static QString footswitchComboBoxRules();
+    // `blackComboBoxStyle` and the lists' look.
+    static QString blackComboBoxRules();
+    // The look of `type` (a widget class) with `style`, for widgets with a footswitch property,
+    // on the colour of their footswitch type.
+    static QString footswitchRules(const QString &type, const QString &style);
+    // Appends `rules` to the table's style sheet, which the form gives the table itself.
+    static void addEditorRules(QTableWidget *table, const QString &rules);
 
     // `page` parents the validators and receives nothing else; the table is not owned.
     BankPresetTable(QTableWidget *table, QObject *page);
@@ -99,13 +117,16 @@ public:
 
     // The colour of a footswitch type as "#rrggbb"; none for a type without a colour.
     static std::optional<QString> footswitchColorName(int footswitchType);
-    // Replaces the first style-sheet line holding "background-color:" by one with `colorName`.
-    static void recolor(QWidget *widget, const QString &colorName);
-    // Recolours by footswitch type; a type without a colour leaves the widget as it is.
+    // Shows `widget` in the colour of a footswitch type through the rules above; a type without
+    // a colour leaves it as it is. The pages colour each editor once before it is placed, as a
+    // plain preset, since the rules select on the property.
     static void recolorByFootswitchType(QWidget *widget, int footswitchType);
+    // The footswitch type `widget` is shown in; -1 for one that was never coloured.
+    static int shownFootswitchType(const QWidget *widget);
 
-    // A combo box with `style`; its drop-down list takes the program's look (EditorStyle).
-    static QComboBox *newComboBox(const QString &style);
+    // A combo box without a style sheet of its own, for a table with one of the combo-box rules
+    // above, from which it and its drop-down list take their look.
+    static QComboBox *newComboBox();
 
     // Sets a combo box from the model without running its change handlers.
     static void setIndexQuietly(QComboBox *comboBox, int index);

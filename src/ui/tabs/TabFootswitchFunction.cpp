@@ -28,13 +28,16 @@ TabFootswitchFunction::TabFootswitchFunction(QTableWidget *table)
                           {"BANK NAME", 385},
                           {"PRESET NAME", 385}},
                          42);
+    BankPresetTable::addEditorRules(table, BankPresetTable::textFieldRules() +
+                                               BankPresetTable::footswitchComboBoxRules());
     m_common.placeUpButton(0);
     for (int p = 0; p < 10; ++p) {
         const int row = m_common.appendRow();
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);
 
-        auto *comboBox = BankPresetTable::newComboBox(BankPresetTable::comboBoxStyle);
+        auto *comboBox = BankPresetTable::newComboBox();
+        BankPresetTable::recolorByFootswitchType(comboBox, 0);
         for (int index = 0; index < 4; ++index) {
             comboBox->addItem(QIcon(), functions[index].text);
             comboBox->setItemData(index, QBrush(functions[index].color), Qt::BackgroundRole);

@@ -23,6 +23,8 @@ TabLoops::TabLoops(QTableWidget *table)
     for (int loop = 1; loop <= 6; ++loop)
         columns.append({QString("LOOP %1").arg(loop), 116});
     m_common.setUpHeader(columns, 42);
+    BankPresetTable::addEditorRules(table, BankPresetTable::textFieldRules() +
+                                               BankPresetTable::footswitchComboBoxRules());
 
     m_loopComboBoxes.resize(loopColumns);
     m_common.placeUpButton(0);
@@ -31,7 +33,8 @@ TabLoops::TabLoops(QTableWidget *table)
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);
         for (int c = 0; c < loopColumns; ++c) {
-            auto *comboBox = BankPresetTable::newComboBox(BankPresetTable::comboBoxStyle);
+            auto *comboBox = BankPresetTable::newComboBox();
+            BankPresetTable::recolorByFootswitchType(comboBox, 0);
             comboBox->addItems({"ON", "OFF", "TOGGLE", "INACTIVE"});
             comboBox->setCurrentIndex(1);
             table->setCellWidget(row, 4 + c, comboBox);

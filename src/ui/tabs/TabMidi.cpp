@@ -49,6 +49,9 @@ TabMidi::TabMidi(QTableWidget *table)
     for (int device = 1; device <= deviceColumns; ++device)
         columns.append({QString("MIDI %1").arg(device), 96});
     m_common.setUpHeader(columns, 42);
+    BankPresetTable::addEditorRules(
+        table, BankPresetTable::textFieldRules() +
+                   BankPresetTable::footswitchRules("QPushButton", buttonStyle()));
 
     midiButtons.resize(deviceColumns);
     m_common.placeUpButton(0);
@@ -58,7 +61,7 @@ TabMidi::TabMidi(QTableWidget *table)
         m_common.addPresetNumberField(row, 1, p);
         for (int d = 0; d < deviceColumns; ++d) {
             auto *button = new QPushButton();
-            button->setStyleSheet(buttonStyle());
+            BankPresetTable::recolorByFootswitchType(button, 0);
             table->setCellWidget(row, 4 + d, button);
             connect(button, &QPushButton::clicked, this, &TabMidi::deviceButtonClicked);
             midiButtons[d].append(button);

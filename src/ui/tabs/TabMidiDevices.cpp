@@ -17,7 +17,7 @@ const char *buttonStyle = "border-radius: 5;\ncolor: white;\n background-color: 
 
 QComboBox *newComboBox(const QStringList &items, int index)
 {
-    QComboBox *comboBox = BankPresetTable::newComboBox(BankPresetTable::blackComboBoxStyle);
+    QComboBox *comboBox = BankPresetTable::newComboBox();
     comboBox->addItems(items);
     comboBox->setCurrentIndex(index);
     return comboBox;
@@ -53,6 +53,9 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
         {"TAP CONTROLLER VALUE", 170}, {"TAP TEMPO NOTE NO", 150},
         {"TAP TEMPO NOTE", 130}};
     BankPresetTable(table, this).setUpHeader(columns, 50);
+    BankPresetTable::addEditorRules(table, BankPresetTable::textFieldRules() +
+                                               BankPresetTable::blackComboBoxRules() +
+                                               QStringLiteral("QPushButton{%1}").arg(buttonStyle));
 
     QStringList tapValues = BankPresetTable::numberItems(0, 127);
     tapValues << "INACTIVE"
@@ -62,7 +65,6 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
         table->insertRow(row);
 
         auto *name = new QLineEdit();
-        name->setStyleSheet(BankPresetTable::textStyle);
         name->setValidator(new NameValidator(this));
         connect(name, &QLineEdit::editingFinished, this, &TabMidiDevices::deviceNameChanged);
         namesLineEdits.append(name);
@@ -76,7 +78,6 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
         auto *sendFirst = new QPushButton();
         sendFirst->setIcon(QIcon(":/images/checkbox_unchecked.png"));
         sendFirst->setIconSize(QSize(17, 17));
-        sendFirst->setStyleSheet(buttonStyle);
         connect(sendFirst, &QPushButton::clicked, this, &TabMidiDevices::sendFirstCCChanged);
         sendFirstCCButtons.append(sendFirst);
 
@@ -88,7 +89,6 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
         auto *edit = new QPushButton("EDIT");
         edit->setIcon(QIcon(":/images/edit.png"));
         edit->setIconSize(QSize(15, 15));
-        edit->setStyleSheet(buttonStyle);
         connect(edit, &QPushButton::clicked, this, &TabMidiDevices::controllersWidgetClicked);
         controllersButtons.append(edit);
 

@@ -17,6 +17,8 @@ TabSwitch::TabSwitch(QTableWidget *table)
     for (int output = 1; output <= 6; ++output)
         columns.append({QString("SWITCH %1").arg(output), 133});
     m_common.setUpHeader(columns, 42);
+    BankPresetTable::addEditorRules(table, BankPresetTable::textFieldRules() +
+                                               BankPresetTable::footswitchComboBoxRules());
 
     m_switchComboBoxes.resize(switchColumns);
     m_common.placeUpButton(0);
@@ -25,7 +27,8 @@ TabSwitch::TabSwitch(QTableWidget *table)
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);
         for (int c = 0; c < switchColumns; ++c) {
-            auto *comboBox = BankPresetTable::newComboBox(BankPresetTable::comboBoxStyle);
+            auto *comboBox = BankPresetTable::newComboBox();
+            BankPresetTable::recolorByFootswitchType(comboBox, 0);
             comboBox->addItems({"ON", "OFF", "TOGGLE", "INACTIVE"});
             comboBox->setCurrentIndex(1);
             table->setCellWidget(row, 4 + c, comboBox);

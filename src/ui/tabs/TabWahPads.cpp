@@ -7,14 +7,16 @@ TabWahPads::TabWahPads(QTableWidget *table)
 {
     m_common.setUpHeader(
         {{"B", 35}, {"BANK NAME", 370}, {"", 35}, {"WAH PAD", 380}, {"PRESET", 370}}, 52);
+    BankPresetTable::addEditorRules(table, BankPresetTable::textFieldRules() +
+                                               BankPresetTable::blackComboBoxRules());
 
     m_common.appendRow();
     m_common.placeUpButton(m_common.appendRow());
 
-    m_actionWahPad1 = BankPresetTable::newComboBox(BankPresetTable::blackComboBoxStyle);
-    m_actionWahPad2 = BankPresetTable::newComboBox(BankPresetTable::blackComboBoxStyle);
-    m_presetWahPad1 = BankPresetTable::newComboBox(BankPresetTable::blackComboBoxStyle);
-    m_presetWahPad2 = BankPresetTable::newComboBox(BankPresetTable::blackComboBoxStyle);
+    m_actionWahPad1 = BankPresetTable::newComboBox();
+    m_actionWahPad2 = BankPresetTable::newComboBox();
+    m_presetWahPad1 = BankPresetTable::newComboBox();
+    m_presetWahPad2 = BankPresetTable::newComboBox();
     QComboBox *actions[] = {m_actionWahPad1, m_actionWahPad2};
     QComboBox *presets[] = {m_presetWahPad1, m_presetWahPad2};
     for (int pad = 0; pad < 2; ++pad) {

@@ -3,6 +3,7 @@
 #include "control/DataFromDevice.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMetaType>
 #include <QPushButton>
@@ -70,10 +71,12 @@ W *cell(QTableWidget &table, int row, int column)
     return qobject_cast<W *>(table.cellWidget(row, column));
 }
 
-// The line the pages write into a recoloured editor's style sheet.
-inline QString colorLine(const char *color)
+// The colour an editor is drawn in, as "#rrggbb": its background left of its text, clear of the
+// rounded corners.
+inline QString shownColor(QWidget *widget)
 {
-    return QStringLiteral("\nbackground-color: %1;\n").arg(QLatin1String(color));
+    const QImage picture = widget->grab().toImage();
+    return picture.pixelColor(3, picture.height() / 2).name();
 }
 
 } // namespace TabTest

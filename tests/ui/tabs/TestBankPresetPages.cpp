@@ -439,7 +439,7 @@ void TestBankPresetPages::answerForAnotherBank()
             if (auto *field = qobject_cast<QLineEdit *>(widget))
                 before.append(field->text());
             else if (auto *comboBox = qobject_cast<QComboBox *>(widget))
-                before.append(comboBox->currentText() + comboBox->styleSheet() +
+                before.append(comboBox->currentText() + shownColor(comboBox) +
                               QString::number(comboBox->count()));
         }
     }
@@ -451,7 +451,7 @@ void TestBankPresetPages::answerForAnotherBank()
             if (auto *field = qobject_cast<QLineEdit *>(widget))
                 after.append(field->text());
             else if (auto *comboBox = qobject_cast<QComboBox *>(widget))
-                after.append(comboBox->currentText() + comboBox->styleSheet() +
+                after.append(comboBox->currentText() + shownColor(comboBox) +
                              QString::number(comboBox->count()));
         }
     }

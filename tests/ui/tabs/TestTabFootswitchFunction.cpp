@@ -68,7 +68,7 @@ void TestTabFootswitchFunction::functionsListedOnTheirColours()
         QComboBox *comboBox = fixture.function(p);
         QCOMPARE(comboBox->count(), 4);
         QCOMPARE(comboBox->currentIndex(), 0);
-        QVERIFY(comboBox->styleSheet().contains(colorLine(colors[0])));
+        QCOMPARE(shownColor(comboBox), QString(colors[0]));
         for (int index = 0; index < 4; ++index) {
             QCOMPARE(comboBox->itemText(index), texts[index]);
             const QBrush brush = comboBox->itemData(index, Qt::BackgroundRole).value<QBrush>();
@@ -114,7 +114,7 @@ void TestTabFootswitchFunction::refreshRecoloursWithoutSending()
     for (int p = 0; p < 10; ++p) {
         const int expected = p == 4 ? 3 : (p + 1) % 4;
         QCOMPARE(fixture.function(p)->currentIndex(), expected);
-        QVERIFY(fixture.function(p)->styleSheet().contains(colorLine(colors[expected])));
+        QCOMPARE(shownColor(fixture.function(p)), QString(colors[expected]));
     }
     QCOMPARE(changes.count(), 0);
     QCOMPARE(requests.count(), 0);
@@ -166,7 +166,7 @@ void TestTabFootswitchFunction::choosingAFunction()
 
     // The box keeps the choice, in its colour, until the answer.
     QCOMPARE(fixture.function(3)->currentIndex(), chosen);
-    QVERIFY(fixture.function(3)->styleSheet().contains(colorLine(colors[chosen])));
+    QCOMPARE(shownColor(fixture.function(3)), QString(colors[chosen]));
     if (!sent) {
         QCOMPARE(changes.count(), 0);
         return;
@@ -185,7 +185,7 @@ void TestTabFootswitchFunction::withoutModelChoiceReturnsToPreset()
     for (int chosen : {1, 2, 3}) {
         fixture.function(6)->setCurrentIndex(chosen);
         QCOMPARE(fixture.function(6)->currentIndex(), 0);
-        QVERIFY(fixture.function(6)->styleSheet().contains(colorLine(colors[0])));
+        QCOMPARE(shownColor(fixture.function(6)), QString(colors[0]));
     }
     QCOMPARE(changes.count(), 0);
 }

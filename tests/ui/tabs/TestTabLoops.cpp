@@ -12,17 +12,6 @@ const char *const functionNames[] = {"P - PRESET", "S - SWITCH MODIFIER", "L - L
 const char *const stateNames[] = {"ON", "OFF", "TOGGLE", "INACTIVE"};
 const char *const colors[] = {"#8b0000", "#5c7728", "#0005f3", "#fa830f"};
 
-// The combo-box style with its background line set to `color`.
-QString styleWith(const char *color)
-{
-    return QString("QComboBox{border-radius: 5;padding-left: 9px;\nbackground-color: %1;\n"
-                   "border-width: 0; color: #ffffff;}QComboBox::down-arrow { width: 0px;height: "
-                   "0px;}QComboBox::drop-down { border: 0px;} QComboBox QAbstractItemView{"
-                   "selection-color: #ffffff;  selection-background-color: #525051; outline: "
-                   "0px;}")
-        .arg(color);
-}
-
 // Column of loop combo box c (0 the buffer, 1 to 6 loops 1 to 6).
 int columnOf(int c)
 {
@@ -189,13 +178,13 @@ void TestTabLoops::refreshFollowsModel()
             QComboBox *comboBox = fixture.loop(p, c);
             if (p == 8) {
                 QCOMPARE(comboBox->currentText(), QString("OFF"));
-                QCOMPARE(comboBox->styleSheet(), styleWith(colors[0]));
+                QCOMPARE(shownColor(comboBox), QString(colors[0]));
                 continue;
             }
             const PresetData &data = *model.presets[0][p];
             const int expected = int(c == 0 ? data.bufferLoop : data.loops[size_t(c - 1)]) - 1;
             QCOMPARE(comboBox->currentIndex(), expected);
-            QCOMPARE(comboBox->styleSheet(), styleWith(colors[p == 9 ? 0 : p % 4]));
+            QCOMPARE(shownColor(comboBox), QString(colors[p == 9 ? 0 : p % 4]));
         }
     }
     QCOMPARE(loopChanges.count() + bufferChanges.count(), 0);
@@ -204,7 +193,7 @@ void TestTabLoops::refreshFollowsModel()
     model.presets[0][1]->footswitchType = FOOTSWITCH_LOOP_MODIFIER;
     fixture.answer(0);
     for (int c = 0; c < 7; ++c)
-        QCOMPARE(fixture.loop(1, c)->styleSheet(), styleWith(colors[2]));
+        QCOMPARE(shownColor(fixture.loop(1, c)), QString(colors[2]));
     QCOMPARE(loopChanges.count() + bufferChanges.count(), 0);
 }
 

@@ -452,8 +452,8 @@ void TestTabMidi::buttonsShowDeviceNamesAndPresetColours()
 {
     MidiPage midi;
     // The colour is the button style's last line.
-    const QString red = "\nbackground-color: #8b0000;";
-    QVERIFY(midi.button(0, 0)->styleSheet().endsWith(red));
+    const QString red = "#8b0000";
+    QCOMPARE(shownColor(midi.button(0, 0)), red);
     QVERIFY(midi.button(0, 0)->text().isEmpty());
 
     midi.putDevice(1, deviceWith("DELAY", {}));
@@ -481,10 +481,10 @@ void TestTabMidi::buttonsShowDeviceNamesAndPresetColours()
         QCOMPARE(midi.button(p, 9)->toolTip(), longName);
     }
     for (int d = 0; d < 10; ++d) {
-        QVERIFY(midi.button(4, d)->styleSheet().endsWith("\nbackground-color: #fa830f;"));
+        QCOMPARE(shownColor(midi.button(4, d)), QString("#fa830f"));
         // A type without a colour and a preset not read keep the colour they had.
-        QVERIFY(midi.button(5, d)->styleSheet().endsWith(red));
-        QVERIFY(midi.button(6, d)->styleSheet().endsWith(red));
+        QCOMPARE(shownColor(midi.button(5, d)), red);
+        QCOMPARE(shownColor(midi.button(6, d)), red);
     }
 }
 

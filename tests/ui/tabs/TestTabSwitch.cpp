@@ -12,16 +12,6 @@ const char *const functionNames[] = {"P - PRESET", "S - SWITCH MODIFIER", "L - L
 const char *const stateNames[] = {"ON", "OFF", "TOGGLE", "INACTIVE"};
 const char *const colors[] = {"#8b0000", "#5c7728", "#0005f3", "#fa830f"};
 
-QString styleWith(const char *color)
-{
-    return QString("QComboBox{border-radius: 5;padding-left: 9px;\nbackground-color: %1;\n"
-                   "border-width: 0; color: #ffffff;}QComboBox::down-arrow { width: 0px;height: "
-                   "0px;}QComboBox::drop-down { border: 0px;} QComboBox QAbstractItemView{"
-                   "selection-color: #ffffff;  selection-background-color: #525051; outline: "
-                   "0px;}")
-        .arg(color);
-}
-
 struct SwitchPage
 {
     SwitchPage()
@@ -169,11 +159,11 @@ void TestTabSwitch::refreshFollowsModel()
             QComboBox *comboBox = fixture.output(p, c);
             if (p == 5) {
                 QCOMPARE(comboBox->currentText(), QString("OFF"));
-                QCOMPARE(comboBox->styleSheet(), styleWith(colors[0]));
+                QCOMPARE(shownColor(comboBox), QString(colors[0]));
                 continue;
             }
             QCOMPARE(comboBox->currentIndex(), (p + c) % 4);
-            QCOMPARE(comboBox->styleSheet(), styleWith(colors[p % 4]));
+            QCOMPARE(shownColor(comboBox), QString(colors[p % 4]));
         }
     }
     QCOMPARE(changes.count(), 0);

@@ -78,8 +78,8 @@ void TestTabWahPads::startsEmpty()
         QCOMPARE(fixture.action(pad)->currentText(), QString("ADD"));
         QCOMPARE(fixture.action(pad)->count(), 3);
         QCOMPARE(fixture.presetList(pad)->count(), 0);
-        QVERIFY(fixture.action(pad)->styleSheet().contains(colorLine("#000000")));
-        QVERIFY(fixture.presetList(pad)->styleSheet().contains(colorLine("#000000")));
+        QCOMPARE(shownColor(fixture.action(pad)), QString("#000000"));
+        QCOMPARE(shownColor(fixture.presetList(pad)), QString("#000000"));
     }
     QCOMPARE(fixture.action(1)->itemText(1), QString("TURN LOOP ON"));
     QCOMPARE(fixture.action(1)->itemText(2), QString("CHANGE TO PRESET"));
