@@ -19,6 +19,8 @@ LoadingOverlay::LoadingOverlay(QLabel *cover, QLabel *text, QProgressBar *bar,
     m_text->hide();
     m_bar->hide();
     m_text->setFont(DataFromDevice::fontSettingsLabel);
+    m_barTimer.setSingleShot(true);
+    QObject::connect(&m_barTimer, &QTimer::timeout, [this] { showPendingProgress(); });
 }
 
 void LoadingOverlay::showUpload()
@@ -65,12 +67,31 @@ void LoadingOverlay::showProgress(Purpose purpose, int done, int total)
 {
     if (purpose != m_purpose || purpose == Purpose::None || total <= 0)
         return;
-    m_bar->setRange(0, total);
-    m_bar->setValue(done);
+    m_pendingDone = done;
+    m_pendingTotal = total;
+    m_progressPending = true;
+    const bool due = !m_sinceBarShown.isValid() || m_sinceBarShown.elapsed() >= barIntervalMs;
+    if (due || done >= total)
+        showPendingProgress();
+    else if (!m_barTimer.isActive())
+        m_barTimer.start(barIntervalMs - int(m_sinceBarShown.elapsed()));
+}
+
+void LoadingOverlay::showPendingProgress()
+{
+    m_barTimer.stop();
+    if (!m_progressPending)
+        return;
+    m_progressPending = false;
+    m_bar->setRange(0, m_pendingTotal);
+    m_bar->setValue(m_pendingDone);
+    m_sinceBarShown.start();
 }
 
 void LoadingOverlay::hide()
 {
+    showPendingProgress();
+    m_sinceBarShown.invalidate();
     m_purpose = Purpose::None;
     if (m_cancelButton)
         m_cancelButton->hide();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -28,12 +30,17 @@ public:
     Purpose purpose() const { return m_purpose; }
     void showUpload();
     void showJob(const QString &text);
-    // Puts `done` of `total` on the bar, but only while the overlay is up for `purpose`.
+    // Puts `done` of `total` on the bar, but only while the overlay is up for `purpose`. The bar
+    // follows at most every `barIntervalMs` (and always shows the last step): the unit reports a
+    // step every millisecond or so, the bar repaints itself at once on every visible change,
+    // and with the cover behind it every repaint draws the window beneath.
     void showProgress(Purpose purpose, int done, int total);
+    static constexpr int barIntervalMs = 40;
     void hide();
 
 private:
     void show(Purpose purpose, const QString &text);
+    void showPendingProgress();
 
     QLabel *m_cover;
     QLabel *m_text;
@@ -43,4 +50,9 @@ private:
     std::function<void()> m_cancelJob;
     QPushButton *m_cancelButton = nullptr;
     Purpose m_purpose = Purpose::None;
+    int m_pendingDone = 0;
+    int m_pendingTotal = 0;
+    bool m_progressPending = false;
+    QElapsedTimer m_sinceBarShown;
+    QTimer m_barTimer;
 };
