@@ -153,6 +153,12 @@ int EditorStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWi
 {
     switch (hint) {
     case SH_ComboBox_Popup:
+        // Asked first when a list is about to open, before the list's window exists: the last
+        // moment to give it the program's look (see polish).
+        if (auto *comboBox = qobject_cast<QComboBox *>(const_cast<QWidget *>(widget))) {
+            if (!comboBox->property(listReady).toBool() && !hasListWindow(comboBox))
+                prepareList(comboBox);
+        }
         // A list rather than a menu: a menu-like list ignores the row limit and grows to the
         // height of the screen to centre the current item on the box.
         return 0;
@@ -175,21 +181,36 @@ void EditorStyle::polish(QWidget *widget)
     comboBox->setMaxVisibleItems(maxVisibleRows);
     if (comboBox->property(listReady).toBool())
         return;
-    // The list is made ready when its box is first shown: asking a box for its list creates the
-    // list's window, view and scroll bars, which for the hundreds of boxes of pages never opened
-    // would cost more than the rest of the window's construction.
+    // A box's list is made ready when it is about to open, or when the box is shown if Qt built
+    // the list's window already: asking a box for its list builds the list's window, view and
+    // scroll bars, which for the hundreds of boxes of the pages would cost more than the rest
+    // of the window's construction, and every recolouring of a box with a list window passes
+    // the new palette on to all of it.
     comboBox->installEventFilter(this);
 }
 
-void EditorStyle::prepareList(QComboBox *comboBox)
+bool EditorStyle::hasListWindow(const QComboBox *comboBox)
 {
+    // The list's window is the box's only child window; it exists from the start of its
+    // construction, during which asking the box for its list would build a second one.
+    for (QObject *child : comboBox->children()) {
+        auto *childWidget = qobject_cast<QWidget *>(child);
+        if (childWidget && childWidget->isWindow())
+            return true;
+    }
+    return false;
+}
+
+void EditorStyle::prepareList(QComboBox *comboBox) const
+{
+    auto *self = const_cast<EditorStyle *>(this);
     comboBox->setProperty(listReady, true);
-    comboBox->removeEventFilter(this);
+    comboBox->removeEventFilter(self);
     comboBox->setItemDelegate(new CurrentItemDelegate(comboBox));
     QAbstractItemView *view = comboBox->view();
     if (!comboBox->property(styledByAncestor).toBool())
         view->setStyleSheet(listStyle);
-    view->parentWidget()->installEventFilter(this);
+    view->parentWidget()->installEventFilter(self);
 }
 
 bool EditorStyle::eventFilter(QObject *watched, QEvent *event)
@@ -202,12 +223,15 @@ bool EditorStyle::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (event->type() == QEvent::Show) {
-        auto *comboBox = qobject_cast<QComboBox *>(watched);
-        if (comboBox && !comboBox->property(listReady).toBool())
+    auto *comboBox = qobject_cast<QComboBox *>(watched);
+    if (comboBox && !comboBox->property(listReady).toBool()) {
+        // A press opens the list before the box asks the style anything.
+        const bool opening = event->type() == QEvent::MouseButtonPress;
+        const bool built = event->type() == QEvent::Show && hasListWindow(comboBox);
+        if (opening || built)
             prepareList(comboBox);
-        else if ((comboBox = comboBoxOfList(watched)))
-            fitWidestItem(static_cast<QWidget *>(watched), comboBox);
+    } else if (event->type() == QEvent::Show && (comboBox = comboBoxOfList(watched))) {
+        fitWidestItem(static_cast<QWidget *>(watched), comboBox);
     }
     return QProxyStyle::eventFilter(watched, event);
 }

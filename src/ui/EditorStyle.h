@@ -40,5 +40,6 @@ private:
     // Set on a combo box once its list has the program's look.
     static const char *const listReady;
 
-    void prepareList(QComboBox *comboBox);
+    static bool hasListWindow(const QComboBox *comboBox);
+    void prepareList(QComboBox *comboBox) const;
 };

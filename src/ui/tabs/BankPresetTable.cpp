@@ -107,13 +107,13 @@ int BankPresetTable::appendRow()
 
 void BankPresetTable::placeUpButton(int row)
 {
-    m_upButton = new QPushButton();
+    m_upButton = new QPushButton(m_table->viewport());
     m_table->setCellWidget(row, 0, m_upButton);
 }
 
 void BankPresetTable::placeDownButton(int row)
 {
-    m_downButton = new QPushButton();
+    m_downButton = new QPushButton(m_table->viewport());
     m_table->setCellWidget(row, 0, m_downButton);
 }
 
@@ -129,7 +129,7 @@ void BankPresetTable::styleArrows()
 
 QLineEdit *BankPresetTable::placeTextField(int row, int column)
 {
-    auto *field = new QLineEdit();
+    auto *field = new QLineEdit(m_table->viewport());
     field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_table->setCellWidget(row, column, field);
     return field;
@@ -323,9 +323,9 @@ int BankPresetTable::shownFootswitchType(const QWidget *widget)
     return known ? type : -1;
 }
 
-QComboBox *BankPresetTable::newComboBox()
+QComboBox *BankPresetTable::newComboBox(QTableWidget *table)
 {
-    auto *comboBox = new QComboBox();
+    auto *comboBox = new QComboBox(table->viewport());
     EditorStyle::markListStyledByAncestor(comboBox);
     return comboBox;
 }

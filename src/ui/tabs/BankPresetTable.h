@@ -124,9 +124,11 @@ public:
     // The footswitch type `widget` is shown in; -1 for one that was never coloured.
     static int shownFootswitchType(const QWidget *widget);
 
-    // A combo box without a style sheet of its own, for a table with one of the combo-box rules
-    // above, from which it and its drop-down list take their look.
-    static QComboBox *newComboBox();
+    // A combo box for a cell of `table`, which has one of the combo-box rules above, from which
+    // the box and its drop-down list take their look. Every cell widget is made a child of the
+    // table's viewport from the start: placed there later, it would change its style, and a
+    // combo box asks for its list when its style changes, building the list's window.
+    static QComboBox *newComboBox(QTableWidget *table);
 
     // Sets a combo box from the model without running its change handlers.
     static void setIndexQuietly(QComboBox *comboBox, int index);

@@ -36,7 +36,7 @@ TabFootswitchFunction::TabFootswitchFunction(QTableWidget *table)
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);
 
-        auto *comboBox = BankPresetTable::newComboBox();
+        auto *comboBox = BankPresetTable::newComboBox(table);
         BankPresetTable::recolorByFootswitchType(comboBox, 0);
         for (int index = 0; index < 4; ++index) {
             comboBox->addItem(QIcon(), functions[index].text);

@@ -60,7 +60,7 @@ TabMidi::TabMidi(QTableWidget *table)
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);
         for (int d = 0; d < deviceColumns; ++d) {
-            auto *button = new QPushButton();
+            auto *button = new QPushButton(table->viewport());
             BankPresetTable::recolorByFootswitchType(button, 0);
             table->setCellWidget(row, 4 + d, button);
             connect(button, &QPushButton::clicked, this, &TabMidi::deviceButtonClicked);

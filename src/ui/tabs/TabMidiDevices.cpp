@@ -15,9 +15,9 @@ constexpr int toggleValueIndex = 129;
 
 const char *buttonStyle = "border-radius: 5;\ncolor: white;\n background-color: #000000;";
 
-QComboBox *newComboBox(const QStringList &items, int index)
+QComboBox *newComboBox(QTableWidget *table, const QStringList &items, int index)
 {
-    QComboBox *comboBox = BankPresetTable::newComboBox();
+    QComboBox *comboBox = BankPresetTable::newComboBox(table);
     comboBox->addItems(items);
     comboBox->setCurrentIndex(index);
     return comboBox;
@@ -64,50 +64,50 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
         const int row = table->rowCount();
         table->insertRow(row);
 
-        auto *name = new QLineEdit();
+        auto *name = new QLineEdit(table->viewport());
         name->setValidator(new NameValidator(this));
         connect(name, &QLineEdit::editingFinished, this, &TabMidiDevices::deviceNameChanged);
         namesLineEdits.append(name);
 
         auto *channel =
-            newComboBox(QStringList("INACTIVE") + BankPresetTable::numberItems(1, 16), 0);
+            newComboBox(table, QStringList("INACTIVE") + BankPresetTable::numberItems(1, 16), 0);
         connect(channel, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &TabMidiDevices::deviceChannelChanged);
         channelComboBoxes.append(channel);
 
-        auto *sendFirst = new QPushButton();
+        auto *sendFirst = new QPushButton(table->viewport());
         sendFirst->setIcon(QIcon(":/images/checkbox_unchecked.png"));
         sendFirst->setIconSize(QSize(17, 17));
         connect(sendFirst, &QPushButton::clicked, this, &TabMidiDevices::sendFirstCCChanged);
         sendFirstCCButtons.append(sendFirst);
 
-        auto *tapTempo = newComboBox({"UNUSED", "TAP CTRL", "TAP TEMPO NOTE"}, 0);
+        auto *tapTempo = newComboBox(table, {"UNUSED", "TAP CTRL", "TAP TEMPO NOTE"}, 0);
         connect(tapTempo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &TabMidiDevices::tapTempoChanged);
         tapTempoComboBoxes.append(tapTempo);
 
-        auto *edit = new QPushButton("EDIT");
+        auto *edit = new QPushButton("EDIT", table->viewport());
         edit->setIcon(QIcon(":/images/edit.png"));
         edit->setIconSize(QSize(15, 15));
         connect(edit, &QPushButton::clicked, this, &TabMidiDevices::controllersWidgetClicked);
         controllersButtons.append(edit);
 
-        auto *tapController = newComboBox({QString()}, 0);
+        auto *tapController = newComboBox(table, {QString()}, 0);
         connect(tapController, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &TabMidiDevices::tapControllerChanged);
         tapControllerComboBoxes.append(tapController);
 
-        auto *tapValue = newComboBox(tapValues, inactiveValueIndex);
+        auto *tapValue = newComboBox(table, tapValues, inactiveValueIndex);
         connect(tapValue, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &TabMidiDevices::tapControllerValueChanged);
         tapControllerValueComboBoxes.append(tapValue);
 
-        auto *noteNumber = newComboBox(BankPresetTable::numberItems(0, 127), 0);
+        auto *noteNumber = newComboBox(table, BankPresetTable::numberItems(0, 127), 0);
         connect(noteNumber, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &TabMidiDevices::noteNumberChanged);
         noteNumberComboBoxes.append(noteNumber);
 
-        auto *noteType = newComboBox({"ON", "OFF", "TOGGLE"}, 1);
+        auto *noteType = newComboBox(table, {"ON", "OFF", "TOGGLE"}, 1);
         connect(noteType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &TabMidiDevices::noteTypeChanged);
         noteTypeComboBoxes.append(noteType);

@@ -27,7 +27,7 @@ TabSwitch::TabSwitch(QTableWidget *table)
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);
         for (int c = 0; c < switchColumns; ++c) {
-            auto *comboBox = BankPresetTable::newComboBox();
+            auto *comboBox = BankPresetTable::newComboBox(table);
             BankPresetTable::recolorByFootswitchType(comboBox, 0);
             comboBox->addItems({"ON", "OFF", "TOGGLE", "INACTIVE"});
             comboBox->setCurrentIndex(1);

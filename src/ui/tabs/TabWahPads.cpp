@@ -13,10 +13,10 @@ TabWahPads::TabWahPads(QTableWidget *table)
     m_common.appendRow();
     m_common.placeUpButton(m_common.appendRow());
 
-    m_actionWahPad1 = BankPresetTable::newComboBox();
-    m_actionWahPad2 = BankPresetTable::newComboBox();
-    m_presetWahPad1 = BankPresetTable::newComboBox();
-    m_presetWahPad2 = BankPresetTable::newComboBox();
+    m_actionWahPad1 = BankPresetTable::newComboBox(table);
+    m_actionWahPad2 = BankPresetTable::newComboBox(table);
+    m_presetWahPad1 = BankPresetTable::newComboBox(table);
+    m_presetWahPad2 = BankPresetTable::newComboBox(table);
     QComboBox *actions[] = {m_actionWahPad1, m_actionWahPad2};
     QComboBox *presets[] = {m_presetWahPad1, m_presetWahPad2};
     for (int pad = 0; pad < 2; ++pad) {
