@@ -141,6 +141,9 @@ void MainWindow::deviceFound(DataFromDevice *model)
         return;
     ui->pushButton_connection->setIcon(QIcon(QStringLiteral(":images/usb-green.png")));
     ui->label_deviceStatus->setText(connectedText);
+    // The hint answered a question that no longer stands.
+    if (installDriversWindow.isVisible())
+        installDriversWindow.close();
     dataFromDevice = model;
     settingsPages->setDataFromDevice(model);
     const std::optional<DeviceInfo> info = model ? model->deviceInfoCopy() : std::nullopt;
@@ -160,6 +163,7 @@ void MainWindow::setDisconnected()
     ui->pushButton_connection->setIcon(QIcon(QStringLiteral(":images/usb-red.png")));
     ui->label_deviceStatus->setText(disconnectedText);
     ui->label_deviceFirmware->clear();
+    presetTabs->deviceDisconnected();
 }
 
 void MainWindow::gotError(QString *message)
@@ -168,6 +172,8 @@ void MainWindow::gotError(QString *message)
     if (worker->isStopped() || !message)
         return;
     const bool endsUpload = std::exchange(uploadRefused, false);
+    // Whatever failed, the pages show what the unit holds, not a choice it never took.
+    presetTabs->refreshShownBanks();
     if (*message == receivingTimeout) {
         setDisconnected();
         emit searchForDevice();

@@ -38,6 +38,24 @@ PresetTabs::~PresetTabs()
     delete tabMidiDevices;
 }
 
+void PresetTabs::deviceDisconnected()
+{
+    tabFootswitchFunction->deviceDisconnected();
+    tabLoops->deviceDisconnected();
+    tabSwitch->deviceDisconnected();
+    tabMidi->deviceDisconnected();
+    tabWahPads->deviceDisconnected();
+}
+
+void PresetTabs::refreshShownBanks()
+{
+    tabFootswitchFunction->refreshShownBank();
+    tabLoops->refreshShownBank();
+    tabSwitch->refreshShownBank();
+    tabMidi->refreshShownBank();
+    tabWahPads->refreshShownBank();
+}
+
 // What every bank page shares: the model on connection, the bank it asks for and the answer,
 // and the bank and preset names.
 template <class Tab>

@@ -31,6 +31,11 @@ public:
     // number), MIDI devices.
     void connectTo(MainWindow *window, DeviceController *controller);
 
+    // The unit was lost: until the next model, no page sends an edit.
+    void deviceDisconnected();
+    // Every bank page shows its records again, undoing any choice the unit did not take.
+    void refreshShownBanks();
+
 private:
     template <class Tab>
     void connectBankTab(Tab *tab, MainWindow *window, DeviceController *controller);

@@ -1,78 +1,50 @@
 #include "ui/tabs/BankPresetTable.h"
 
 #include "control/DataFromDevice.h"
-#include "ui/EditorStyle.h"
 #include "ui/tabs/NameValidator.h"
 #include "ui/tabs/WrappingHeaderView.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QIntValidator>
-#include <QStyle>
 #include <QTableWidget>
-
-const QString BankPresetTable::textStyle =
-    "background-color: #000000;\ncolor: #ffffff;border-radius: 5;\npadding-left: 7px;";
-
-const QString BankPresetTable::comboBoxStyle =
-    "QComboBox{border-radius: 5;padding-left: 9px;\nbackground-color: #8b0000;\nborder-width: 0; "
-    "color: #ffffff;}QComboBox::down-arrow { width: 0px;height: 0px;}QComboBox::drop-down { "
-    "border: 0px;} QComboBox QAbstractItemView{selection-color: #ffffff;  "
-    "selection-background-color: #525051; outline: 0px;}";
-
-const QString BankPresetTable::blackComboBoxStyle =
-    "QComboBox{border-radius: 5;padding-left: 9px;\nbackground-color: #000000;\nborder-width: 0; "
-    "color: #ffffff;}QComboBox::down-arrow { width: 0px;height: 0px;}QComboBox::drop-down { "
-    "border: 0px;} QComboBox QAbstractItemView{selection-color: #ffffff;  "
-    "selection-background-color: #525051; outline: 0px;}";
 
 namespace {
 
-const char *const footswitchProperty = "footswitch";
+// Calls back when the watched widget is shown: the table, on its own or with its page.
+class ShowWatch : public QObject
+{
+public:
+    explicit ShowWatch(std::function<void()> shown)
+        : shown(std::move(shown))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            shown();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> shown;
+};
 
 } // namespace
-
-QString BankPresetTable::textFieldRules()
-{
-    return "QLineEdit, QLineEdit *{" + textStyle + "}";
-}
-
-QString BankPresetTable::footswitchRules(const QString &type, const QString &style)
-{
-    QStringList selectors;
-    QString colors;
-    for (int footswitchType = 0; footswitchType <= 3; ++footswitchType) {
-        const QString selector =
-            QString("%1[%2=\"%3\"]").arg(type, footswitchProperty).arg(footswitchType);
-        selectors << selector;
-        colors += selector + "{background-color: " + *footswitchColorName(footswitchType) + ";}";
-    }
-    // The colours come last: at equal weight the later rule wins.
-    return selectors.join(", ") + "{" + style + "}" + colors;
-}
-
-QString BankPresetTable::footswitchComboBoxRules()
-{
-    return comboBoxStyle + footswitchRules("QComboBox", QString()) +
-           EditorStyle::listRulesForBoxesBelow();
-}
-
-QString BankPresetTable::blackComboBoxRules()
-{
-    return blackComboBoxStyle + EditorStyle::listRulesForBoxesBelow();
-}
-
-void BankPresetTable::addEditorRules(QTableWidget *table, const QString &rules)
-{
-    table->setStyleSheet(table->styleSheet() + rules);
-    // Widgets placed in a table that was never polished would keep the parse of the table's
-    // former sheet, which its header used already; polishing the table now brings the new one.
-    table->ensurePolished();
-}
 
 BankPresetTable::BankPresetTable(QTableWidget *table, QObject *page)
     : m_table(table)
     , m_page(page)
 {
+}
+
+BankPresetTable::~BankPresetTable() = default;
+
+void BankPresetTable::watchShows()
+{
+    m_showWatch = std::make_unique<ShowWatch>([this] { showCurrentBank(); });
+    m_table->installEventFilter(m_showWatch.get());
 }
 
 void BankPresetTable::setUpHeader(const QVector<Column> &columns, int rowHeight)
@@ -197,7 +169,7 @@ bool BankPresetTable::takeBankFrom(QObject *sender)
     return false;
 }
 
-void BankPresetTable::showBankNumber(const std::function<void(int *)> &request)
+void BankPresetTable::showBankNumber()
 {
     const QString text = QString::number(m_bankNumber);
     for (QLineEdit *field : qAsConst(m_bankNumberFields)) {
@@ -206,12 +178,78 @@ void BankPresetTable::showBankNumber(const std::function<void(int *)> &request)
         field->blockSignals(wasBlocked);
     }
     if (m_dataFromDevice != nullptr)
-        request(new int(m_bankNumber));
+        sendRequest();
+}
+
+void BankPresetTable::requestBank()
+{
+    if (m_dataFromDevice != nullptr)
+        sendRequest();
+}
+
+void BankPresetTable::sendRequest()
+{
+    m_requestedModel = m_dataFromDevice;
+    m_requestedBank = m_bankNumber;
+    m_request(new int(m_bankNumber));
 }
 
 bool BankPresetTable::isShownBank(const int *bankNumber) const
 {
     return bankNumber != nullptr && *bankNumber == m_bankNumber;
+}
+
+void BankPresetTable::setDataFromDevice(DataFromDevice *dataFromDevice)
+{
+    m_dataFromDevice = dataFromDevice;
+    m_unitLost = false;
+    m_requestedModel = nullptr;
+}
+
+void BankPresetTable::setUnitLost()
+{
+    m_unitLost = true;
+}
+
+void BankPresetTable::noteShown()
+{
+    m_shownModel = m_dataFromDevice;
+    m_shownBank = m_bankNumber;
+    if (m_requestedModel == m_shownModel && m_requestedBank == m_shownBank)
+        m_requestedModel = nullptr;
+}
+
+bool BankPresetTable::takesEdits() const
+{
+    return !m_unitLost && m_dataFromDevice != nullptr && m_shownModel == m_dataFromDevice &&
+           m_shownBank == m_bankNumber;
+}
+
+void BankPresetTable::showCurrentBank()
+{
+    if (m_dataFromDevice == nullptr || m_unitLost ||
+        (m_shownModel == m_dataFromDevice && m_shownBank == m_bankNumber))
+        return;
+    if (m_dataFromDevice->bankCopy(m_bankNumber)) {
+        noteShown();
+        m_refresh();
+    } else if (m_requestedModel != m_dataFromDevice || m_requestedBank != m_bankNumber) {
+        sendRequest();
+    }
+}
+
+std::optional<PresetData> BankPresetTable::shownPreset(int preset) const
+{
+    if (m_shownModel == nullptr)
+        return std::nullopt;
+    return m_shownModel->presetCopy(m_shownBank, preset);
+}
+
+std::optional<BankData> BankPresetTable::shownBank() const
+{
+    if (m_shownModel == nullptr)
+        return std::nullopt;
+    return m_shownModel->bankCopy(m_shownBank);
 }
 
 // A name too long for a narrow column shows its beginning rather than its end.
@@ -225,9 +263,7 @@ void BankPresetTable::showName(QLineEdit *field, const QString &name)
 
 void BankPresetTable::refreshBankName()
 {
-    std::optional<BankData> bank;
-    if (m_dataFromDevice != nullptr)
-        bank = m_dataFromDevice->bankCopy(m_bankNumber);
+    const std::optional<BankData> bank = shownBank();
     if (!bank)
         return;
     const QString name = QString::fromStdString(bank->name);
@@ -237,13 +273,9 @@ void BankPresetTable::refreshBankName()
 
 void BankPresetTable::refreshPresetNames()
 {
-    if (m_dataFromDevice == nullptr)
-        return;
     for (int p = 0; p < m_presetNameFields.size(); ++p) {
-        const std::optional<PresetData> preset = m_dataFromDevice->presetCopy(m_bankNumber, p);
-        if (!preset)
-            continue;
-        showName(m_presetNameFields[p], QString::fromStdString(preset->name));
+        if (const std::optional<PresetData> preset = shownPreset(p))
+            showName(m_presetNameFields[p], QString::fromStdString(preset->name));
     }
 }
 
@@ -258,8 +290,12 @@ void BankPresetTable::bankNameEdited(QObject *sender,
         return;
     }
     const std::optional<BankData> bank = m_dataFromDevice->bankCopy(m_bankNumber);
-    if (!bank)
+    if (!takesEdits() || !bank) {
+        const std::optional<BankData> shown = shownBank();
+        showName(field, shown ? QString::fromStdString(shown->name) : QString());
+        showCurrentBank();
         return;
+    }
     const QString cached = QString::fromStdString(bank->name);
     // The field never holds control characters, so a cached name with some in it must be
     // compared as the field shows it, or merely leaving the field would rename the bank.
@@ -282,52 +318,17 @@ void BankPresetTable::presetNameEdited(QObject *sender,
         return;
     QLineEdit *field = m_presetNameFields[p];
     const std::optional<PresetData> preset = m_dataFromDevice->presetCopy(m_bankNumber, p);
-    if (!preset)
+    if (!takesEdits() || !preset) {
+        const std::optional<PresetData> shown = shownPreset(p);
+        showName(field, shown ? QString::fromStdString(shown->name) : QString());
+        showCurrentBank();
         return;
+    }
     const QString cached = QString::fromStdString(preset->name);
     if (field->text() == NameValidator::cleaned(cached))
         return;
     send(new QString(field->text()), new int(m_bankNumber), new int(p));
     field->setText(cached);
-}
-
-std::optional<QString> BankPresetTable::footswitchColorName(int footswitchType)
-{
-    // Converting a number outside the enumeration's values would be undefined.
-    if (footswitchType < 0 || footswitchType > 3)
-        return std::nullopt;
-    const auto found = DataFromDevice::footswitchColors.find(FootswitchType(footswitchType));
-    if (found == DataFromDevice::footswitchColors.end())
-        return std::nullopt;
-    return found.value().name();
-}
-
-void BankPresetTable::recolorByFootswitchType(QWidget *widget, int footswitchType)
-{
-    if (!footswitchColorName(footswitchType) || shownFootswitchType(widget) == footswitchType)
-        return;
-    widget->setProperty(footswitchProperty, footswitchType);
-    if (!widget->testAttribute(Qt::WA_WState_Polished))
-        return;
-    // Selectors are matched when a widget is polished; nothing is parsed again.
-    QStyle *style = widget->style();
-    style->unpolish(widget);
-    style->polish(widget);
-    widget->update();
-}
-
-int BankPresetTable::shownFootswitchType(const QWidget *widget)
-{
-    bool known = false;
-    const int type = widget->property(footswitchProperty).toInt(&known);
-    return known ? type : -1;
-}
-
-QComboBox *BankPresetTable::newComboBox(QTableWidget *table)
-{
-    auto *comboBox = new QComboBox(table->viewport());
-    EditorStyle::markListStyledByAncestor(comboBox);
-    return comboBox;
 }
 
 void BankPresetTable::setIndexQuietly(QComboBox *comboBox, int index)

@@ -6,16 +6,26 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DataFromDevice;
+struct BankData;
+struct PresetData;
 class QTableWidget;
 class QWidget;
 
 // What every bank and preset page shares: the table set-up, the bank selector, the bank and
-// preset number and name fields, the refresh of the names, and the recolouring of editors by a
-// preset's footswitch type. A page holds one and forwards its own slots to it; the page keeps its
-// signals, so the helper reports what to send through the callbacks it is given.
+// preset number and name fields, the refresh of the names, and which records the rows show.
+// A page holds one and forwards its own slots to it; the page keeps its signals, so the helper
+// reports what to send through the callbacks it is given.
+//
+// What the rows show is the bank they were last filled with, from the model of that moment. An
+// edit is sent only when that is the bank the page stands at, from the model of the unit
+// connected now: otherwise the controller would drop it (no unit) or the unit would take it for
+// records the user does not see (another bank, or a unit that changed meanwhile), so the page
+// undoes it at once. A page whose rows do not show its bank from the current model reads the
+// bank when the page is shown, and on such an edit.
 class BankPresetTable
 {
 public:
@@ -25,34 +35,9 @@ public:
         int width;
     };
 
-    // Text fields of every page.
-    static const QString textStyle;
-    // Combo boxes coloured by footswitch type, on the colour of a plain preset.
-    static const QString comboBoxStyle;
-    // The same look on black, for editors that are never recoloured.
-    static const QString blackComboBoxStyle;
-
-    // The editors take their look from their table's style sheet, not from sheets of their own:
-    // a widget with a sheet of its own is polished again when it is placed in the table and its
-    // sheet parsed again whenever it changes, which made building the window and recolouring a
-    // bank's editors the slowest things the window did. A recoloured editor only changes its
-    // footswitch property, which these rules select on.
-    //
-    // The text style for every line edit of a table (and what opens from one, as a widget sheet
-    // without a selector reaches its children too).
-    static QString textFieldRules();
-    // `comboBoxStyle` and its colours for every combo box of a table, and their lists' look.
-    static QString footswitchComboBoxRules();
-    // `blackComboBoxStyle` and the lists' look.
-    static QString blackComboBoxRules();
-    // The look of `type` (a widget class) with `style`, for widgets with a footswitch property,
-    // on the colour of their footswitch type.
-    static QString footswitchRules(const QString &type, const QString &style);
-    // Appends `rules` to the table's style sheet, which the form gives the table itself.
-    static void addEditorRules(QTableWidget *table, const QString &rules);
-
     // `page` parents the validators and receives nothing else; the table is not owned.
     BankPresetTable(QTableWidget *table, QObject *page);
+    ~BankPresetTable();
 
     QTableWidget *table() const { return m_table; }
 
@@ -73,10 +58,14 @@ public:
     QLineEdit *placeNumberField(int row, int column, const QString &text);
 
     // Connects the arrows and bank-number fields to Page::changeBank, the name fields to
-    // Page::bankNameChanged and Page::presetNameChanged.
+    // Page::bankNameChanged and Page::presetNameChanged; bank requests go out through the
+    // page's getBankAndPresetData, and `refresh` fills the rows from the shown records (after
+    // noteShown() for the current bank).
     template <class Page>
-    void connectTo(Page *page)
+    void connectTo(Page *page, std::function<void()> refresh)
     {
+        m_request = [page](int *bank) { emit page->getBankAndPresetData(bank); };
+        m_refresh = std::move(refresh);
         QObject::connect(m_upButton, &QPushButton::clicked, page, &Page::changeBank);
         QObject::connect(m_downButton, &QPushButton::clicked, page, &Page::changeBank);
         for (QLineEdit *field : qAsConst(m_bankNumberFields))
@@ -85,25 +74,49 @@ public:
             QObject::connect(field, &QLineEdit::editingFinished, page, &Page::bankNameChanged);
         for (QLineEdit *field : qAsConst(m_presetNameFields))
             QObject::connect(field, &QLineEdit::editingFinished, page, &Page::presetNameChanged);
+        watchShows();
     }
 
     int bankNumber() const { return m_bankNumber; }
     DataFromDevice *dataFromDevice() const { return m_dataFromDevice; }
-    void setDataFromDevice(DataFromDevice *dataFromDevice) { m_dataFromDevice = dataFromDevice; }
+    // A new model comes with a unit that answered; the rows still show the old records.
+    void setDataFromDevice(DataFromDevice *dataFromDevice);
+    // The unit was lost: until the next model, edits are undone.
+    void setUnitLost();
+    bool isUnitLost() const { return m_unitLost; }
 
     // Takes a new bank number from an arrow or a bank-number field; true when it changed.
     bool takeBankFrom(QObject *sender);
     // Shows the bank number in every bank-number field and, with a model present, asks for
-    // the bank through `request`, which takes over the number.
-    void showBankNumber(const std::function<void(int *)> &request);
+    // the bank.
+    void showBankNumber();
+    // Asks for the page's bank unconditionally, as the first page does on every connection.
+    void requestBank();
     bool isShownBank(const int *bankNumber) const;
 
-    // Refill the name fields from the model; a field whose record is absent keeps its text.
+    // The rows now show the current bank from the current model.
+    void noteShown();
+    // Whether an edit of the rows can go to the unit (see the class comment).
+    bool takesEdits() const;
+    // Unless the rows show the current bank from the current model: fills them from the model
+    // when it holds the bank, or else asks for it once. Nothing happens without a model or a
+    // connected unit.
+    void showCurrentBank();
+    // The records the rows were filled with; nothing for a row never filled. The model they
+    // came from lives as long as the controller (see DeviceController).
+    DataFromDevice *shownModel() const { return m_shownModel; }
+    int shownBankNumber() const { return m_shownBank; }
+    std::optional<PresetData> shownPreset(int preset) const;
+    std::optional<BankData> shownBank() const;
+
+    // Refill the name fields from the shown records; a field whose record is absent keeps its
+    // text.
     void refreshBankName();
     void refreshPresetNames();
 
     // React to an edited name field. A changed name goes out through `send`, which takes over
-    // its arguments, and the field returns to the cached name until the answer arrives.
+    // its arguments, and the field returns to the cached name until the answer arrives; a name
+    // that cannot be sent is undone.
     void bankNameEdited(QObject *sender, const std::function<void(QString *, int *)> &send);
     void presetNameEdited(QObject *sender,
                           const std::function<void(QString *, int *, int *)> &send);
@@ -114,21 +127,6 @@ public:
     const QVector<QLineEdit *> &presetNameFields() const { return m_presetNameFields; }
     QPushButton *upButton() const { return m_upButton; }
     QPushButton *downButton() const { return m_downButton; }
-
-    // The colour of a footswitch type as "#rrggbb"; none for a type without a colour.
-    static std::optional<QString> footswitchColorName(int footswitchType);
-    // Shows `widget` in the colour of a footswitch type through the rules above; a type without
-    // a colour leaves it as it is. The pages colour each editor once before it is placed, as a
-    // plain preset, since the rules select on the property.
-    static void recolorByFootswitchType(QWidget *widget, int footswitchType);
-    // The footswitch type `widget` is shown in; -1 for one that was never coloured.
-    static int shownFootswitchType(const QWidget *widget);
-
-    // A combo box for a cell of `table`, which has one of the combo-box rules above, from which
-    // the box and its drop-down list take their look. Every cell widget is made a child of the
-    // table's viewport from the start: placed there later, it would change its style, and a
-    // combo box asks for its list when its style changes, building the list's window.
-    static QComboBox *newComboBox(QTableWidget *table);
 
     // Sets a combo box from the model without running its change handlers.
     static void setIndexQuietly(QComboBox *comboBox, int index);
@@ -141,6 +139,9 @@ public:
 
 private:
     QLineEdit *placeTextField(int row, int column);
+    void sendRequest();
+    // Runs showCurrentBank() whenever the table is shown.
+    void watchShows();
     static void showName(QLineEdit *field, const QString &name);
 
     QTableWidget *m_table;
@@ -153,4 +154,13 @@ private:
     QPushButton *m_downButton = nullptr;
     int m_bankNumber = 0;
     DataFromDevice *m_dataFromDevice = nullptr;
+    bool m_unitLost = false;
+    DataFromDevice *m_shownModel = nullptr;
+    int m_shownBank = -1;
+    // The bank asked for and not answered yet, in the model it was asked for.
+    DataFromDevice *m_requestedModel = nullptr;
+    int m_requestedBank = -1;
+    std::function<void(int *)> m_request;
+    std::function<void()> m_refresh;
+    std::unique_ptr<QObject> m_showWatch;
 };

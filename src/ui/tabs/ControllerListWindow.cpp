@@ -1,4 +1,5 @@
 #include "ui/tabs/ControllerListWindow.h"
+#include "ui/tabs/EditorLook.h"
 #include "ui_ControllerListWindow.h"
 
 #include "control/DataFromDevice.h"
@@ -48,7 +49,7 @@ ControllerListWindow::ControllerListWindow(DataFromDevice *dataFromDevice, int d
         table->setCellWidget(row, 0, rowNumber);
 
         auto *name = new QLineEdit(QString::fromStdString(controller.name));
-        name->setStyleSheet(BankPresetTable::textStyle);
+        name->setStyleSheet(EditorLook::textStyle);
         // Names travel in the unit's fields, which cannot carry control characters.
         name->setValidator(new NameValidator(name));
         name->setText(NameValidator::cleaned(name->text()));

@@ -1,4 +1,5 @@
 #include "ui/tabs/MidiEditorWindow.h"
+#include "ui/tabs/EditorLook.h"
 #include "ui_MidiEditorWindow.h"
 
 #include "control/DataFromDevice.h"
@@ -20,9 +21,9 @@ namespace {
 QString presetColorName(const std::optional<PresetData> &preset)
 {
     const int type = preset ? int(preset->footswitchType) : 0;
-    if (const std::optional<QString> color = BankPresetTable::footswitchColorName(type))
+    if (const std::optional<QString> color = EditorLook::footswitchColorName(type))
         return *color;
-    return *BankPresetTable::footswitchColorName(0);
+    return *EditorLook::footswitchColorName(0);
 }
 
 // "0" to "127" map to themselves; toggle and none have their own items, and a value the
@@ -211,6 +212,8 @@ void MidiEditorWindow::on_pushButton_ok_clicked()
     toeDownIndex = toeDownComboBox->currentIndex();
     programChangeIndex = programChangeComboBox->currentIndex();
     characteristicIndex = characteristicComboBox->currentIndex();
+    if (okCheck && !okCheck())
+        return;
     accepted = true;
     close();
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class DataFromDevice;
 class QComboBox;
 class QPushButton;
@@ -30,6 +32,9 @@ public:
 
     // True only when the window was closed with "OK".
     bool isAccepted() const { return accepted; }
+    // Asked when "OK" is pressed, once the choices are taken: false keeps the window open with
+    // the user's choices, and the check has said why.
+    void setOkCheck(std::function<bool()> check) { okCheck = std::move(check); }
 
     // The current indexes of the five combo boxes when "OK" was pressed.
     int chosenControllerIndex() const { return controllerIndex; }
@@ -82,6 +87,7 @@ private:
     int programChangeIndex = -1;
     int characteristicIndex = -1;
     bool accepted = false;
+    std::function<bool()> okCheck;
     Ui::MidiEditorWindow *ui;
     DragBand dragBand;
 };

@@ -1,4 +1,5 @@
 #include "ui/tabs/TabFootswitchFunction.h"
+#include "ui/tabs/EditorLook.h"
 
 #include <QTableWidget>
 
@@ -28,16 +29,16 @@ TabFootswitchFunction::TabFootswitchFunction(QTableWidget *table)
                           {"BANK NAME", 385},
                           {"PRESET NAME", 385}},
                          42);
-    BankPresetTable::addEditorRules(table, BankPresetTable::textFieldRules() +
-                                               BankPresetTable::footswitchComboBoxRules());
+    EditorLook::addEditorRules(table, EditorLook::textFieldRules() +
+                                          EditorLook::footswitchComboBoxRules());
     m_common.placeUpButton(0);
     for (int p = 0; p < 10; ++p) {
         const int row = m_common.appendRow();
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);
 
-        auto *comboBox = BankPresetTable::newComboBox(table);
-        BankPresetTable::recolorByFootswitchType(comboBox, 0);
+        auto *comboBox = EditorLook::newComboBox(table);
+        EditorLook::recolorByFootswitchType(comboBox, 0);
         for (int index = 0; index < 4; ++index) {
             comboBox->addItem(QIcon(), functions[index].text);
             comboBox->setItemData(index, QBrush(functions[index].color), Qt::BackgroundRole);
@@ -55,7 +56,7 @@ TabFootswitchFunction::TabFootswitchFunction(QTableWidget *table)
     }
     m_common.placeDownButton(m_common.appendRow());
     m_common.styleArrows();
-    m_common.connectTo(this);
+    m_common.connectTo(this, [this] { refresh(); });
 }
 
 void TabFootswitchFunction::show()
@@ -76,7 +77,7 @@ bool TabFootswitchFunction::isVisible() const
 void TabFootswitchFunction::setColorOfSelectedItemInCombobox(int index)
 {
     if (auto *comboBox = qobject_cast<QComboBox *>(sender()))
-        BankPresetTable::recolorByFootswitchType(comboBox, index);
+        EditorLook::recolorByFootswitchType(comboBox, index);
 }
 
 void TabFootswitchFunction::changeBank()
@@ -87,24 +88,39 @@ void TabFootswitchFunction::changeBank()
 
 void TabFootswitchFunction::changeBankNumber()
 {
-    m_common.showBankNumber([this](int *bank) { emit getBankAndPresetData(bank); });
+    m_common.showBankNumber();
 }
 
 void TabFootswitchFunction::loadDataFromDevice(DataFromDevice *dataFromDevice)
 {
     m_common.setDataFromDevice(dataFromDevice);
-    if (dataFromDevice != nullptr)
-        emit getBankAndPresetData(new int(m_common.bankNumber()));
+    m_common.requestBank();
+}
+
+void TabFootswitchFunction::deviceDisconnected()
+{
+    m_common.setUnitLost();
+}
+
+void TabFootswitchFunction::refreshShownBank()
+{
+    refresh();
 }
 
 void TabFootswitchFunction::gotBankAndPresetData(int *bankNumber)
 {
     if (m_common.isShownBank(bankNumber)) {
-        changePresetName();
-        changeBankName();
-        changeFootswitchFunction();
+        m_common.noteShown();
+        refresh();
     }
     delete bankNumber;
+}
+
+void TabFootswitchFunction::refresh()
+{
+    changePresetName();
+    changeBankName();
+    changeFootswitchFunction();
 }
 
 void TabFootswitchFunction::changeBankName()
@@ -119,15 +135,17 @@ void TabFootswitchFunction::changePresetName()
 
 void TabFootswitchFunction::changeFootswitchFunction()
 {
-    DataFromDevice *model = m_common.dataFromDevice();
-    if (model == nullptr)
-        return;
-    // Signals stay connected: a changed index recolours its combo box through its slot.
-    m_refreshing = true;
     for (int p = 0; p < m_comboBoxes.size(); ++p) {
-        if (const std::optional<PresetData> preset = model->presetCopy(m_common.bankNumber(), p))
-            m_comboBoxes[p]->setCurrentIndex(int(preset->footswitchType));
+        if (const std::optional<PresetData> preset = m_common.shownPreset(p))
+            showFunction(p, int(preset->footswitchType));
     }
+}
+
+// Signals stay connected: a changed index recolours its combo box through its slot.
+void TabFootswitchFunction::showFunction(int preset, int footswitchType)
+{
+    m_refreshing = true;
+    m_comboBoxes[preset]->setCurrentIndex(footswitchType);
     m_refreshing = false;
 }
 
@@ -158,8 +176,12 @@ void TabFootswitchFunction::footswichFunctionChanged()
     if (p < 0 || m_refreshing)
         return;
     const std::optional<PresetData> preset = model->presetCopy(m_common.bankNumber(), p);
-    if (!preset)
+    if (!m_common.takesEdits() || !preset) {
+        const std::optional<PresetData> shown = m_common.shownPreset(p);
+        showFunction(p, shown ? int(shown->footswitchType) : 0);
+        m_common.showCurrentBank();
         return;
+    }
     const int index = comboBox->currentIndex();
     if (int(preset->footswitchType) == index || index < 0 || index > 3)
         return;

@@ -27,6 +27,10 @@ public:
     void changeBankName();
     void changePresetName();
     void changeFootswitchFunction();
+    // The unit was lost: edits are undone until the next model arrives.
+    void deviceDisconnected();
+    // Shows the rows' records again, undoing any choice the unit did not take.
+    void refreshShownBank();
 
 signals:
     void getBankAndPresetData(int *bankNumber);
@@ -45,6 +49,9 @@ public slots:
     void footswichFunctionChanged();
 
 private:
+    void refresh();
+    void showFunction(int preset, int footswitchType);
+
     BankPresetTable m_common;
     QVector<QComboBox *> m_comboBoxes;
     // Set while the combo boxes follow the model: their change handler runs then too, and must

@@ -1,4 +1,5 @@
 #include "ui/tabs/TabLoops.h"
+#include "ui/tabs/EditorLook.h"
 
 #include <QTableWidget>
 
@@ -23,8 +24,8 @@ TabLoops::TabLoops(QTableWidget *table)
     for (int loop = 1; loop <= 6; ++loop)
         columns.append({QString("LOOP %1").arg(loop), 116});
     m_common.setUpHeader(columns, 42);
-    BankPresetTable::addEditorRules(table, BankPresetTable::textFieldRules() +
-                                               BankPresetTable::footswitchComboBoxRules());
+    EditorLook::addEditorRules(table, EditorLook::textFieldRules() +
+                                          EditorLook::footswitchComboBoxRules());
 
     m_loopComboBoxes.resize(loopColumns);
     m_common.placeUpButton(0);
@@ -33,8 +34,8 @@ TabLoops::TabLoops(QTableWidget *table)
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);
         for (int c = 0; c < loopColumns; ++c) {
-            auto *comboBox = BankPresetTable::newComboBox(table);
-            BankPresetTable::recolorByFootswitchType(comboBox, 0);
+            auto *comboBox = EditorLook::newComboBox(table);
+            EditorLook::recolorByFootswitchType(comboBox, 0);
             comboBox->addItems({"ON", "OFF", "TOGGLE", "INACTIVE"});
             comboBox->setCurrentIndex(1);
             table->setCellWidget(row, 4 + c, comboBox);
@@ -47,7 +48,7 @@ TabLoops::TabLoops(QTableWidget *table)
     }
     m_common.placeDownButton(m_common.appendRow());
     m_common.styleArrows();
-    m_common.connectTo(this);
+    m_common.connectTo(this, [this] { refresh(); });
 }
 
 void TabLoops::show()
@@ -73,18 +74,36 @@ void TabLoops::changeBank()
 
 void TabLoops::changeBankNumber()
 {
-    m_common.showBankNumber([this](int *bank) { emit getBankAndPresetData(bank); });
+    m_common.showBankNumber();
 }
 
 void TabLoops::loadDataFromDevice(DataFromDevice *dataFromDevice)
 {
     m_common.setDataFromDevice(dataFromDevice);
+    if (isVisible())
+        m_common.showCurrentBank();
+}
+
+void TabLoops::deviceDisconnected()
+{
+    m_common.setUnitLost();
+}
+
+void TabLoops::refreshShownBank()
+{
+    refresh();
 }
 
 void TabLoops::gotBankAndPresetData(int *bankNumber)
 {
     if (!m_common.isShownBank(bankNumber))
         return;
+    m_common.noteShown();
+    refresh();
+}
+
+void TabLoops::refresh()
+{
     changePresetName();
     changeBankName();
     changeLoops();
@@ -102,16 +121,13 @@ void TabLoops::changePresetName()
 
 void TabLoops::changeLoops()
 {
-    DataFromDevice *model = m_common.dataFromDevice();
-    if (model == nullptr)
-        return;
     for (int p = 0; p < 10; ++p) {
-        const std::optional<PresetData> preset = model->presetCopy(m_common.bankNumber(), p);
+        const std::optional<PresetData> preset = m_common.shownPreset(p);
         if (!preset)
             continue;
         for (int c = 0; c < loopColumns; ++c) {
             QComboBox *comboBox = m_loopComboBoxes[c][p];
-            BankPresetTable::recolorByFootswitchType(comboBox, int(preset->footswitchType));
+            EditorLook::recolorByFootswitchType(comboBox, int(preset->footswitchType));
             BankPresetTable::setIndexQuietly(comboBox, int(cachedLoop(*preset, c)) - 1);
         }
     }
@@ -146,8 +162,13 @@ void TabLoops::loopTypeChanged(int index)
                 continue;
             const int bank = m_common.bankNumber();
             const std::optional<PresetData> preset = model->presetCopy(bank, p);
-            if (!preset)
+            if (!m_common.takesEdits() || !preset) {
+                const std::optional<PresetData> shown = m_common.shownPreset(p);
+                BankPresetTable::setIndexQuietly(comboBox,
+                                                 shown ? int(cachedLoop(*shown, c)) - 1 : 1);
+                m_common.showCurrentBank();
                 return;
+            }
             if (!BankPresetTable::allowsState(int(preset->footswitchType), index, loopModifier)) {
                 BankPresetTable::setIndexQuietly(comboBox, int(cachedLoop(*preset, c)) - 1);
                 return;

@@ -27,6 +27,11 @@ public:
     void changePresetName();
     void changeLoops();
 
+    // The unit was lost: edits are undone until the next model arrives.
+    void deviceDisconnected();
+    // Shows the rows' records again, undoing any choice the unit did not take.
+    void refreshShownBank();
+
 signals:
     void changeBankNameSignal(QString *, int *);
     void changePresetNameSignal(QString *, int *, int *);
@@ -46,6 +51,8 @@ public slots:
     void loopTypeChanged(int index);
 
 private:
+    void refresh();
+
     static constexpr int loopColumns = 7;
 
     BankPresetTable m_common;

@@ -1,9 +1,11 @@
 #include "ui/tabs/TabMidi.h"
+#include "ui/tabs/EditorLook.h"
 
 #include "ui/tabs/MidiEditorWindow.h"
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableWidget>
@@ -49,9 +51,9 @@ TabMidi::TabMidi(QTableWidget *table)
     for (int device = 1; device <= deviceColumns; ++device)
         columns.append({QString("MIDI %1").arg(device), 96});
     m_common.setUpHeader(columns, 42);
-    BankPresetTable::addEditorRules(
-        table, BankPresetTable::textFieldRules() +
-                   BankPresetTable::footswitchRules("QPushButton", buttonStyle()));
+    EditorLook::addEditorRules(table,
+                               EditorLook::textFieldRules() +
+                                   EditorLook::footswitchRules("QPushButton", buttonStyle()));
 
     midiButtons.resize(deviceColumns);
     m_common.placeUpButton(0);
@@ -61,7 +63,7 @@ TabMidi::TabMidi(QTableWidget *table)
         m_common.addPresetNumberField(row, 1, p);
         for (int d = 0; d < deviceColumns; ++d) {
             auto *button = new QPushButton(table->viewport());
-            BankPresetTable::recolorByFootswitchType(button, 0);
+            EditorLook::recolorByFootswitchType(button, 0);
             table->setCellWidget(row, 4 + d, button);
             connect(button, &QPushButton::clicked, this, &TabMidi::deviceButtonClicked);
             midiButtons[d].append(button);
@@ -71,7 +73,7 @@ TabMidi::TabMidi(QTableWidget *table)
     }
     m_common.placeDownButton(m_common.appendRow());
     m_common.styleArrows();
-    m_common.connectTo(this);
+    m_common.connectTo(this, [this] { refresh(); });
 }
 
 TabMidi::~TabMidi() = default;
@@ -99,19 +101,37 @@ void TabMidi::changeBank()
 
 void TabMidi::changeBankNumber()
 {
-    m_common.showBankNumber([this](int *bank) { emit getBankAndPresetData(bank); });
+    m_common.showBankNumber();
 }
 
 void TabMidi::loadDataFromDevice(DataFromDevice *dataFromDevice)
 {
     m_common.setDataFromDevice(dataFromDevice);
     emit getMidiDevicesData();
+    if (isVisible())
+        m_common.showCurrentBank();
+}
+
+void TabMidi::deviceDisconnected()
+{
+    m_common.setUnitLost();
+}
+
+void TabMidi::refreshShownBank()
+{
+    refresh();
 }
 
 void TabMidi::gotBankAndPresetData(int *bankNumber)
 {
     if (!m_common.isShownBank(bankNumber))
         return;
+    m_common.noteShown();
+    refresh();
+}
+
+void TabMidi::refresh()
+{
     changePresetName();
     changeBankName();
     changeMidiButtons();
@@ -129,16 +149,12 @@ void TabMidi::changePresetName()
 
 void TabMidi::changeMidiButtons()
 {
-    DataFromDevice *model = m_common.dataFromDevice();
-    if (model == nullptr)
-        return;
     for (int p = 0; p < 10; ++p) {
-        const std::optional<PresetData> preset = model->presetCopy(m_common.bankNumber(), p);
+        const std::optional<PresetData> preset = m_common.shownPreset(p);
         if (!preset)
             continue;
         for (int d = 0; d < deviceColumns; ++d)
-            BankPresetTable::recolorByFootswitchType(midiButtons[d][p],
-                                                     int(preset->footswitchType));
+            EditorLook::recolorByFootswitchType(midiButtons[d][p], int(preset->footswitchType));
     }
 }
 
@@ -174,8 +190,7 @@ void TabMidi::gotMidiDevicesData()
 
 void TabMidi::deviceButtonClicked()
 {
-    DataFromDevice *model = m_common.dataFromDevice();
-    if (model == nullptr)
+    if (m_common.dataFromDevice() == nullptr)
         return;
     int d = -1;
     int p = -1;
@@ -189,25 +204,55 @@ void TabMidi::deviceButtonClicked()
     if (d < 0)
         return;
     const int bank = m_common.bankNumber();
-    const std::optional<PresetData> preset = model->presetCopy(bank, p);
-    if (!preset || !model->midiDeviceCopy(d + 1))
+    // The window shows what the row shows; while a new bank is on its way the rows show another.
+    DataFromDevice *shown = m_common.shownModel();
+    if (shown == nullptr || m_common.shownBankNumber() != bank) {
+        m_common.showCurrentBank();
+        return;
+    }
+    const std::optional<PresetData> preset = shown->presetCopy(bank, p);
+    if (!preset || !shown->midiDeviceCopy(d + 1))
         return;
     const int type = int(preset->footswitchType);
     if (type == switchModifier || type == loopModifier)
         return;
 
-    midiEditorWindow = std::make_unique<MidiEditorWindow>(model, bank, p, d, nullptr);
+    midiEditorWindow = std::make_unique<MidiEditorWindow>(shown, bank, p, d, nullptr);
+    midiEditorWindow->setOkCheck([this, p, d] { return choicesCanBeSent(p, d); });
     runDialog(midiEditorWindow.get());
     const MidiEditorWindow &editor = *midiEditorWindow;
     if (!editor.isAccepted())
         return;
-    // Answers that arrived while the window was open may have changed the preset.
-    const std::optional<PresetData> current = model->presetCopy(bank, p);
+    // The unit may have been found again while the window was open, with a new model, and
+    // answers that arrived meanwhile may have changed the preset.
+    DataFromDevice *model = m_common.dataFromDevice();
+    const std::optional<PresetData> current = model ? model->presetCopy(bank, p) : std::nullopt;
     if (!current)
         return;
     sendProgramChange(editor, *current, bank, p, d);
     sendControlChanges(editor, *current, bank, p, d);
     sendExpressionPedal(editor, *current, bank, p, d);
+}
+
+// What the editor's OK sends is worked out against the current model, so it needs the preset
+// and the device in it, from the unit connected now; otherwise the window stays open and says why.
+bool TabMidi::choicesCanBeSent(int p, int d)
+{
+    DataFromDevice *model = m_common.dataFromDevice();
+    const int bank = m_common.bankNumber();
+    if (m_common.takesEdits() && model->presetCopy(bank, p) && model->midiDeviceCopy(d + 1))
+        return true;
+    const QString text =
+        m_common.isUnitLost()
+            ? QStringLiteral("DEVICE DISCONNECTED: NOTHING WAS SENT.\nPRESS OK AGAIN ONCE THE "
+                             "DEVICE IS CONNECTED, OR CANCEL.")
+            : QStringLiteral("THIS PRESET IS STILL BEING READ FROM THE DEVICE: NOTHING WAS "
+                             "SENT.\nPRESS OK AGAIN IN A MOMENT, OR CANCEL.");
+    m_common.showCurrentBank();
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok,
+                    midiEditorWindow.get());
+    runDialog(&box);
+    return false;
 }
 
 void TabMidi::sendProgramChange(const MidiEditorWindow &editor, const PresetData &preset, int bank,

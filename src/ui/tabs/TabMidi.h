@@ -33,8 +33,13 @@ public:
     void changePresetName();
     // Recolours the device buttons by each preset's footswitch type.
     void changeMidiButtons();
+    // The unit was lost: the editor window's OK sends nothing until the next model arrives.
+    void deviceDisconnected();
+    // Shows the rows' records again.
+    void refreshShownBank();
 
-    // Runs an editor window until it closes; exec() unless a test replaces it.
+    // Runs an editor window, or the message box that says why its choices cannot be sent, until
+    // it closes; exec() unless a test replaces it.
     using DialogRunner = std::function<void(QDialog *)>;
     void setDialogRunner(DialogRunner runner) { runDialog = std::move(runner); }
     MidiEditorWindow *lastEditor() const { return midiEditorWindow.get(); }
@@ -63,6 +68,8 @@ public slots:
 private:
     static constexpr int deviceColumns = 10;
 
+    void refresh();
+    bool choicesCanBeSent(int p, int d);
     void sendProgramChange(const MidiEditorWindow &editor, const PresetData &preset, int bank,
                            int p, int d);
     void sendControlChanges(const MidiEditorWindow &editor, const PresetData &preset, int bank,

@@ -1,4 +1,5 @@
 #include "ui/tabs/TabMidiDevices.h"
+#include "ui/tabs/EditorLook.h"
 
 #include "ui/tabs/BankPresetTable.h"
 #include "ui/tabs/ControllerListWindow.h"
@@ -17,7 +18,7 @@ const char *buttonStyle = "border-radius: 5;\ncolor: white;\n background-color: 
 
 QComboBox *newComboBox(QTableWidget *table, const QStringList &items, int index)
 {
-    QComboBox *comboBox = BankPresetTable::newComboBox(table);
+    QComboBox *comboBox = EditorLook::newComboBox(table);
     comboBox->addItems(items);
     comboBox->setCurrentIndex(index);
     return comboBox;
@@ -53,9 +54,9 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
         {"TAP CONTROLLER VALUE", 170}, {"TAP TEMPO NOTE NO", 150},
         {"TAP TEMPO NOTE", 130}};
     BankPresetTable(table, this).setUpHeader(columns, 50);
-    BankPresetTable::addEditorRules(table, BankPresetTable::textFieldRules() +
-                                               BankPresetTable::blackComboBoxRules() +
-                                               QStringLiteral("QPushButton{%1}").arg(buttonStyle));
+    EditorLook::addEditorRules(table, EditorLook::textFieldRules() +
+                                          EditorLook::blackComboBoxRules() +
+                                          QStringLiteral("QPushButton{%1}").arg(buttonStyle));
 
     QStringList tapValues = BankPresetTable::numberItems(0, 127);
     tapValues << "INACTIVE"

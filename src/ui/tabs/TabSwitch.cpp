@@ -1,4 +1,5 @@
 #include "ui/tabs/TabSwitch.h"
+#include "ui/tabs/EditorLook.h"
 
 #include <QTableWidget>
 
@@ -17,8 +18,8 @@ TabSwitch::TabSwitch(QTableWidget *table)
     for (int output = 1; output <= 6; ++output)
         columns.append({QString("SWITCH %1").arg(output), 133});
     m_common.setUpHeader(columns, 42);
-    BankPresetTable::addEditorRules(table, BankPresetTable::textFieldRules() +
-                                               BankPresetTable::footswitchComboBoxRules());
+    EditorLook::addEditorRules(table, EditorLook::textFieldRules() +
+                                          EditorLook::footswitchComboBoxRules());
 
     m_switchComboBoxes.resize(switchColumns);
     m_common.placeUpButton(0);
@@ -27,8 +28,8 @@ TabSwitch::TabSwitch(QTableWidget *table)
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);
         for (int c = 0; c < switchColumns; ++c) {
-            auto *comboBox = BankPresetTable::newComboBox(table);
-            BankPresetTable::recolorByFootswitchType(comboBox, 0);
+            auto *comboBox = EditorLook::newComboBox(table);
+            EditorLook::recolorByFootswitchType(comboBox, 0);
             comboBox->addItems({"ON", "OFF", "TOGGLE", "INACTIVE"});
             comboBox->setCurrentIndex(1);
             table->setCellWidget(row, 4 + c, comboBox);
@@ -41,7 +42,7 @@ TabSwitch::TabSwitch(QTableWidget *table)
     }
     m_common.placeDownButton(m_common.appendRow());
     m_common.styleArrows();
-    m_common.connectTo(this);
+    m_common.connectTo(this, [this] { refresh(); });
 }
 
 void TabSwitch::show()
@@ -67,18 +68,36 @@ void TabSwitch::changeBank()
 
 void TabSwitch::changeBankNumber()
 {
-    m_common.showBankNumber([this](int *bank) { emit getBankAndPresetData(bank); });
+    m_common.showBankNumber();
 }
 
 void TabSwitch::loadDataFromDevice(DataFromDevice *dataFromDevice)
 {
     m_common.setDataFromDevice(dataFromDevice);
+    if (isVisible())
+        m_common.showCurrentBank();
+}
+
+void TabSwitch::deviceDisconnected()
+{
+    m_common.setUnitLost();
+}
+
+void TabSwitch::refreshShownBank()
+{
+    refresh();
 }
 
 void TabSwitch::gotBankAndPresetData(int *bankNumber)
 {
     if (!m_common.isShownBank(bankNumber))
         return;
+    m_common.noteShown();
+    refresh();
+}
+
+void TabSwitch::refresh()
+{
     changePresetName();
     changeBankName();
     changeSwitches();
@@ -96,16 +115,13 @@ void TabSwitch::changePresetName()
 
 void TabSwitch::changeSwitches()
 {
-    DataFromDevice *model = m_common.dataFromDevice();
-    if (model == nullptr)
-        return;
     for (int p = 0; p < 10; ++p) {
-        const std::optional<PresetData> preset = model->presetCopy(m_common.bankNumber(), p);
+        const std::optional<PresetData> preset = m_common.shownPreset(p);
         if (!preset)
             continue;
         for (int c = 0; c < switchColumns; ++c) {
             QComboBox *comboBox = m_switchComboBoxes[c][p];
-            BankPresetTable::recolorByFootswitchType(comboBox, int(preset->footswitchType));
+            EditorLook::recolorByFootswitchType(comboBox, int(preset->footswitchType));
             BankPresetTable::setIndexQuietly(comboBox, int(preset->switches[size_t(c)]) - 1);
         }
     }
@@ -140,8 +156,13 @@ void TabSwitch::switchTypeChanged(int currentLoopType)
                 continue;
             const int bank = m_common.bankNumber();
             const std::optional<PresetData> preset = model->presetCopy(bank, p);
-            if (!preset)
+            if (!m_common.takesEdits() || !preset) {
+                const std::optional<PresetData> shown = m_common.shownPreset(p);
+                BankPresetTable::setIndexQuietly(comboBox,
+                                                 shown ? int(shown->switches[size_t(c)]) - 1 : 1);
+                m_common.showCurrentBank();
                 return;
+            }
             const int index = currentLoopType;
             if (!BankPresetTable::allowsState(int(preset->footswitchType), index, switchModifier)) {
                 BankPresetTable::setIndexQuietly(comboBox, int(preset->switches[size_t(c)]) - 1);

@@ -26,6 +26,11 @@ public:
     void changeBankName();
     void changePresetName();
 
+    // The unit was lost: edits are undone until the next model arrives.
+    void deviceDisconnected();
+    // Shows the rows' records again, undoing any choice the unit did not take.
+    void refreshShownBank();
+
 signals:
     void changeBankNameSignal(QString *, int *);
     void changePresetNameSignal(QString *, int *, int *);
@@ -45,6 +50,8 @@ public slots:
     void changeSwitches();
 
 private:
+    void refresh();
+
     static constexpr int switchColumns = 6;
 
     BankPresetTable m_common;

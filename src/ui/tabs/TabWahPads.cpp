@@ -1,4 +1,5 @@
 #include "ui/tabs/TabWahPads.h"
+#include "ui/tabs/EditorLook.h"
 
 #include <QTableWidget>
 
@@ -7,16 +8,16 @@ TabWahPads::TabWahPads(QTableWidget *table)
 {
     m_common.setUpHeader(
         {{"B", 35}, {"BANK NAME", 370}, {"", 35}, {"WAH PAD", 380}, {"PRESET", 370}}, 52);
-    BankPresetTable::addEditorRules(table, BankPresetTable::textFieldRules() +
-                                               BankPresetTable::blackComboBoxRules());
+    EditorLook::addEditorRules(table,
+                               EditorLook::textFieldRules() + EditorLook::blackComboBoxRules());
 
     m_common.appendRow();
     m_common.placeUpButton(m_common.appendRow());
 
-    m_actionWahPad1 = BankPresetTable::newComboBox(table);
-    m_actionWahPad2 = BankPresetTable::newComboBox(table);
-    m_presetWahPad1 = BankPresetTable::newComboBox(table);
-    m_presetWahPad2 = BankPresetTable::newComboBox(table);
+    m_actionWahPad1 = EditorLook::newComboBox(table);
+    m_actionWahPad2 = EditorLook::newComboBox(table);
+    m_presetWahPad1 = EditorLook::newComboBox(table);
+    m_presetWahPad2 = EditorLook::newComboBox(table);
     QComboBox *actions[] = {m_actionWahPad1, m_actionWahPad2};
     QComboBox *presets[] = {m_presetWahPad1, m_presetWahPad2};
     for (int pad = 0; pad < 2; ++pad) {
@@ -40,7 +41,7 @@ TabWahPads::TabWahPads(QTableWidget *table)
             &TabWahPads::presetWahPad2Changed);
     connect(m_presetWahPad2, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &TabWahPads::presetNumberWahPad2Changed);
-    m_common.connectTo(this);
+    m_common.connectTo(this, [this] { refresh(); });
 }
 
 void TabWahPads::show()
@@ -66,18 +67,36 @@ void TabWahPads::changeBank()
 
 void TabWahPads::changeBankNumber()
 {
-    m_common.showBankNumber([this](int *bank) { emit getBankAndPresetData(bank); });
+    m_common.showBankNumber();
 }
 
 void TabWahPads::loadDataFromDevice(DataFromDevice *dataFromDevice)
 {
     m_common.setDataFromDevice(dataFromDevice);
+    if (isVisible())
+        m_common.showCurrentBank();
+}
+
+void TabWahPads::deviceDisconnected()
+{
+    m_common.setUnitLost();
+}
+
+void TabWahPads::refreshShownBank()
+{
+    refresh();
 }
 
 void TabWahPads::gotBankAndPresetData(int *bankNumber)
 {
     if (!m_common.isShownBank(bankNumber))
         return;
+    m_common.noteShown();
+    refresh();
+}
+
+void TabWahPads::refresh()
+{
     changeBankName();
     changePresetNames();
     changeWahPadSettings();
@@ -90,14 +109,13 @@ void TabWahPads::changeBankName()
 
 void TabWahPads::changePresetNames()
 {
-    DataFromDevice *model = m_common.dataFromDevice();
-    if (model == nullptr)
+    if (m_common.shownModel() == nullptr)
         return;
     // Read all ten first so that no lock is taken while the lists are rebuilt. A preset not read
     // yet is listed with an empty name, keeping every item index equal to its preset number.
     QStringList items;
     for (int p = 0; p < 10; ++p) {
-        const std::optional<PresetData> preset = model->presetCopy(m_common.bankNumber(), p);
+        const std::optional<PresetData> preset = m_common.shownPreset(p);
         QString name;
         if (preset)
             name = QString::fromStdString(preset->name);
@@ -113,16 +131,35 @@ void TabWahPads::changePresetNames()
 
 void TabWahPads::changeWahPadSettings()
 {
-    DataFromDevice *model = m_common.dataFromDevice();
-    if (model == nullptr)
-        return;
-    const std::optional<BankData> bank = model->bankCopy(m_common.bankNumber());
+    const std::optional<BankData> bank = m_common.shownBank();
     if (!bank)
         return;
-    BankPresetTable::setIndexQuietly(m_presetWahPad1, bank->wahPad1PresetNumber);
-    BankPresetTable::setIndexQuietly(m_presetWahPad2, bank->wahPad2PresetNumber);
-    BankPresetTable::setIndexQuietly(m_actionWahPad1, int(bank->wahPad1Action) - 1);
-    BankPresetTable::setIndexQuietly(m_actionWahPad2, int(bank->wahPad2Action) - 1);
+    for (int pad : {1, 2})
+        showPad(pad, *bank);
+}
+
+void TabWahPads::showPad(int pad, const BankData &bank)
+{
+    BankPresetTable::setIndexQuietly(pad == 1 ? m_presetWahPad1 : m_presetWahPad2,
+                                     pad == 1 ? bank.wahPad1PresetNumber
+                                              : bank.wahPad2PresetNumber);
+    BankPresetTable::setIndexQuietly(pad == 1 ? m_actionWahPad1 : m_actionWahPad2,
+                                     int(pad == 1 ? bank.wahPad1Action : bank.wahPad2Action) - 1);
+}
+
+// An edit the unit cannot take: the pad shows its records again (or its first choices).
+bool TabWahPads::undoneUnlessEditable(int pad, const std::optional<BankData> &cached)
+{
+    if (m_common.takesEdits() && cached)
+        return false;
+    if (const std::optional<BankData> shown = m_common.shownBank()) {
+        showPad(pad, *shown);
+    } else {
+        BankPresetTable::setIndexQuietly(pad == 1 ? m_actionWahPad1 : m_actionWahPad2, 0);
+        BankPresetTable::setIndexQuietly(pad == 1 ? m_presetWahPad1 : m_presetWahPad2, -1);
+    }
+    m_common.showCurrentBank();
+    return true;
 }
 
 void TabWahPads::bankNameChanged()
@@ -167,7 +204,7 @@ void TabWahPads::actionChanged(int pad, QComboBox *comboBox, int index)
     }
     const int bank = m_common.bankNumber();
     const std::optional<BankData> cached = model->bankCopy(bank);
-    if (!cached || index < 0)
+    if (undoneUnlessEditable(pad, cached) || index < 0)
         return;
     const WahPadAction current = pad == 1 ? cached->wahPad1Action : cached->wahPad2Action;
     if (int(current) == index + 1)
@@ -188,7 +225,7 @@ void TabWahPads::presetNumberChanged(int pad, QComboBox *comboBox, int index)
     }
     const int bank = m_common.bankNumber();
     const std::optional<BankData> cached = model->bankCopy(bank);
-    if (!cached || index < 0)
+    if (undoneUnlessEditable(pad, cached) || index < 0)
         return;
     const int current = pad == 1 ? cached->wahPad1PresetNumber : cached->wahPad2PresetNumber;
     if (current == index)

@@ -27,6 +27,11 @@ public:
     void changePresetNames();
     void changeWahPadSettings();
 
+    // The unit was lost: edits are undone until the next model arrives.
+    void deviceDisconnected();
+    // Shows the rows' records again, undoing any choice the unit did not take.
+    void refreshShownBank();
+
 signals:
     void changeBankNameSignal(QString *, int *);
     // Never emitted: the page has no preset-name fields.
@@ -52,6 +57,10 @@ public slots:
     void presetNumberWahPad2Changed(int index);
 
 private:
+    void refresh();
+    void showPad(int pad, const BankData &bank);
+    bool undoneUnlessEditable(int pad, const std::optional<BankData> &cached);
+
     // Shared by both pads; `pad` is 1 or 2 and picks the record field and the signal.
     void actionChanged(int pad, QComboBox *comboBox, int index);
     void presetNumberChanged(int pad, QComboBox *comboBox, int index);

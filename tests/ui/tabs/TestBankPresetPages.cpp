@@ -405,6 +405,7 @@ void TestBankPresetPages::namesRefuseControlCharacters()
     putBank(model, 0, BankData("OLD", WAH_PAD_ADD, 0, WAH_PAD_ADD, 0));
     QSignalSpy requests(page.object.get(), SIGNAL(getBankAndPresetData(int *)));
     page.load(&model);
+    page.answer(0);
     takeRequests(requests);
     QSignalSpy renames(page.object.get(), SIGNAL(changeBankNameSignal(QString *, int *)));
 

@@ -106,13 +106,13 @@ void TestTabFootswitchFunction::refreshRecoloursWithoutSending()
     QSignalSpy requests(&fixture.page, &TabFootswitchFunction::getBankAndPresetData);
     fixture.page.loadDataFromDevice(&model);
     takeRequests(requests);
-    fixture.function(4)->setCurrentIndex(3); // not read yet: stays as the user left it
+    fixture.function(4)->setCurrentIndex(3); // nothing shown yet: the choice is undone
     QSignalSpy changes(&fixture.page, &TabFootswitchFunction::changeFootswitchFunctionSignal);
 
     fixture.page.gotBankAndPresetData(new int(0));
 
     for (int p = 0; p < 10; ++p) {
-        const int expected = p == 4 ? 3 : (p + 1) % 4;
+        const int expected = p == 4 ? 0 : (p + 1) % 4;
         QCOMPARE(fixture.function(p)->currentIndex(), expected);
         QCOMPARE(shownColor(fixture.function(p)), QString(colors[expected]));
     }

@@ -108,11 +108,14 @@ struct MidiPage
         model.midiDevices[d] = new MidiDevice(device);
     }
 
+    // The model arrives and the controller answers for bank 0, which the rows then show.
     void connect()
     {
         QSignalSpy devicesAsked(&page, &TabMidi::getMidiDevicesData);
         page.loadDataFromDevice(&model);
         QCOMPARE(devicesAsked.count(), 1);
+        int bank = 0;
+        page.gotBankAndPresetData(&bank);
     }
 
     // Clicks the button of preset p and column d; `edit` runs on the open window, which
