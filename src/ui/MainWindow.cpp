@@ -76,6 +76,8 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &portNames)
     // The worker is busy inside the job's slot: a queued request would wait for its end, so the
     // flag is set directly.
     DeviceController *controller = worker->controller();
+    // The reports are kept behind a lock of the search's own, for any thread to read.
+    installDriversWindow.setReportSource([controller] { return controller->portReports(); });
     overlay = std::make_unique<LoadingOverlay>(ui->label_loading, ui->label_loadingText,
                                                ui->progressBar_firmware,
                                                [controller] { controller->cancelJob(); });

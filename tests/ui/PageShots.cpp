@@ -6,6 +6,7 @@
 // with QWidget::grab() and an open drop-down list is drawn into its window's picture.
 #include "LongValuesUnit.h"
 #include "ObservedMainWindow.h"
+#include "ReportsOfEveryKind.h"
 #include "control/DataFromDevice.h"
 #include "ui/Appearance.h"
 #include "ui/dialogs/AboutWindow.h"
@@ -203,6 +204,7 @@ int main(int argc, char *argv[])
     shoot(&about, "about");
     about.close();
     InstallDriversWindow drivers;
+    drivers.setReportSource(reportsOfEveryKind);
     drivers.show();
     shoot(&drivers, "drivers");
     drivers.close();

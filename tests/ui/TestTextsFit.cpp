@@ -1,5 +1,6 @@
 #include "LongValuesUnit.h"
 #include "ObservedMainWindow.h"
+#include "ReportsOfEveryKind.h"
 #include "ui/Appearance.h"
 #include "ui/EditorStyle.h"
 #include "ui/dialogs/AboutWindow.h"
@@ -490,9 +491,11 @@ QWidget *TestTextsFit::showPlace(const QString &place)
     const int device = place.section(' ', -1).toInt() - 1;
     if (place == "about")
         dialog = std::make_unique<AboutWindow>();
-    else if (place == "drivers")
-        dialog = std::make_unique<InstallDriversWindow>();
-    else if (place.startsWith("midi editor"))
+    else if (place == "drivers") {
+        auto drivers = std::make_unique<InstallDriversWindow>();
+        drivers->setReportSource(reportsOfEveryKind);
+        dialog = std::move(drivers);
+    } else if (place.startsWith("midi editor"))
         // Preset 7 of bank 0 sends to several devices and has its pedal on one.
         dialog = std::make_unique<MidiEditorWindow>(model, 0, 7, device);
     else if (place.startsWith("controller list"))

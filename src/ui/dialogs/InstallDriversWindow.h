@@ -1,14 +1,20 @@
 #pragma once
 
+#include "control/PortReport.h"
 #include "ui/dialogs/DragBand.h"
 
 #include <QDialog>
+#include <QTimer>
+
+#include <functional>
 
 namespace Ui {
 class InstallDriversWindow;
 }
 
-// The hint shown while no unit is connected: "CAN'T FIND DEVICE?".
+// The hint shown while no unit is connected: "CAN'T FIND DEVICE?", and below it why not, port by
+// port: what the search's last probe of each port found and what to do about it, in capitals
+// like every text of the window (commands, paths and program names as they must be typed).
 class InstallDriversWindow : public QDialog
 {
     Q_OBJECT
@@ -20,13 +26,21 @@ public:
     bool is64BitWindows();
     bool fileExists(QString path);
 
-    // What a Linux user must do when the unit is plugged in but not found:
-    // join the group that owns the serial device nodes. Empty elsewhere.
-    static QString serialAccessHint();
     // The group owning the first existing node among the given paths, else "dialout".
     static QString serialDeviceGroup(const QStringList &nodes);
 
+    // Where the ports' reports come from (DeviceController::portReports); asked when the window
+    // opens and every `refreshMs` while it is open, as the search goes on meanwhile.
+    using ReportSource = std::function<PortReports()>;
+    void setReportSource(ReportSource source);
+    static constexpr int refreshMs = 500;
+    // The list the window shows for `reports` (rich text): ports with the same finding and
+    // advice together, named ports first; a unit that answered is not listed.
+    static QString reportList(const PortReports &reports);
+
 protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -42,6 +56,10 @@ private:
     void on_label_footer_linkActivated(const QString &link);
     void on_pushButton_logo_clicked();
 
+    void showReports();
+
     Ui::InstallDriversWindow *ui;
     DragBand dragBand;
+    ReportSource reportSource;
+    QTimer refreshTimer;
 };

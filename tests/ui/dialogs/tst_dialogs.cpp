@@ -1,13 +1,15 @@
+#include "../ReportsOfEveryKind.h"
 #include "ui/dialogs/AboutWindow.h"
 #include "ui/dialogs/InstallDriversWindow.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
-// Both frameless dialogs: dragging by the top band, the driver hint's buttons and
-// its serial-port group advice.
+// Both frameless dialogs: dragging by the top band, the driver hint's buttons, its list of what
+// the search found on each port and its serial-port group advice.
 class DialogsTest : public QObject
 {
     Q_OBJECT
@@ -17,6 +19,8 @@ private slots:
     void dragOnlyFromTopBand();
     void releaseEndsDrag();
     void installDriversDoesNothing();
+    void portsListedWithWhatToDo();
+    void portListFollowsTheSearch();
     void serialDeviceGroup();
     void aboutAddressesResolve();
 };
@@ -105,6 +109,80 @@ void DialogsTest::installDriversDoesNothing()
     QVERIFY(!w.isVisible());
 }
 
+namespace {
+
+// The list as the user reads it, a line per line of the window.
+QStringList shownList(const InstallDriversWindow &window)
+{
+    QTextDocument document;
+    document.setHtml(window.findChild<QLabel *>("label_portReports")->text());
+    return document.toPlainText().split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+void DialogsTest::portsListedWithWhatToDo()
+{
+    InstallDriversWindow window;
+    window.setReportSource(reportsOfEveryKind);
+    window.show();
+    const QStringList lines = shownList(window);
+
+    // In capitals, but what must be typed as it is keeps its case; ports alike go together, a
+    // long run of them cut short; the port that answered is not a reason.
+    QCOMPARE(lines.value(0), QString("/tmp/keltra: NO SUCH PORT"));
+    QVERIFY(lines.contains("ttyACM0 (KELTRA USB SERIAL): PERMISSION DENIED"));
+    QVERIFY(lines.contains("ttyUSB0 (FT232R USB UART): IN USE BY MINICOM (PROCESS 4242)"));
+    QVERIFY(lines.contains("ttyS0, ttyS1, ttyS2, ttyS3, ttyS4, ttyS5, 2 MORE: NO ANSWER"));
+    QVERIFY(lines.contains("ttyACM1: DAMAGED REPLY"));
+    QVERIFY(lines.contains("ttyACM2: THE PORT VANISHED"));
+    QVERIFY(lines.contains("ttyUSB1: CANNOT BE OPENED: INPUT/OUTPUT ERROR"));
+    QVERIFY(!lines.join('\n').contains("ttyACM3"));
+    // Every report's finding heads a group, followed by what to do about it.
+    QCOMPARE(lines.size(), 2 * 7);
+    for (const PortReport &report : reportsOfEveryKind()) {
+        if (report.outcome != PortReport::Answered)
+            QVERIFY2(lines.join('\n').contains(report.whatToDo().left(10).toUpper()),
+                     qPrintable(report.whatToDo()));
+    }
+#ifdef Q_OS_LINUX
+    const QString permission = lines.value(lines.indexOf(QRegularExpression("ttyACM0 .*")) + 1);
+    QVERIFY2(permission.contains("sudo usermod -aG dialout $USER, THEN LOG IN AGAIN"),
+             qPrintable(permission));
+    QVERIFY2(permission.contains("70-keltra.rules"), qPrintable(permission));
+    QVERIFY2(permission.contains("THE PORT BELONGS TO THE GROUP"), qPrintable(permission));
+#endif
+    // The window is as high as its list.
+    auto *list = window.findChild<QLabel *>("label_portReports");
+    QVERIFY(list->height() >= list->heightForWidth(list->width()));
+    QVERIFY(window.height() > list->geometry().bottom());
+}
+
+void DialogsTest::portListFollowsTheSearch()
+{
+    PortReports reports;
+    InstallDriversWindow window;
+    window.setReportSource([&reports] { return reports; });
+    window.show();
+    QCOMPARE(shownList(window), QStringList{"NO SERIAL PORT FOUND YET: CHECK THAT THE UNIT IS "
+                                            "SWITCHED ON AND ITS USB CABLE IS PLUGGED IN."});
+
+    PortReport busy;
+    busy.port = "ttyACM0";
+    busy.outcome = PortReport::InUse;
+    busy.detail = "keltra-cli (process 7)";
+    reports = {busy};
+    QTRY_COMPARE_WITH_TIMEOUT(shownList(window).value(0),
+                              QString("ttyACM0: IN USE BY keltra-cli (PROCESS 7)"),
+                              3 * InstallDriversWindow::refreshMs);
+
+    // Closed, it asks no more.
+    window.close();
+    reports = {};
+    QTest::qWait(2 * InstallDriversWindow::refreshMs);
+    QCOMPARE(shownList(window).value(0), QString("ttyACM0: IN USE BY keltra-cli (PROCESS 7)"));
+}
+
 void DialogsTest::serialDeviceGroup()
 {
     QTemporaryDir dir;
@@ -116,9 +194,6 @@ void DialogsTest::serialDeviceGroup()
              QFileInfo(node).group());
     QCOMPARE(InstallDriversWindow::serialDeviceGroup({dir.filePath("absent")}), QString("dialout"));
     QCOMPARE(InstallDriversWindow::serialDeviceGroup({}), QString("dialout"));
-#ifdef Q_OS_LINUX
-    QVERIFY(InstallDriversWindow::serialAccessHint().contains("LOG IN AGAIN"));
-#endif
 }
 
 void DialogsTest::aboutAddressesResolve()
