@@ -91,6 +91,19 @@ struct Page
             delete number;
     }
 
+    // What the window does when the unit is lost.
+    void unitLost()
+    {
+        if (auto *footswitch = qobject_cast<TabFootswitchFunction *>(object.get()))
+            footswitch->deviceDisconnected();
+        else if (auto *loops = qobject_cast<TabLoops *>(object.get()))
+            loops->deviceDisconnected();
+        else if (auto *switches = qobject_cast<TabSwitch *>(object.get()))
+            switches->deviceDisconnected();
+        else if (auto *wahPads = qobject_cast<TabWahPads *>(object.get()))
+            wahPads->deviceDisconnected();
+    }
+
     QLineEdit *bankNumberField(int i) { return cell<QLineEdit>(table, layout.presetRows[i], 0); }
     QLineEdit *bankNameField(int i)
     {
@@ -171,6 +184,10 @@ private slots:
     void namesRefuseControlCharacters();
     void answerForAnotherBank_data() { pages_data(); }
     void answerForAnotherBank();
+    void newModelIsReadWhenThePageIsShown_data() { pages_data(); }
+    void newModelIsReadWhenThePageIsShown();
+    void editsWhileTheUnitIsLostAreUndone_data() { pages_data(); }
+    void editsWhileTheUnitIsLostAreUndone();
 };
 
 void TestBankPresetPages::pages_data()
@@ -458,6 +475,76 @@ void TestBankPresetPages::answerForAnotherBank()
     }
     QCOMPARE(after, before);
     QCOMPARE(requests.count(), 0);
+}
+
+// After a reconnect the page stands at the bank it showed, which the new model does not hold: it
+// reads the bank when it is shown, undoes an edit made before the answer and sends the next one.
+void TestBankPresetPages::newModelIsReadWhenThePageIsShown()
+{
+    QFETCH(PageKind, kind);
+    Page page(kind);
+    DataFromDevice before;
+    putBank(before, 3, BankData("BEFORE", WAH_PAD_ADD, 0, WAH_PAD_ADD, 0));
+    QSignalSpy requests(page.object.get(), SIGNAL(getBankAndPresetData(int *)));
+    QSignalSpy renames(page.object.get(), SIGNAL(changeBankNameSignal(QString *, int *)));
+    page.load(&before);
+    typeInto(page.bankNumberField(0), "3");
+    page.answer(3);
+    const int count = page.layout.presetRows.size();
+    QCOMPARE(page.bankNamesShown(), repeated("BEFORE", count));
+    takeRequests(requests);
+
+    // Found again while another page is in front.
+    page.table.hide();
+    DataFromDevice after;
+    page.load(&after);
+    // Only the footswitch page asks at once, as the first page of every connection.
+    QCOMPARE(takeRequests(requests), page.isFootswitchPage ? QVector<int>{3} : QVector<int>{});
+    page.table.show();
+    QCOMPARE(takeRequests(requests), page.isFootswitchPage ? QVector<int>{} : QVector<int>{3});
+
+    typeInto(page.bankNameField(0), "TOO EARLY");
+    QCOMPARE(renames.count(), 0);
+    QCOMPARE(page.bankNamesShown(), repeated("BEFORE", count));
+    QCOMPARE(takeRequests(requests), QVector<int>{}); // asked already
+
+    putBank(after, 3, BankData("AFTER", WAH_PAD_ADD, 0, WAH_PAD_ADD, 0));
+    page.answer(3);
+    QCOMPARE(page.bankNamesShown(), repeated("AFTER", count));
+    typeInto(page.bankNameField(0), "NEW NAME");
+    QCOMPARE(renames.count(), 1);
+    QCOMPARE(take<QString>(renames.at(0).at(0)), QString("NEW NAME"));
+    QCOMPARE(take<int>(renames.at(0).at(1)), 3);
+}
+
+void TestBankPresetPages::editsWhileTheUnitIsLostAreUndone()
+{
+    QFETCH(PageKind, kind);
+    Page page(kind);
+    DataFromDevice model;
+    putBank(model, 0, BankData("KEPT", WAH_PAD_ADD, 0, WAH_PAD_ADD, 0));
+    QSignalSpy requests(page.object.get(), SIGNAL(getBankAndPresetData(int *)));
+    QSignalSpy renames(page.object.get(), SIGNAL(changeBankNameSignal(QString *, int *)));
+    page.load(&model);
+    page.answer(0);
+    takeRequests(requests);
+
+    page.unitLost();
+    typeInto(page.bankNameField(0), "NOWHERE");
+    QCOMPARE(page.bankNamesShown(), repeated("KEPT", page.layout.presetRows.size()));
+    QCOMPARE(renames.count(), 0);
+    QCOMPARE(takeRequests(requests), QVector<int>{});
+
+    // The unit is back with the same bank.
+    DataFromDevice found;
+    putBank(found, 0, BankData("KEPT", WAH_PAD_ADD, 0, WAH_PAD_ADD, 0));
+    page.load(&found);
+    page.answer(0);
+    takeRequests(requests);
+    typeInto(page.bankNameField(0), "SOMEWHERE");
+    QCOMPARE(renames.count(), 1);
+    QCOMPARE(take<QString>(renames.at(0).at(0)), QString("SOMEWHERE"));
+    take<int>(renames.at(0).at(1));
 }
 
 QTEST_MAIN(TestBankPresetPages)

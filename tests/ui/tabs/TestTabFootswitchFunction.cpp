@@ -57,6 +57,7 @@ private slots:
     void choosingAFunction();
     void withoutModelChoiceReturnsToPreset();
     void lastReceiverReleasesBankNumber();
+    void choiceTheUnitCannotTakeIsUndone();
 };
 
 void TestTabFootswitchFunction::functionsListedOnTheirColours()
@@ -226,6 +227,40 @@ void TestTabFootswitchFunction::lastReceiverReleasesBankNumber()
     QCOMPARE(cell<QLineEdit>(wahPadsTable, 3, 1)->text(), QString("SHARED"));
     QCOMPARE(cell<QLineEdit>(footswitch.table, 1, 3)->text(), QString("SHARED"));
     QCOMPARE(footswitch.function(0)->currentIndex(), 2);
+}
+
+// With the unit lost, a new function goes nowhere: the box returns to the preset's function, in
+// its colour. Found again, the page waits for the bank before it sends one.
+void TestTabFootswitchFunction::choiceTheUnitCannotTakeIsUndone()
+{
+    DataFromDevice model;
+    putPreset(model, 0, 6, preset(FOOTSWITCH_SWITCH_MODIFIER));
+    FootswitchPage fixture;
+    fixture.page.loadDataFromDevice(&model);
+    fixture.page.gotBankAndPresetData(new int(0));
+    QSignalSpy changes(&fixture.page, &TabFootswitchFunction::changeFootswitchFunctionSignal);
+    QSignalSpy requests(&fixture.page, &TabFootswitchFunction::getBankAndPresetData);
+
+    fixture.page.deviceDisconnected();
+    fixture.function(6)->setCurrentIndex(3);
+    QCOMPARE(fixture.function(6)->currentIndex(), 1);
+    QCOMPARE(shownColor(fixture.function(6)), QString(colors[1]));
+
+    DataFromDevice found;
+    fixture.page.loadDataFromDevice(&found);
+    QCOMPARE(takeRequests(requests), QVector<int>{0});
+    fixture.function(6)->setCurrentIndex(3);
+    QCOMPARE(fixture.function(6)->currentIndex(), 1);
+    QCOMPARE(takeRequests(requests), QVector<int>{}); // asked already
+    QCOMPARE(changes.count(), 0);
+
+    putPreset(found, 0, 6, preset(FOOTSWITCH_SWITCH_MODIFIER));
+    fixture.page.gotBankAndPresetData(new int(0));
+    fixture.function(6)->setCurrentIndex(3);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(take<FootswitchType>(changes.at(0).at(0)), FOOTSWITCH_MIDI_MODIFIER);
+    QCOMPARE(take<int>(changes.at(0).at(1)), 0);
+    QCOMPARE(take<int>(changes.at(0).at(2)), 6);
 }
 
 QTEST_MAIN(TestTabFootswitchFunction)

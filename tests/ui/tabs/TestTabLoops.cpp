@@ -58,6 +58,8 @@ private slots:
     void inactiveLoopSixOfLastPreset();
     void refreshFollowsModel();
     void withoutModelEveryChoiceReturnsToOff();
+    void choiceTheUnitCannotTakeIsUndone_data();
+    void choiceTheUnitCannotTakeIsUndone();
 };
 
 void TestTabLoops::choice_data()
@@ -210,6 +212,49 @@ void TestTabLoops::withoutModelEveryChoiceReturnsToOff()
         }
     }
     QCOMPARE(loopChanges.count() + bufferChanges.count(), 0);
+}
+
+void TestTabLoops::choiceTheUnitCannotTakeIsUndone_data()
+{
+    QTest::addColumn<bool>("unitLost");
+    QTest::newRow("unit lost") << true;
+    QTest::newRow("unit found again, bank not read yet") << false;
+}
+
+// The case of the bug report: LOOPS showed TOGGLE while the unit kept OFF.
+void TestTabLoops::choiceTheUnitCannotTakeIsUndone()
+{
+    QFETCH(bool, unitLost);
+    PresetData data = preset(FOOTSWITCH_LOOP_MODIFIER);
+    data.loops[1] = LOOP_OFF;
+    DataFromDevice model;
+    putPreset(model, 0, 4, data);
+    LoopsPage fixture;
+    fixture.page.loadDataFromDevice(&model);
+    fixture.answer(0);
+    QSignalSpy changes(&fixture.page, &TabLoops::changeLoopType);
+    QSignalSpy requests(&fixture.page, &TabLoops::getBankAndPresetData);
+
+    DataFromDevice found;
+    if (unitLost)
+        fixture.page.deviceDisconnected();
+    else
+        fixture.page.loadDataFromDevice(&found);
+    fixture.loop(4, 2)->setCurrentIndex(2);
+    QCOMPARE(fixture.loop(4, 2)->currentText(), QString("OFF"));
+    QCOMPARE(changes.count(), 0);
+    // Found again, the page asks for what it shows; lost, there is no one to ask.
+    QCOMPARE(takeRequests(requests), unitLost ? QVector<int>{} : QVector<int>{0});
+
+    if (unitLost)
+        fixture.page.loadDataFromDevice(&found);
+    putPreset(found, 0, 4, data);
+    fixture.answer(0);
+    fixture.loop(4, 2)->setCurrentIndex(2);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(take<LoopType>(changes.at(0).at(0)), LOOP_TOGGLE);
+    for (int argument = 1; argument < 4; ++argument)
+        take<int>(changes.at(0).at(argument));
 }
 
 QTEST_MAIN(TestTabLoops)

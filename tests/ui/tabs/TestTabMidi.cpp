@@ -4,6 +4,7 @@
 #include "ui/tabs/TabMidi.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 
 #include <functional>
@@ -172,6 +173,7 @@ private slots:
     void buttonsShowDeviceNamesAndPresetColours();
     void editorShowsDeviceAndColour_data();
     void editorShowsDeviceAndColour();
+    void okKeepsTheWindowOpenUntilTheUnitCanTakeIt();
 };
 
 void TestTabMidi::controlChangeList_data()
@@ -527,6 +529,55 @@ void TestTabMidi::editorShowsDeviceAndColour()
           formComboBox(window, "comboBox_toeDownValue")})
         QVERIFY2(comboBox->styleSheet().contains("background-color: " + color + ";\n"),
                  qPrintable(comboBox->objectName()));
+}
+
+// OK with the unit gone, or found again but this bank not read yet, sends nothing and keeps the
+// window open with the choices, saying why; once the bank is read, OK in the same window sends.
+void TestTabMidi::okKeepsTheWindowOpenUntilTheUnitCanTakeIt()
+{
+    MidiPage midi;
+    putPreset(midi.model, 0, 2, TabTest::preset(FOOTSWITCH_PRESET));
+    midi.putDevice(0, deviceWith("AMP", {1}));
+    midi.connect();
+    midi.page.deviceDisconnected();
+    DataFromDevice found;
+    QSignalSpy requests(&midi.page, &TabMidi::getBankAndPresetData);
+
+    QStringList boxes;
+    QVector<bool> acceptedAfterOk;
+    midi.page.setDialogRunner([&](QDialog *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            boxes << box->windowTitle() + ": " + box->text().section('\n', 0, 0);
+            return;
+        }
+        auto *window = qobject_cast<MidiEditorWindow *>(dialog);
+        QVERIFY(window);
+        window->findChild<QComboBox *>("comboBox_programChangeNumber")->setCurrentIndex(5);
+        MidiPage::pressOk(*window);
+        acceptedAfterOk << window->isAccepted();
+
+        midi.page.loadDataFromDevice(&found);
+        MidiPage::pressOk(*window);
+        acceptedAfterOk << window->isAccepted();
+        QCOMPARE(takeRequests(requests), QVector<int>{0});
+
+        putPreset(found, 0, 2, TabTest::preset(FOOTSWITCH_PRESET));
+        delete found.midiDevices[0];
+        found.midiDevices[0] = new MidiDevice(deviceWith("AMP", {1}));
+        int bank = 0;
+        midi.page.gotBankAndPresetData(&bank);
+        MidiPage::pressOk(*window);
+        acceptedAfterOk << window->isAccepted();
+        QCOMPARE(window->findChild<QComboBox *>("comboBox_programChangeNumber")->currentIndex(), 5);
+    });
+    midi.button(2, 0)->click();
+
+    QCOMPARE(acceptedAfterOk, (QVector<bool>{false, false, true}));
+    QCOMPARE(boxes, (QStringList{"Error: DEVICE DISCONNECTED: NOTHING WAS SENT.",
+                                 "Error: THIS PRESET IS STILL BEING READ FROM THE DEVICE: NOTHING "
+                                 "WAS SENT."}));
+    QCOMPARE(midi.emitted.programChanges, 1);
+    QCOMPARE(midi.emitted.programChange, (QVector<int>{0, 2, 0, 5}));
 }
 
 QTEST_MAIN(TestTabMidi)

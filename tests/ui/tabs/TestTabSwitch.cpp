@@ -53,6 +53,7 @@ private slots:
     void toggleFirstSwitchOfFirstPreset();
     void refreshFollowsModel();
     void withoutModelEveryChoiceReturnsToOff();
+    void choiceTheUnitCannotTakeIsUndone();
 };
 
 void TestTabSwitch::choice_data()
@@ -180,6 +181,36 @@ void TestTabSwitch::withoutModelEveryChoiceReturnsToOff()
         }
     }
     QCOMPARE(changes.count(), 0);
+}
+
+void TestTabSwitch::choiceTheUnitCannotTakeIsUndone()
+{
+    PresetData data = preset(FOOTSWITCH_SWITCH_MODIFIER);
+    data.switches[5] = SWITCH_ON;
+    DataFromDevice model;
+    putPreset(model, 0, 8, data);
+    SwitchPage fixture;
+    fixture.page.loadDataFromDevice(&model);
+    fixture.answer(0);
+    QSignalSpy changes(&fixture.page, &TabSwitch::changeSwitchType);
+
+    fixture.page.deviceDisconnected();
+    fixture.output(8, 5)->setCurrentIndex(3);
+    QCOMPARE(fixture.output(8, 5)->currentText(), QString("ON"));
+
+    DataFromDevice found;
+    fixture.page.loadDataFromDevice(&found);
+    fixture.output(8, 5)->setCurrentIndex(3);
+    QCOMPARE(fixture.output(8, 5)->currentText(), QString("ON"));
+    QCOMPARE(changes.count(), 0);
+
+    putPreset(found, 0, 8, data);
+    fixture.answer(0);
+    fixture.output(8, 5)->setCurrentIndex(3);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(take<SwitchType>(changes.at(0).at(0)), SWITCH_INACTIVE);
+    for (int argument = 1; argument < 4; ++argument)
+        take<int>(changes.at(0).at(argument));
 }
 
 QTEST_MAIN(TestTabSwitch)

@@ -69,6 +69,7 @@ private slots:
     void presetChoice_data();
     void presetChoice();
     void withoutModelActionReturnsToAdd();
+    void choiceTheUnitCannotTakeIsUndone();
 };
 
 void TestTabWahPads::startsEmpty()
@@ -214,6 +215,39 @@ void TestTabWahPads::withoutModelActionReturnsToAdd()
         QCOMPARE(fixture.action(pad)->currentText(), QString("ADD"));
     }
     QCOMPARE(actions1.count() + actions2.count(), 0);
+}
+
+// Lost or found again before the bank was read, the pad's choices go back to the bank shown.
+void TestTabWahPads::choiceTheUnitCannotTakeIsUndone()
+{
+    DataFromDevice model;
+    fillBankFour(model);
+    WahPadsPage fixture;
+    fixture.page.loadDataFromDevice(&model);
+    fixture.showBank(4);
+    fixture.answer(4);
+    QSignalSpy actions(&fixture.page, &TabWahPads::changePresetWahPad1);
+    QSignalSpy presets(&fixture.page, &TabWahPads::changePresetNumberWahPad1);
+
+    fixture.page.deviceDisconnected();
+    fixture.action(1)->setCurrentIndex(2);
+    fixture.presetList(1)->setCurrentIndex(3);
+    QCOMPARE(fixture.action(1)->currentIndex(), int(WAH_PAD_TURN_LOOP_ON) - 1);
+    QCOMPARE(fixture.presetList(1)->currentIndex(), 7);
+
+    DataFromDevice found;
+    fixture.page.loadDataFromDevice(&found);
+    fixture.action(1)->setCurrentIndex(2);
+    QCOMPARE(fixture.action(1)->currentIndex(), int(WAH_PAD_TURN_LOOP_ON) - 1);
+    QCOMPARE(actions.count() + presets.count(), 0);
+
+    fillBankFour(found);
+    fixture.answer(4);
+    fixture.action(1)->setCurrentIndex(2);
+    QCOMPARE(actions.count(), 1);
+    QCOMPARE(take<int>(actions.at(0).at(0)), 4);
+    QCOMPARE(take<WahPadAction>(actions.at(0).at(1)), WAH_PAD_CHANGE_TO_PRESET);
+    QCOMPARE(presets.count(), 0);
 }
 
 QTEST_MAIN(TestTabWahPads)
