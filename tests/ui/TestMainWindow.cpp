@@ -1,5 +1,6 @@
 #include "ObservedMainWindow.h"
 #include "protocol/Connection.h"
+#include "ui/LoadingOverlay.h"
 #include "ui/UiResources.h"
 
 #include <QMouseEvent>
@@ -444,6 +445,10 @@ void TestMainWindow::firmwareOverlayShowsProgress()
     window->updateProgress(new int(3), new int(40));
     QCOMPARE(progress->maximum(), 40);
     QCOMPARE(progress->value(), 3);
+    // Steps faster than the bar follows: the last of them shows once it is due.
+    for (int sent = 4; sent <= 11; ++sent)
+        window->updateProgress(new int(sent), new int(40));
+    QTRY_COMPARE_WITH_TIMEOUT(progress->value(), 11, 10 * LoadingOverlay::barIntervalMs);
     window->updateProgress(new int(40), new int(40));
     QCOMPARE(progress->value(), 40);
 }

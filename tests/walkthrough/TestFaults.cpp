@@ -5,6 +5,7 @@
 #include "UserGestures.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,6 +20,8 @@ namespace {
 constexpr int answerMs = 5000;
 // The editor waits this long for a reply before it gives the unit up.
 constexpr int exchangeTimeoutMs = 2000;
+// While idle, the editor notices within this time that the unit's port is gone.
+constexpr int portWatchNoticeMs = 2000;
 
 // Commands the editor sends from the start of the search to the first bank on the screen: the
 // probe and the device information, the ten MIDI devices, bank 0 and its ten presets.
@@ -43,6 +46,9 @@ private slots:
     void cleanup();
     void unitFallingSilentDuringABankLoad();
     void unitEndedAndStartedAgainOnItsLink();
+    void unitGoneWhileTheEditorIsIdle();
+    void loopsChoiceAfterTheUnitCameBack();
+    void driverHintSaysWhyAndClosesWhenFound();
     void corruptedChecksumOnARead();
     void rejectedWrite();
     void firmwareRejectedAtTheThirdChunk();
@@ -197,6 +203,95 @@ void TestFaults::unitEndedAndStartedAgainOnItsLink()
     QTRY_COMPARE_WITH_TIMEOUT(window->widget<QComboBox>("comboBox_switchOut3")->currentText(),
                               QString("MOMENTARY"), answerMs);
     QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+    verifyState();
+}
+
+// Unplugged while nothing is sent: the editor notices from the port alone.
+void TestFaults::unitGoneWhileTheEditorIsIdle()
+{
+    QVERIFY(startUnit());
+    openEditor();
+    waitConnected();
+    QTRY_COMPARE_WITH_TIMEOUT(shownPresetNames(footswitchTable(), 4), presetNames(0), answerMs);
+
+    const QStringList before = unit->journal();
+    unit->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(window->text("label_deviceStatus"), QString("DEVICE DISCONNECTED"),
+                              portWatchNoticeMs);
+    QCOMPARE(window->text("label_deviceFirmware"), QString());
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+
+    model = nullptr;
+    QVERIFY(startUnit());
+    waitConnected();
+    QTRY_COMPARE_WITH_TIMEOUT(shownPresetNames(footswitchTable(), 4), presetNames(0), answerMs);
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+    verifyState();
+}
+
+// The case of the report: LOOPS, at another bank than FOOTSWITCH FUNCTION, showed TOGGLE after
+// a reconnect while the unit kept OFF. A choice made while the unit is gone is undone; once it is
+// back, the page reads its bank and the next choice reaches the unit.
+void TestFaults::loopsChoiceAfterTheUnitCameBack()
+{
+    QVERIFY(startUnit());
+    openEditor();
+    waitConnected();
+    click(window->widget<QPushButton>("pushButton_loopsTab"));
+    QTableWidget *loops = window->widget<QTableWidget>("tableWidget_loops");
+    QVERIFY(loops->isVisible());
+    retype(cell<QLineEdit>(loops, presetRow(0), 0), "5");
+    QTRY_COMPARE_WITH_TIMEOUT(shownPresetNames(loops, 3), presetNames(5), answerMs);
+    // Preset 4 of bank 5 is a loop modifier with LOOP 4 off.
+    const QJsonObject stored = std::as_const(initial)["banks"][5]["presets"][4].toObject();
+    QCOMPARE(stored["footswitchType"].toInt(), 2);
+    QCOMPARE(stored["loops"].toArray().at(3).toInt(), 2);
+    auto *loop4 = cell<QComboBox>(loops, presetRow(4), 8);
+    QVERIFY(loop4);
+    QCOMPARE(loop4->currentText(), QString("OFF"));
+
+    unit->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(window->text("label_deviceStatus"), QString("DEVICE DISCONNECTED"),
+                              portWatchNoticeMs);
+    loop4->setCurrentText("TOGGLE");
+    QCOMPARE(loop4->currentText(), QString("OFF"));
+
+    model = nullptr;
+    QVERIFY(startUnit());
+    waitConnected();
+    // The page in front reads the bank it shows from the unit found again.
+    QTRY_VERIFY_WITH_TIMEOUT(model->presetCopy(5, 4).has_value(), answerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shownPresetNames(loops, 3), presetNames(5), answerMs);
+    // The rows take the answer once it has crossed from the controller's thread; a choice made
+    // before that is undone, as the user would see, and the next one stays.
+    QTRY_VERIFY_WITH_TIMEOUT((loop4->setCurrentText("TOGGLE"), loop4->currentText() == "TOGGLE"),
+                             answerMs);
+    verifyState({"banks[5].presets[4].loops[3]=3"});
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+}
+
+// "CAN'T FIND DEVICE?" names the port it was told to use and why nothing answered there, and
+// goes away by itself once the unit answers.
+void TestFaults::driverHintSaysWhyAndClosesWhenFound()
+{
+    QVERIFY(startUnit());
+    unit->stop();
+    openEditor();
+    QDialog *hint = nullptr;
+    window->dialogHandler = [&hint](QDialog *dialog) {
+        hint = dialog;
+        dialog->show();
+    };
+    click(window->widget<QPushButton>("pushButton_connection"));
+    QVERIFY(hint);
+    auto *list = hint->findChild<QLabel *>("label_portReports");
+    QVERIFY(list);
+    QTRY_VERIFY2_WITH_TIMEOUT(list->text().contains(dir->filePath("keltra") + ": NO SUCH PORT"),
+                              qPrintable(list->text()), answerMs);
+
+    QVERIFY(startUnit());
+    waitConnected();
+    QVERIFY(!hint->isVisible());
     verifyState();
 }
 
