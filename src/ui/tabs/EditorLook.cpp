@@ -2,6 +2,7 @@
 
 #include "control/DataFromDevice.h"
 #include "ui/EditorStyle.h"
+#include "ui/tabs/EditorComboBox.h"
 
 #include <QComboBox>
 #include <QStringList>
@@ -50,8 +51,7 @@ QString EditorLook::footswitchRules(const QString &type, const QString &style)
 
 QString EditorLook::footswitchComboBoxRules()
 {
-    return comboBoxStyle + footswitchRules("QComboBox", QString()) +
-           EditorStyle::listRulesForBoxesBelow();
+    return comboBoxStyle + EditorStyle::listRulesForBoxesBelow();
 }
 
 QString EditorLook::blackComboBoxRules()
@@ -83,6 +83,10 @@ void EditorLook::recolorByFootswitchType(QWidget *widget, int footswitchType)
     if (!footswitchColorName(footswitchType) || shownFootswitchType(widget) == footswitchType)
         return;
     widget->setProperty(footswitchProperty, footswitchType);
+    if (auto *comboBox = qobject_cast<EditorComboBox *>(widget)) {
+        comboBox->setBackground(QColor(*footswitchColorName(footswitchType)));
+        return;
+    }
     if (!widget->testAttribute(Qt::WA_WState_Polished))
         return;
     // Selectors are matched when a widget is polished; nothing is parsed again.
@@ -101,7 +105,7 @@ int EditorLook::shownFootswitchType(const QWidget *widget)
 
 QComboBox *EditorLook::newComboBox(QTableWidget *table)
 {
-    auto *comboBox = new QComboBox(table->viewport());
+    auto *comboBox = new EditorComboBox(table->viewport());
     EditorStyle::markListStyledByAncestor(comboBox);
     return comboBox;
 }
