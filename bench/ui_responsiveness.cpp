@@ -328,10 +328,14 @@ int main(int argc, char *argv[])
         midiTimes.push_back(double(load.nsecsElapsed()) / 1e6);
         midiStalls.push_back(probe.longestStallMs());
     }
-    const Sample midiStall = summarise(midiStalls);
-    const Sample midiTime = summarise(midiTimes);
-    std::printf("ten MIDI devices (10 loads): longest stall %.1f ms (median %.1f ms); load takes "
-                "%.1f ms median\n",
+    // The first load is also the page's first showing, which lays out and paints its ninety
+    // editors for the first time; it is given apart from the loads that follow.
+    const Sample midiStall = summarise({midiStalls.begin() + 1, midiStalls.end()});
+    const Sample midiTime = summarise({midiTimes.begin() + 1, midiTimes.end()});
+    std::printf("ten MIDI devices, first opening of the page: stall %.1f ms, load takes %.1f ms\n",
+                midiStalls.front(), midiTimes.front());
+    std::printf("ten MIDI devices (9 more loads): longest stall %.1f ms (median %.1f ms); load "
+                "takes %.1f ms median\n",
                 midiStall.worst, midiStall.median, midiTime.median);
 
     // A firmware image of the largest size the unit takes.
