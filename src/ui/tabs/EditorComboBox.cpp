@@ -25,13 +25,14 @@ void EditorComboBox::paintEvent(QPaintEvent *)
     // repaint; the boxes of a page show a handful of texts in four colours, so a box is drawn
     // once for what it shows and copied from then on.
     const qreal ratio = devicePixelRatioF();
-    const QString key = QStringLiteral("EditorComboBox %1x%2@%3 %4 %5 %6 %7 %8")
+    const QString key = QStringLiteral("EditorComboBox %1x%2@%3 %4 %5 %6 %7 %8 %9")
                             .arg(width())
                             .arg(height())
                             .arg(ratio)
                             .arg(m_background.rgba())
                             .arg(palette().color(QPalette::Text).rgba())
                             .arg(bool(option.state & QStyle::State_Enabled))
+                            .arg(option.currentIcon.cacheKey())
                             .arg(font().key(), option.currentText);
     QPixmap picture;
     if (!QPixmapCache::find(key, &picture)) {
