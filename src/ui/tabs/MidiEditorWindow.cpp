@@ -1,4 +1,5 @@
 #include "ui/tabs/MidiEditorWindow.h"
+#include "device/UnitLayout.h"
 #include "ui/tabs/EditorLook.h"
 #include "ui_MidiEditorWindow.h"
 
@@ -79,7 +80,7 @@ MidiEditorWindow::MidiEditorWindow(DataFromDevice *dataFromDevice, int bankNumbe
 
     programChangeComboBox->addItem("INACTIVE");
     programChangeComboBox->addItems(BankPresetTable::numberItems(1, 128));
-    if (preset && deviceColumn >= 0 && deviceColumn < 10) {
+    if (preset && deviceColumn >= 0 && deviceColumn < UnitLayout::midiDevices) {
         const int stored = preset->programChangeNumbers[size_t(deviceColumn)];
         // A number the list cannot show opens with nothing chosen rather than a wrong one.
         programChangeComboBox->setCurrentIndex(stored == 255                  ? 0
@@ -88,7 +89,7 @@ MidiEditorWindow::MidiEditorWindow(DataFromDevice *dataFromDevice, int bankNumbe
     }
 
     if (device) {
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < UnitLayout::controllersPerDevice; ++i) {
             const Controller &controller = device->controllers[size_t(i)];
             if (controller.number != 255)
                 addControllerRow(i + 1, QString::fromStdString(controller.name), colorName);

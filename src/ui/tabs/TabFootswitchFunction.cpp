@@ -1,4 +1,5 @@
 #include "ui/tabs/TabFootswitchFunction.h"
+#include "device/UnitLayout.h"
 #include "ui/tabs/EditorLook.h"
 
 #include <QTableWidget>
@@ -32,7 +33,7 @@ TabFootswitchFunction::TabFootswitchFunction(QTableWidget *table)
     EditorLook::addEditorRules(table, EditorLook::textFieldRules() +
                                           EditorLook::footswitchComboBoxRules());
     m_common.placeUpButton(0);
-    for (int p = 0; p < 10; ++p) {
+    for (int p = 0; p < UnitLayout::presetsPerBank; ++p) {
         const int row = m_common.appendRow();
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);

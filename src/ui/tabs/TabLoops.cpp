@@ -1,4 +1,5 @@
 #include "ui/tabs/TabLoops.h"
+#include "device/UnitLayout.h"
 #include "ui/tabs/EditorLook.h"
 
 #include <QTableWidget>
@@ -29,7 +30,7 @@ TabLoops::TabLoops(QTableWidget *table)
 
     m_loopComboBoxes.resize(loopColumns);
     m_common.placeUpButton(0);
-    for (int p = 0; p < 10; ++p) {
+    for (int p = 0; p < UnitLayout::presetsPerBank; ++p) {
         const int row = m_common.appendRow();
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);
@@ -121,7 +122,7 @@ void TabLoops::changePresetName()
 
 void TabLoops::changeLoops()
 {
-    for (int p = 0; p < 10; ++p) {
+    for (int p = 0; p < UnitLayout::presetsPerBank; ++p) {
         const std::optional<PresetData> preset = m_common.shownPreset(p);
         if (!preset)
             continue;
@@ -156,7 +157,7 @@ void TabLoops::loopTypeChanged(int index)
         BankPresetTable::setIndexQuietly(comboBox, 1);
         return;
     }
-    for (int p = 0; p < 10; ++p) {
+    for (int p = 0; p < UnitLayout::presetsPerBank; ++p) {
         for (int c = 0; c < loopColumns; ++c) {
             if (m_loopComboBoxes[c][p] != comboBox)
                 continue;

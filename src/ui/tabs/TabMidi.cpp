@@ -1,4 +1,5 @@
 #include "ui/tabs/TabMidi.h"
+#include "device/UnitLayout.h"
 #include "ui/tabs/EditorLook.h"
 
 #include "ui/tabs/MidiEditorWindow.h"
@@ -57,7 +58,7 @@ TabMidi::TabMidi(QTableWidget *table)
 
     midiButtons.resize(deviceColumns);
     m_common.placeUpButton(0);
-    for (int p = 0; p < 10; ++p) {
+    for (int p = 0; p < UnitLayout::presetsPerBank; ++p) {
         const int row = m_common.appendRow();
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);
@@ -149,7 +150,7 @@ void TabMidi::changePresetName()
 
 void TabMidi::changeMidiButtons()
 {
-    for (int p = 0; p < 10; ++p) {
+    for (int p = 0; p < UnitLayout::presetsPerBank; ++p) {
         const std::optional<PresetData> preset = m_common.shownPreset(p);
         if (!preset)
             continue;

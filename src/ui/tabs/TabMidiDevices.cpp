@@ -1,4 +1,5 @@
 #include "ui/tabs/TabMidiDevices.h"
+#include "device/UnitLayout.h"
 #include "ui/tabs/EditorLook.h"
 
 #include "ui/tabs/BankPresetTable.h"
@@ -338,11 +339,11 @@ void TabMidiDevices::controllersWidgetClicked()
     controllerListWindow = std::make_unique<ControllerListWindow>(dataFromDevice, d, nullptr);
     runDialog(controllerListWindow.get());
     const ControllerListWindow &window = *controllerListWindow;
-    if (!window.isAccepted() || window.nameFields().size() != 20)
+    if (!window.isAccepted() || window.nameFields().size() != UnitLayout::controllersPerDevice)
         return;
     auto *names = new QVector<QString *>();
     auto *numbers = new QVector<int *>();
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < UnitLayout::controllersPerDevice; ++i) {
         names->append(new QString(window.nameFields()[i]->text()));
         const int index = window.numberComboBoxes()[i]->currentIndex();
         numbers->append(

@@ -1,4 +1,5 @@
 #include "ui/tabs/TabSwitch.h"
+#include "device/UnitLayout.h"
 #include "ui/tabs/EditorLook.h"
 
 #include <QTableWidget>
@@ -23,7 +24,7 @@ TabSwitch::TabSwitch(QTableWidget *table)
 
     m_switchComboBoxes.resize(switchColumns);
     m_common.placeUpButton(0);
-    for (int p = 0; p < 10; ++p) {
+    for (int p = 0; p < UnitLayout::presetsPerBank; ++p) {
         const int row = m_common.appendRow();
         m_common.addBankNumberField(row);
         m_common.addPresetNumberField(row, 1, p);
@@ -115,7 +116,7 @@ void TabSwitch::changePresetName()
 
 void TabSwitch::changeSwitches()
 {
-    for (int p = 0; p < 10; ++p) {
+    for (int p = 0; p < UnitLayout::presetsPerBank; ++p) {
         const std::optional<PresetData> preset = m_common.shownPreset(p);
         if (!preset)
             continue;
@@ -150,7 +151,7 @@ void TabSwitch::switchTypeChanged(int currentLoopType)
         BankPresetTable::setIndexQuietly(comboBox, 1);
         return;
     }
-    for (int p = 0; p < 10; ++p) {
+    for (int p = 0; p < UnitLayout::presetsPerBank; ++p) {
         for (int c = 0; c < switchColumns; ++c) {
             if (m_switchComboBoxes[c][p] != comboBox)
                 continue;

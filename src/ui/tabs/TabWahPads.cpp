@@ -1,4 +1,5 @@
 #include "ui/tabs/TabWahPads.h"
+#include "device/UnitLayout.h"
 #include "ui/tabs/EditorLook.h"
 
 #include <QTableWidget>
@@ -114,7 +115,7 @@ void TabWahPads::changePresetNames()
     // Read all ten first so that no lock is taken while the lists are rebuilt. A preset not read
     // yet is listed with an empty name, keeping every item index equal to its preset number.
     QStringList items;
-    for (int p = 0; p < 10; ++p) {
+    for (int p = 0; p < UnitLayout::presetsPerBank; ++p) {
         const std::optional<PresetData> preset = m_common.shownPreset(p);
         QString name;
         if (preset)
