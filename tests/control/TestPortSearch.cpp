@@ -146,10 +146,13 @@ void TestPortSearch::namedPortThatIsNotThere()
 
 void TestPortSearch::portThatWentAwayVanished()
 {
-    SimulatorProcess unit;
+    // Through a link that goes with the unit: the pseudo-terminal's own number
+    // may be taken by another test's terminal before the second pass.
+    QTemporaryDir dir;
+    SimulatorProcess unit({"--link", dir.filePath("keltra")});
     QVERIFY(unit.start());
     PortSearch search;
-    search.addPortName(unit.portPath());
+    search.addPortName(dir.filePath("keltra"));
     search.setSystemPortsProbed(false);
     const auto accept = [](const PortSearch::Port &) { return true; };
     const auto never = [] { return false; };
