@@ -16,11 +16,12 @@ set(KELTRA_TSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/tsan.supp)
 
 # keltra_add_test(name SOURCES a.cpp ... LIBS lib ... [TIMEOUT seconds] [LABELS threads ...])
 # Label "threads" puts a test into the ThreadSanitizer run of CI.
-# One Qt Test executable registered with CTest, run headless.
+# One Qt Test executable registered with CTest, run headless. The program gets the hooks of
+# tests/support/ThreadSanitizerHandOvers.cpp without naming them, whatever main it has.
 function(keltra_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test keltra_tsan_handovers)
     keltra_warnings(${name})
     add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)

@@ -1,6 +1,5 @@
 #include "DrivenMainWindow.h"
 #include "SimulatorProcess.h"
-#include "TestApplication.h"
 #include "UnitStateDiff.h"
 #include "UserGestures.h"
 
@@ -392,5 +391,5 @@ void TestFaults::firmwareRejectedAtTheThirdChunk()
     verifyState();
 }
 
-WALKTHROUGH_MAIN(TestFaults)
+QTEST_MAIN(TestFaults)
 #include "TestFaults.moc"

@@ -1,6 +1,5 @@
 #include "DrivenMainWindow.h"
 #include "SimulatorProcess.h"
-#include "TestApplication.h"
 #include "UnitStateDiff.h"
 #include "UserGestures.h"
 
@@ -413,5 +412,5 @@ void TestWalkthrough::uploadsAFirmwareImage()
     });
 }
 
-WALKTHROUGH_MAIN(TestWalkthrough)
+QTEST_MAIN(TestWalkthrough)
 #include "TestWalkthrough.moc"
