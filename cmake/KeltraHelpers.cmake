@@ -27,8 +27,14 @@ function(keltra_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    set(environment "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${KELTRA_LSAN_SUPPRESSIONS}:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${KELTRA_TSAN_SUPPRESSIONS}")
+    if(KELTRA_SANITIZE MATCHES "thread")
+        # glib's slice allocator passes freed chunks from one thread to another under its own
+        # lock, which ThreadSanitizer cannot see; plain malloc, which glib uses from 2.76 on.
+        list(APPEND environment "G_SLICE=always-malloc")
+    endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         LABELS "${ARG_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${KELTRA_LSAN_SUPPRESSIONS}:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${KELTRA_TSAN_SUPPRESSIONS}")
+        ENVIRONMENT "${environment}")
 endfunction()
