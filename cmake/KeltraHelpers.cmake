@@ -14,12 +14,16 @@ endfunction()
 set(KELTRA_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/lsan.supp)
 set(KELTRA_TSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/tsan.supp)
 
-# keltra_add_test(name SOURCES a.cpp ... LIBS lib ... [TIMEOUT seconds] [LABELS threads ...])
-# Label "threads" puts a test into the ThreadSanitizer run of CI.
-# One Qt Test executable registered with CTest, run headless. The program gets the hooks of
-# tests/support/ThreadSanitizerHandOvers.cpp without naming them, whatever main it has.
+# keltra_add_test(name SOURCES a.cpp ... LIBS lib ... [TIMEOUT seconds])
+# One Qt Test executable registered with CTest, run headless. Every test runs in every
+# build, ThreadSanitizer's included: the program gets the hooks of
+# tests/support/ThreadSanitizerHandOvers.cpp and the suppressions of tests/tsan.supp without
+# naming them, whatever main it has (QTEST_MAIN, QTEST_GUILESS_MAIN or QTEST_APPLESS_MAIN).
 function(keltra_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "keltra_add_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test keltra_tsan_handovers)
     keltra_warnings(${name})
@@ -33,8 +37,5 @@ function(keltra_add_test name)
         # lock, which ThreadSanitizer cannot see; plain malloc, which glib uses from 2.76 on.
         list(APPEND environment "G_SLICE=always-malloc")
     endif()
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${ARG_TIMEOUT}
-        LABELS "${ARG_LABELS}"
-        ENVIRONMENT "${environment}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
 endfunction()
