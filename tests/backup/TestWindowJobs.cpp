@@ -15,6 +15,10 @@
 
 namespace {
 
+// A whole-unit job takes minutes in a sanitizer build on a busy machine; the wait only guards
+// against a job that never ends.
+constexpr int wholeUnitJobMs = 600000;
+
 // The main window with its file choice and message boxes recorded.
 class JobWindow : public MainWindow
 {
@@ -99,7 +103,7 @@ void TestWindowJobs::restoreStoppedHalfWayLeavesThePagesShowingTheUnit()
 
     window.backupPath = writeFile(dir.filePath("unit.json"), BackupFile::toJson(variedBackup()));
     QVERIFY(window.trigger("RESTORE", "LOAD ALL FROM FILE..."));
-    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 1, wholeUnitJobMs);
     QVERIFY2(
         window.boxTexts[0].startsWith("RESTORE FAILED AT WRITING BANK 50 AFTER ") &&
             window.boxTexts[0].endsWith("\nTHE UNIT WAS RETURNED TO ITS STATE BEFORE THE RESTORE."),
@@ -119,15 +123,15 @@ void TestWindowJobs::everyValueEntryWritesEveryValue()
                               QString("DEVICE CONNECTED"), 10000);
     window.backupPath = dir.filePath("unit.json");
     QVERIFY(window.trigger("BACKUP", "SAVE ALL TO FILE..."));
-    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 1, wholeUnitJobMs);
 
     // The unit's own backup: nothing to write, unless every value is asked for.
     QVERIFY(window.trigger("RESTORE", "LOAD ALL FROM FILE..."));
-    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 2, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 2, wholeUnitJobMs);
     QVERIFY2(window.boxTexts[1].startsWith("RESTORE COMPLETE\n0 CHANGES WRITTEN. "),
              qPrintable(window.boxTexts[1]));
     QVERIFY(window.trigger("RESTORE", "LOAD ALL FROM FILE, WRITING EVERY VALUE..."));
-    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 3, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 3, wholeUnitJobMs);
     QVERIFY2(window.boxTexts[2].startsWith("RESTORE COMPLETE\n15614 CHANGES WRITTEN. "),
              qPrintable(window.boxTexts[2]));
 }
@@ -150,7 +154,7 @@ void TestWindowJobs::saveAndLoadAllFromTheMenu()
     QVERIFY(window.trigger("BACKUP", "SAVE ALL TO FILE..."));
     QVERIFY(!window.widget<QLabel>("label_loading")->isHidden());
     QVERIFY(!window.widget<QPushButton>("pushButton_cancelJob")->isHidden());
-    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts, QStringList{"BACKUP COMPLETE"}, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts, QStringList{"BACKUP COMPLETE"}, wholeUnitJobMs);
     QCOMPARE(window.boxIcons.first(), QMessageBox::Information);
     QVERIFY(window.overlayDuringBox);
     QVERIFY(window.widget<QLabel>("label_loading")->isHidden());
