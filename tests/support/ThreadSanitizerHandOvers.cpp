@@ -10,7 +10,8 @@
 //   emitting thread wrote before a queued signal, its arguments included, is there when the
 //   slot runs.
 // - QThread::wait() acquires once the thread has finished, and the thread emitted finished()
-//   after its last event: the waiting thread may delete what the finished one used last.
+//   after its last event; an emission releases again as it ends, after its direct slots: the
+//   waiting thread may delete what the finished one used last, in finished()'s slots too.
 // - A glib main context is released when it is made and acquired before another thread wakes
 //   it: a worker's event loop has opened its eventfd before the window thread writes to it. A
 //   wake-up releases it again and an unref acquires: the finishing worker closes the eventfd
@@ -30,8 +31,8 @@
 #include <dlfcn.h>
 
 // Qt Core's hook for watching signals, declared as Qt Core 5.15 exports it; the first callback
-// runs on the emitting thread before any slot is called or queued. Qt Test's -vs takes the hook
-// over, so a test run with -vs loses the hand-overs of queued signals.
+// runs on the emitting thread before any slot is called or queued, the third after the last. Qt
+// Test's -vs takes the hook over, so a test run with -vs loses the hand-overs of queued signals.
 struct QSignalSpyCallbackSet
 {
     typedef void (*BeginCallback)(QObject *caller, int signalOrMethodIndex, void **argv);
@@ -53,13 +54,18 @@ void emissionBegins(QObject *, int, void **)
     __tsan_release(&handOver);
 }
 
+void emissionEnds(QObject *, int)
+{
+    __tsan_release(&handOver);
+}
+
 bool eventDelivered(void **)
 {
     __tsan_acquire(&handOver);
     return false; // not handled: Qt delivers the event as usual
 }
 
-QSignalSpyCallbackSet callbacks = {emissionBegins, nullptr, nullptr, nullptr};
+QSignalSpyCallbackSet callbacks = {emissionBegins, nullptr, emissionEnds, nullptr};
 
 struct Registration
 {
