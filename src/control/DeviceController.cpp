@@ -299,6 +299,8 @@ PortReports DeviceController::portReports() const
 void DeviceController::searchDevice()
 {
     Q_ASSERT(onWorker());
+    connect(thread(), &QThread::finished, this, &DeviceController::stopBackgroundWork,
+            Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
     disconnectUnit();
     if (!searchInBackground()) {
         search.find([this](const PortSearch::Port &port) { return connectTo(port); },
@@ -362,6 +364,14 @@ void DeviceController::disconnectUnit()
     watchdog.stop();
     delete deviceProxy;
     deviceProxy = nullptr;
+}
+
+void DeviceController::stopBackgroundWork()
+{
+    Q_ASSERT(onWorker());
+    searchWatch.stop();
+    watchdog.stop();
+    search.stopSearching();
 }
 
 // The port of a connected unit is watched between requests: a unit unplugged

@@ -262,6 +262,9 @@ public slots:
 private:
     bool connectTo(const PortSearch::Port &port);
     void disconnectUnit();
+    // The timers and the background search belong to the worker thread, so they end there,
+    // as the thread finishes: the controller is destroyed on another thread afterwards.
+    void stopBackgroundWork();
     void checkPortPresent();
     void takeSearchAnswer();
     // While a setup file is open, or one is about to be, the search leaves

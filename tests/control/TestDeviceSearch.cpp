@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -36,6 +37,17 @@ std::size_t probeFailures()
     return probeLogTimes.size();
 }
 
+// Qt's complaints about objects used from a thread they do not belong to.
+std::mutex threadWarningsMutex;
+QStringList threadWarnings;
+
+void recordThreadWarnings(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    std::lock_guard<std::mutex> guard(threadWarningsMutex);
+    if (message.contains(QLatin1String("another thread")))
+        threadWarnings.append(message);
+}
+
 } // namespace
 
 // How the controller finds the unit among the ports, and how a search ends.
@@ -48,6 +60,8 @@ private slots:
     void unitSilentAfterProbeIsSkippedWithoutError();
     void deviceInfoFailureReportsThenConnects();
     void stopEndsSearchWithinOneProbe();
+    void stopEndsTheWorkersTimersOnItsThread_data();
+    void stopEndsTheWorkersTimersOnItsThread();
     void passesWithoutUnitAreSpacedOut();
     void unplugWhileIdleIsNoticedWithoutARequest();
     void reportsSayWhyEachPortFailed();
@@ -135,6 +149,42 @@ void TestDeviceSearch::stopEndsSearchWithinOneProbe()
     rig.stopThread();
     QVERIFY2(clock.elapsed() < probeTimeoutMs + 500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(rig.spy("found").count(), 0);
+}
+
+void TestDeviceSearch::stopEndsTheWorkersTimersOnItsThread_data()
+{
+    QTest::addColumn<bool>("withSetupFile");
+    // The port watch runs while a unit is connected; beside a setup file the search runs on a
+    // thread of its own, and a timer looks for its answer.
+    QTest::newRow("connected unit") << false;
+    QTest::newRow("search beside a setup file") << true;
+}
+
+// The controller is destroyed on the thread that made it, after its worker thread finished.
+void TestDeviceSearch::stopEndsTheWorkersTimersOnItsThread()
+{
+    QFETCH(bool, withSetupFile);
+    auto rig = std::make_unique<ControllerRig>();
+    if (withSetupFile) {
+        rig->setSystemPortsProbed(false);
+        rig->startThread();
+        rig->prepareForSetupFile();
+        rig->post([](DeviceController *c) { c->newSetupFile(); });
+        QVERIFY(rig->spy("setupFileOpened").wait(5000));
+    } else {
+        QVERIFY(rig->connectToUnit());
+    }
+    QVERIFY(rig->sync());
+
+    {
+        std::lock_guard<std::mutex> guard(threadWarningsMutex);
+        threadWarnings.clear();
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(recordThreadWarnings);
+    rig.reset();
+    qInstallMessageHandler(previous);
+    std::lock_guard<std::mutex> guard(threadWarningsMutex);
+    QVERIFY2(threadWarnings.isEmpty(), qPrintable(threadWarnings.join('\n')));
 }
 
 void TestDeviceSearch::passesWithoutUnitAreSpacedOut()
