@@ -16,11 +16,18 @@
 //   it: a worker's event loop has opened its eventfd before the window thread writes to it. A
 //   wake-up releases it again and an unref acquires: the finishing worker closes the eventfd
 //   after the last write to it, which Qt's lock on the thread ensures.
-// The program's own QThread::wait and glib functions stand in for the originals, which they
-// call, as the sanitizer's interceptors do for the C library: for every caller outside Qt Core
-// and outside glib respectively, Qt Core's calls into glib included.
+// - Implicitly shared data (QString, QByteArray, QVector) counts its references with atomics,
+//   and a thread drops its reference with a release. The last one to drop it frees the block;
+//   where that drop is inlined into a Qt library, the sanitizer sees neither the count nor the
+//   acquire, only the free (a widget replacing a text whose copy the worker has just deleted).
+//   The block's deallocation acquires what every earlier drop released.
+// The program's own QThread::wait, QArrayData::deallocate and glib functions stand in for the
+// originals, which they call, as the sanitizer's interceptors do for the C library: for every
+// caller outside Qt Core (Qt Core binds its own calls to itself) and outside glib respectively, Qt
+// Core's calls into glib included.
 
 #ifdef KELTRA_TSAN
+#include <QArrayData>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -97,6 +104,15 @@ bool QThread::wait(QDeadlineTimer deadline)
 bool QThread::wait(unsigned long time)
 {
     return wait(time == ULONG_MAX ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(time));
+}
+
+void QArrayData::deallocate(QArrayData *data, size_t objectSize, size_t alignment) noexcept
+{
+    using Deallocate = void (*)(QArrayData *, size_t, size_t);
+    static const Deallocate deallocate = original<Deallocate>("_ZN10QArrayData10deallocateEPS_mm");
+    // The reference count is the block's first member, where each drop released.
+    __tsan_acquire(data);
+    deallocate(data, objectSize, alignment);
 }
 
 extern "C" {
