@@ -211,11 +211,12 @@ void TestDeviceSearch::passesWithoutUnitAreSpacedOut()
     QVERIFY(threePasses);
     std::lock_guard<std::mutex> guard(probeLogMutex);
     for (std::size_t i = 1; i < probeLogTimes.size(); ++i) {
-        // A pass lasts 500 ms from its start; two probe messages may come a
-        // little closer when the first probe was slow to fail on a busy machine.
-        // Without the pause they come about a millisecond apart.
+        // A pass lasts 500 ms from its start; two probe messages come closer by
+        // as much as the first probe was slow to fail, which under
+        // ThreadSanitizer on a busy machine was 170 ms. Without the pause they
+        // come about a millisecond apart.
         const qint64 gap = probeLogTimes[i] - probeLogTimes[i - 1];
-        QVERIFY2(gap >= 400, qPrintable(QStringLiteral("passes %1 ms apart").arg(gap)));
+        QVERIFY2(gap >= 250, qPrintable(QStringLiteral("passes %1 ms apart").arg(gap)));
     }
 }
 
