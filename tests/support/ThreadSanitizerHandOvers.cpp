@@ -6,12 +6,15 @@
 // The hooks here mark each hand-over the suite relies on as a release on the giving thread and
 // an acquire on the taking one; what Qt guarantees becomes known, and races in the code on
 // either side stay visible.
-// - An emitted signal and a woken event loop release, a delivered event acquires: what the
-//   emitting thread wrote before a queued signal, its arguments included, is there when the
-//   slot runs.
-// - QThread::wait() acquires once the thread has finished, and the thread emitted finished()
-//   after its last event; an emission releases again as it ends, after its direct slots: the
-//   waiting thread may delete what the finished one used last, in finished()'s slots too.
+// - Waking a thread's event loop releases toward that thread, and every event it delivers
+//   acquires: Qt wakes the loop after the event is queued with its arguments, so what the
+//   posting thread wrote before is there when the event or the queued slot runs there.
+// - A thread already busy with its queue may take a queued signal before the emitting thread
+//   has woken it. So an emission also releases as it begins, toward every queued call: what
+//   the emitting thread wrote before it is there when a queued call runs on any thread.
+// - QThread::wait() acquires what its thread released at the end of each of its emissions,
+//   after their direct slots; the last of them is finished(): the waiting thread may delete
+//   what the finished one used last, in finished()'s slots too.
 // - A glib main context is released when it is made and acquired before another thread wakes
 //   it: a worker's event loop has opened its eventfd before the window thread writes to it. A
 //   wake-up releases it again and an unref acquires: the finishing worker closes the eventfd
@@ -30,6 +33,7 @@
 #include <QArrayData>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QThread>
 
 #include <sanitizer/tsan_interface.h>
@@ -38,8 +42,9 @@
 #include <dlfcn.h>
 
 // Qt Core's hook for watching signals, declared as Qt Core 5.15 exports it; the first callback
-// runs on the emitting thread before any slot is called or queued, the third after the last. Qt
-// Test's -vs takes the hook over, so a test run with -vs loses the hand-overs of queued signals.
+// runs on the emitting thread before any slot is called or queued, the third once the last
+// direct slot has returned. Qt Test's -vs takes the hook over, so a test run with -vs loses the
+// hand-overs that rest on emissions.
 struct QSignalSpyCallbackSet
 {
     typedef void (*BeginCallback)(QObject *caller, int signalOrMethodIndex, void **argv);
@@ -51,24 +56,59 @@ struct QSignalSpyCallbackSet
 };
 void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbackSet);
 
+struct GMainContext;
+
 namespace {
 
-// One token for all of Qt's queues: an emission cannot say where its events go.
-char handOver;
+template <typename Function>
+Function original(const char *symbol)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, symbol));
+}
+
+// The event loop of the calling thread: the glib context Qt pushed as the thread's default, or
+// glib's default context on the window's thread.
+using Context = GMainContext *(*)();
+
+GMainContext *defaultContext()
+{
+    static const Context context =
+        reinterpret_cast<Context>(dlsym(RTLD_DEFAULT, "g_main_context_default"));
+    return context();
+}
+
+GMainContext *currentContext()
+{
+    static const Context threadDefault =
+        reinterpret_cast<Context>(dlsym(RTLD_DEFAULT, "g_main_context_get_thread_default"));
+    GMainContext *context = threadDefault();
+    return context ? context : defaultContext();
+}
+
+// A thread's event loop is its token for what other threads post to it.
+char *eventToken(GMainContext *context)
+{
+    return reinterpret_cast<char *>(context) + 1; // the context itself guards its eventfd
+}
+
+// An emission cannot say where its queued calls go.
+char queuedCall;
 
 void emissionBegins(QObject *, int, void **)
 {
-    __tsan_release(&handOver);
+    __tsan_release(&queuedCall);
 }
 
 void emissionEnds(QObject *, int)
 {
-    __tsan_release(&handOver);
+    __tsan_release(QThread::currentThread());
 }
 
-bool eventDelivered(void **)
+bool eventDelivered(void **data)
 {
-    __tsan_acquire(&handOver);
+    __tsan_acquire(eventToken(currentContext()));
+    if (static_cast<QEvent *>(data[1])->type() == QEvent::MetaCall)
+        __tsan_acquire(&queuedCall);
     return false; // not handled: Qt delivers the event as usual
 }
 
@@ -83,12 +123,6 @@ struct Registration
     }
 } registration;
 
-template <typename Function>
-Function original(const char *symbol)
-{
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, symbol));
-}
-
 } // namespace
 
 bool QThread::wait(QDeadlineTimer deadline)
@@ -97,7 +131,7 @@ bool QThread::wait(QDeadlineTimer deadline)
     static const Wait wait = original<Wait>("_ZN7QThread4waitE14QDeadlineTimer");
     const bool finished = wait(this, deadline);
     if (finished)
-        __tsan_acquire(&handOver);
+        __tsan_acquire(this);
     return finished;
 }
 
@@ -117,8 +151,6 @@ void QArrayData::deallocate(QArrayData *data, size_t objectSize, size_t alignmen
 
 extern "C" {
 
-struct GMainContext;
-
 GMainContext *g_main_context_new()
 {
     using New = GMainContext *(*)();
@@ -132,14 +164,12 @@ void g_main_context_wakeup(GMainContext *context)
 {
     using Wakeup = void (*)(GMainContext *);
     static const Wakeup wakeup = original<Wakeup>("g_main_context_wakeup");
-    // Qt wakes the receiving thread after its event is queued with its arguments copied, which
-    // is later than the emission's start and often earlier than its end.
-    __tsan_release(&handOver);
-    if (context)
-        __tsan_acquire(context);
+    if (!context)
+        context = defaultContext(); // as glib takes it
+    __tsan_release(eventToken(context));
+    __tsan_acquire(context);
     wakeup(context);
-    if (context)
-        __tsan_release(context);
+    __tsan_release(context);
 }
 
 void g_main_context_unref(GMainContext *context)
