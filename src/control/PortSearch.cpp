@@ -260,7 +260,12 @@ void PortSearch::report(const Port &port, PortReport::Outcome outcome, const QSt
 PortReports PortSearch::reports() const
 {
     std::lock_guard<std::mutex> guard(mutex);
-    return lastReports;
+    // A list of its own: once the caller drops a copy that shares the search's list, the next
+    // report writes into that list in place, after a check of its count that orders nothing
+    // against the caller's reads, and that is a race.
+    PortReports copy = lastReports;
+    copy.detach();
+    return copy;
 }
 
 std::shared_ptr<Connection> PortSearch::connectionTo(const Port &port, unsigned int timeoutMs)
