@@ -236,10 +236,11 @@ void TestTabFootswitchFunction::choiceTheUnitCannotTakeIsUndone()
     DataFromDevice model;
     putPreset(model, 0, 6, preset(FOOTSWITCH_SWITCH_MODIFIER));
     FootswitchPage fixture;
+    QSignalSpy requests(&fixture.page, &TabFootswitchFunction::getBankAndPresetData);
     fixture.page.loadDataFromDevice(&model);
     fixture.page.gotBankAndPresetData(new int(0));
+    takeRequests(requests);
     QSignalSpy changes(&fixture.page, &TabFootswitchFunction::changeFootswitchFunctionSignal);
-    QSignalSpy requests(&fixture.page, &TabFootswitchFunction::getBankAndPresetData);
 
     fixture.page.deviceDisconnected();
     fixture.function(6)->setCurrentIndex(3);

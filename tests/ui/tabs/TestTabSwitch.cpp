@@ -1,6 +1,7 @@
 #include "TabTestSupport.h"
 #include "ui/tabs/TabSwitch.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace TabTest;
@@ -190,9 +191,12 @@ void TestTabSwitch::choiceTheUnitCannotTakeIsUndone()
     DataFromDevice model;
     putPreset(model, 0, 8, data);
     SwitchPage fixture;
+    // The requests the page makes on its own are not what this is about.
+    QSignalSpy requests(&fixture.page, &TabSwitch::getBankAndPresetData);
     fixture.page.loadDataFromDevice(&model);
     fixture.answer(0);
     QSignalSpy changes(&fixture.page, &TabSwitch::changeSwitchType);
+    const auto dropRequests = qScopeGuard([&] { takeRequests(requests); });
 
     fixture.page.deviceDisconnected();
     fixture.output(8, 5)->setCurrentIndex(3);

@@ -1,6 +1,7 @@
 #include "TabTestSupport.h"
 #include "ui/tabs/TabWahPads.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace TabTest;
@@ -223,6 +224,9 @@ void TestTabWahPads::choiceTheUnitCannotTakeIsUndone()
     DataFromDevice model;
     fillBankFour(model);
     WahPadsPage fixture;
+    // The requests the page makes on its own are not what this is about.
+    QSignalSpy requests(&fixture.page, &TabWahPads::getBankAndPresetData);
+    const auto dropRequests = qScopeGuard([&] { takeRequests(requests); });
     fixture.page.loadDataFromDevice(&model);
     fixture.showBank(4);
     fixture.answer(4);
