@@ -2,12 +2,28 @@
 
 #include "ui/MainWindow.h"
 
-DeviceMenu::DeviceMenu(MainWindow *window)
+QString DeviceMenu::style()
 {
-    const QString style =
-        QStringLiteral("QMenu{background-color: #525051;color: #ffffff;padding: 0,0,0,0;}\n"
-                       "QMenu::item:selected { background-color: #828282; }\n"
-                       "QMenu::item:disabled { color: #8a8a8a; }");
+    return QStringLiteral("QMenu{background-color: #525051;color: #ffffff;padding: 0,0,0,0;}\n"
+                          "QMenu::item:selected { background-color: #828282; }\n"
+                          "QMenu::item:disabled { color: #8a8a8a; }");
+}
+
+void DeviceMenu::addEntries(QMenu *menu, const QList<QAction *> &entries)
+{
+    for (QAction *entry : entries) {
+        if (entry)
+            menu->addAction(entry);
+        else
+            menu->addSeparator();
+    }
+}
+
+DeviceMenu::DeviceMenu(MainWindow *window, const QList<QAction *> &setupFileEntries,
+                       const QList<QAction *> &pieceEntries,
+                       const QList<QAction *> &librarianEntries)
+{
+    const QString style = DeviceMenu::style();
     setStyleSheet(style);
     QAction *firmware = addAction(QStringLiteral("FIRMWARE UPGRADE"));
     connect(firmware, &QAction::triggered, window, &MainWindow::updateFirmware);
@@ -20,11 +36,17 @@ DeviceMenu::DeviceMenu(MainWindow *window)
             window, &MainWindow::restoreAll);
     connect(restore->addAction(QStringLiteral("LOAD ALL FROM FILE, WRITING EVERY VALUE...")),
             &QAction::triggered, window, &MainWindow::restoreAllEveryValue);
+    auto *setupFile = new QMenu(QStringLiteral("SETUP FILE"), this);
+    addEntries(setupFile, setupFileEntries);
+    auto *pieces = new QMenu(QStringLiteral("BANK AND DEVICE FILES"), this);
+    addEntries(pieces, pieceEntries);
     // Nothing stands behind it yet, so it is shown greyed.
     auto *factoryReset = new QMenu(QStringLiteral("FACTORY RESET"), this);
     factoryReset->menuAction()->setEnabled(false);
-    for (QMenu *submenu : {backup, restore, factoryReset}) {
+    for (QMenu *submenu : {backup, restore, setupFile, pieces, factoryReset}) {
         submenu->setStyleSheet(style);
         addMenu(submenu);
     }
+    addSeparator();
+    addEntries(this, librarianEntries);
 }

@@ -1,16 +1,24 @@
 #pragma once
 
+#include <QList>
 #include <QMenu>
 
 class MainWindow;
 
-// The menu under the window's MENU button: FIRMWARE UPGRADE, then the BACKUP, RESTORE and
-// FACTORY RESET submenus. Built anew for every opening, without a parent; its entries run the
-// window's slots.
+// The menu under the window's MENU button: FIRMWARE UPGRADE, then the BACKUP, RESTORE, SETUP
+// FILE, BANK AND DEVICE FILES and FACTORY RESET submenus, then the librarian's entries. Built
+// anew for every opening, without a parent; its own entries run the window's slots, the others
+// are the window's actions (nullptr in a list is a separator).
 class DeviceMenu : public QMenu
 {
     Q_OBJECT
 
 public:
-    explicit DeviceMenu(MainWindow *window);
+    DeviceMenu(MainWindow *window, const QList<QAction *> &setupFileEntries,
+               const QList<QAction *> &pieceEntries, const QList<QAction *> &librarianEntries);
+
+    // The look of this menu and of every other menu of the window.
+    static QString style();
+    // Appends `entries` to `menu`, a separator for each nullptr.
+    static void addEntries(QMenu *menu, const QList<QAction *> &entries);
 };

@@ -44,6 +44,13 @@ void LoadingOverlay::showJob(const QString &text)
     m_cancelButton->raise();
 }
 
+void LoadingOverlay::showBusy(const QString &text)
+{
+    show(Purpose::Job, text);
+    if (m_cancelButton)
+        m_cancelButton->hide();
+}
+
 void LoadingOverlay::show(Purpose purpose, const QString &text)
 {
     m_purpose = purpose;

@@ -30,6 +30,8 @@ public:
     Purpose purpose() const { return m_purpose; }
     void showUpload();
     void showJob(const QString &text);
+    // A job without CANCEL, for a wait that cannot be cut short.
+    void showBusy(const QString &text);
     // Puts `done` of `total` on the bar, but only while the overlay is up for `purpose`. The bar
     // follows at most every `barIntervalMs` (and always shows the last step): the unit reports a
     // step every millisecond or so, the bar repaints itself at once on every visible change,

@@ -6,10 +6,14 @@
 #include "protocol/Connection.h"
 #include "ui/ControllerThread.h"
 #include "ui/DeviceMenu.h"
+#include "ui/JobTracker.h"
+#include "ui/LibrarianCommands.h"
 #include "ui/LoadingOverlay.h"
 #include "ui/PageSwitcher.h"
+#include "ui/PresetTables.h"
 #include "ui/PresetTabs.h"
 #include "ui/SettingsPages.h"
+#include "ui/SetupFileCommands.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -69,10 +73,6 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &portNames)
                                       ui->centralWidget, nullptr, nullptr, Qt::WindowShortcut);
     connect(logShortcut, &QShortcut::activated, this, &MainWindow::toggleLog);
 
-    worker->start();
-
-    pages->showPage(ui->widget_presets);
-    pages->showTable(ui->pushButton_footswitchFunctionTab, ui->tableWidget_footswitchFunction);
     // The worker is busy inside the job's slot: a queued request would wait for its end, so the
     // flag is set directly.
     DeviceController *controller = worker->controller();
@@ -81,6 +81,16 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &portNames)
     overlay = std::make_unique<LoadingOverlay>(ui->label_loading, ui->label_loadingText,
                                                ui->progressBar_firmware,
                                                [controller] { controller->cancelJob(); });
+    jobs = std::make_unique<JobTracker>(*overlay);
+    presetTables = std::make_unique<PresetTables>(*ui);
+    setupFiles = new SetupFileCommands(this, *ui, controller, *jobs, *presetTables);
+    librarian = new LibrarianCommands(this, controller, *jobs, *presetTables);
+    connect(this, &MainWindow::connected, librarian, &LibrarianCommands::setModel);
+
+    worker->start();
+
+    pages->showPage(ui->widget_presets);
+    pages->showTable(ui->pushButton_footswitchFunctionTab, ui->tableWidget_footswitchFunction);
 }
 
 MainWindow::~MainWindow()
@@ -134,7 +144,14 @@ void MainWindow::connectController()
 
 bool MainWindow::isConnected() const
 {
-    return ui->label_deviceStatus->text() == connectedText;
+    return unitConnected || setupFiles->isOpen();
+}
+
+void MainWindow::handModelToPages(DataFromDevice *model)
+{
+    dataFromDevice = model;
+    settingsPages->setDataFromDevice(model);
+    emit connected(model);
 }
 
 void MainWindow::deviceFound(DataFromDevice *model)
@@ -142,12 +159,15 @@ void MainWindow::deviceFound(DataFromDevice *model)
     if (worker->isStopped())
         return;
     ui->pushButton_connection->setIcon(QIcon(QStringLiteral(":images/usb-green.png")));
-    ui->label_deviceStatus->setText(connectedText);
+    unitConnected = true;
+    setupFiles->setUnitConnected(true);
     // The hint answered a question that no longer stands.
     if (installDriversWindow.isVisible())
         installDriversWindow.close();
-    dataFromDevice = model;
-    settingsPages->setDataFromDevice(model);
+    // The pages stay on an open setup file; the unit waits for COMPARE and SEND.
+    if (setupFiles->isOpen())
+        return;
+    ui->label_deviceStatus->setText(connectedText);
     const std::optional<DeviceInfo> info = model ? model->deviceInfoCopy() : std::nullopt;
     if (info)
         ui->label_deviceFirmware->setText(QStringLiteral("FIRMWARE %1.%2")
@@ -155,7 +175,7 @@ void MainWindow::deviceFound(DataFromDevice *model)
                                               .arg(info->firmwareVersionMinor));
     else
         ui->label_deviceFirmware->clear();
-    emit connected(model);
+    handModelToPages(model);
 }
 
 void MainWindow::setDevice(DeviceInfo *) {}
@@ -163,6 +183,11 @@ void MainWindow::setDevice(DeviceInfo *) {}
 void MainWindow::setDisconnected()
 {
     ui->pushButton_connection->setIcon(QIcon(QStringLiteral(":images/usb-red.png")));
+    unitConnected = false;
+    setupFiles->setUnitConnected(false);
+    // The status names the open setup file.
+    if (setupFiles->isOpen())
+        return;
     ui->label_deviceStatus->setText(disconnectedText);
     ui->label_deviceFirmware->clear();
     presetTabs->deviceDisconnected();
@@ -176,6 +201,7 @@ void MainWindow::gotError(QString *message)
     const bool endsUpload = std::exchange(uploadRefused, false);
     // Whatever failed, the pages show what the unit holds, not a choice it never took.
     presetTabs->refreshShownBanks();
+    jobs->errorArrived();
     if (*message == receivingTimeout) {
         setDisconnected();
         emit searchForDevice();
@@ -273,7 +299,7 @@ void MainWindow::on_pushButton_wahPads_clicked()
 
 void MainWindow::on_pushButton_connection_clicked()
 {
-    if (ui->label_deviceStatus->text() == disconnectedText)
+    if (!unitConnected)
         runDialog(&installDriversWindow);
 }
 
@@ -335,7 +361,13 @@ void MainWindow::gotMidiDevicesData()
 
 QMenu *MainWindow::createDeviceMenu()
 {
-    return new DeviceMenu(this);
+    return new DeviceMenu(this, setupFiles->setupFileEntries(), setupFiles->pieceEntries(),
+                          librarian->menuEntries());
+}
+
+void MainWindow::openSetupFile(const QString &path)
+{
+    setupFiles->open(path);
 }
 
 void MainWindow::on_pushButton_menu_clicked()
@@ -346,7 +378,7 @@ void MainWindow::on_pushButton_menu_clicked()
 
 void MainWindow::updateFirmware()
 {
-    if (!dataFromDevice || ui->label_deviceStatus->text() == disconnectedText)
+    if (!dataFromDevice || !unitConnected)
         return;
     const QString path = chooseFirmwareFile();
     if (path.isEmpty())
@@ -391,32 +423,32 @@ void MainWindow::updateFailed()
 
 void MainWindow::backupAll()
 {
-    startJob(&MainWindow::backupAllSignal,
+    startJob(&MainWindow::backupAllSignal, QStringLiteral("BACKUP"),
              QStringLiteral("SAVING ALL SETTINGS OF THE DEVICE. PLEASE WAIT"));
 }
 
 void MainWindow::restoreAll()
 {
-    startJob(&MainWindow::restoreAllSignal,
+    startJob(&MainWindow::restoreAllSignal, QStringLiteral("RESTORE"),
              QStringLiteral("LOADING ALL SETTINGS INTO THE DEVICE. PLEASE WAIT"));
 }
 
 void MainWindow::restoreAllEveryValue()
 {
-    startJob(&MainWindow::restoreAllEveryValueSignal,
+    startJob(&MainWindow::restoreAllEveryValueSignal, QStringLiteral("RESTORE"),
              QStringLiteral("LOADING ALL SETTINGS INTO THE DEVICE. PLEASE WAIT"));
 }
 
-void MainWindow::startJob(void (MainWindow::*request)(QString *), const QString &waitText)
+void MainWindow::startJob(void (MainWindow::*request)(QString *), const QString &title,
+                          const QString &waitText)
 {
-    if (!dataFromDevice || ui->label_deviceStatus->text() == disconnectedText ||
-        overlay->purpose() != LoadingOverlay::Purpose::None)
+    if (!dataFromDevice || !unitConnected || jobs->isBusy())
         return;
     const QString path = chooseBackupFile(request == &MainWindow::backupAllSignal);
     if (path.isEmpty())
         return;
     emit(this->*request)(new QString(path));
-    overlay->showJob(waitText);
+    jobs->start(title, waitText, JobTracker::Telling::Always);
 }
 
 void MainWindow::jobProgress(int *done, int *total)
@@ -433,10 +465,11 @@ void MainWindow::jobFinished(QString *outcome, bool *succeeded)
     const std::unique_ptr<bool> ownedSucceeded(succeeded);
     if (worker->isStopped() || !outcome || !succeeded)
         return;
-    const bool isBackup = outcome->startsWith(QLatin1String("BACKUP"));
-    showMessageBox(*succeeded ? QMessageBox::Information : QMessageBox::Warning,
-                   isBackup ? QStringLiteral("BACKUP") : QStringLiteral("RESTORE"), *outcome);
-    overlay->hide();
+    const JobTracker::Ending ending = jobs->finish(*succeeded);
+    if (ending.tell)
+        showMessageBox(*succeeded ? QMessageBox::Information : QMessageBox::Warning, ending.title,
+                       *outcome);
+    jobs->end();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -455,6 +488,25 @@ QString MainWindow::chooseBackupFile(bool forSaving)
         return QFileDialog::getSaveFileName(this, tr("Save KELTRA Backup"), QDir::homePath(),
                                             filter);
     return QFileDialog::getOpenFileName(this, tr("Open KELTRA Backup"), QDir::homePath(), filter);
+}
+
+QString MainWindow::chooseFile(FileKind kind, bool forSaving)
+{
+    struct Kind
+    {
+        QString what;
+        QString filter;
+    };
+    const Kind shown =
+        kind == FileKind::SetupFile    ? Kind{tr("Setup File"), tr("KELTRA Setup (*.json)")}
+        : kind == FileKind::Bank       ? Kind{tr("Bank"), tr("KELTRA Bank (*.json)")}
+        : kind == FileKind::MidiDevice ? Kind{tr("MIDI Device"), tr("KELTRA MIDI Device (*.json)")}
+                                       : Kind{tr("Setlist Sheet"), tr("PDF (*.pdf)")};
+    if (forSaving)
+        return QFileDialog::getSaveFileName(this, tr("Save KELTRA %1").arg(shown.what),
+                                            QDir::homePath(), shown.filter);
+    return QFileDialog::getOpenFileName(this, tr("Open KELTRA %1").arg(shown.what),
+                                        QDir::homePath(), shown.filter);
 }
 
 QString MainWindow::chooseFirmwareFile()
@@ -499,6 +551,10 @@ void MainWindow::toggleLog()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (!setupFiles->mayClose()) {
+        event->ignore();
+        return;
+    }
     worker->stop();
     QMainWindow::closeEvent(event);
 }

@@ -13,11 +13,15 @@
 class ControllerThread;
 class DataFromDevice;
 class DeviceInfo;
+class JobTracker;
+class LibrarianCommands;
 class LoadingOverlay;
 class PageSwitcher;
+class PresetTables;
 class PresetTabs;
 class QMenu;
 class SettingsPages;
+class SetupFileCommands;
 
 // The enumerations the change signals carry, declared with the fixed base they have in device/.
 enum BankPresetChangeMode : int;
@@ -36,9 +40,9 @@ class MainWindow;
 }
 
 // The editor's single frameless window: connection state, page buttons, the preset tables, the
-// four global settings pages and the device menu. It owns the device controller on its worker
-// thread and carries every request and answer between the pages and the controller; each of its
-// parts has a class of its own, to which the window's fixed slots forward.
+// four global settings pages, the device menu, setup files and the librarian. It owns the device
+// controller on its worker thread and carries every request and answer between the pages and the
+// controller; each of its parts has a class of its own, to which the window's fixed slots forward.
 //
 // Ownership: every pointer this window emits was allocated for that one emission and belongs to
 // its receiver. Every QString* that reaches gotError is deleted there.
@@ -54,6 +58,17 @@ public:
     // Builds the device menu; the caller owns it.
     QMenu *createDeviceMenu();
     bool isWorkerRunning() const;
+    // Opens a setup file to edit it in place of the unit (keltra-editor --open FILE).
+    void openSetupFile(const QString &path);
+
+    // The files a file dialog chooses.
+    enum class FileKind
+    {
+        SetupFile,
+        Bank,
+        MidiDevice,
+        Setlist,
+    };
 
 signals:
     void aboutToQuit();
@@ -129,6 +144,7 @@ protected:
     virtual QString chooseFirmwareFile();
     // A backup file to write (`forSaving`) or to read; empty when cancelled.
     virtual QString chooseBackupFile(bool forSaving);
+    virtual QString chooseFile(FileKind kind, bool forSaving);
     virtual void runDialog(QDialog *dialog);
     virtual void runMenu(QMenu *menu, const QPoint &globalPosition);
 
@@ -182,13 +198,20 @@ private slots:
 private:
     // Connects each box to its handler.
     friend class SettingsPages;
+    // Wait for the user through the window, and hand models to the pages.
+    friend class SetupFileCommands;
+    friend class LibrarianCommands;
 
     void connectController();
     // The handler that ran tells the settings pages which combo box the choice was made on.
     void settingChosen(int index);
+    // Whether the pages have something to ask: a unit or an open setup file.
     bool isConnected() const;
     void setDisconnected();
-    void startJob(void (MainWindow::*request)(QString *), const QString &waitText);
+    // The pages show and edit `model` from now on (nullptr: nothing).
+    void handModelToPages(DataFromDevice *model);
+    void startJob(void (MainWindow::*request)(QString *), const QString &title,
+                  const QString &waitText);
 
     Ui::MainWindow *ui;
     // Presses in the upper 200 pixels drag the frameless window.
@@ -197,9 +220,16 @@ private:
     std::unique_ptr<PresetTabs> presetTabs;
     std::unique_ptr<SettingsPages> settingsPages;
     std::unique_ptr<LoadingOverlay> overlay;
+    std::unique_ptr<JobTracker> jobs;
+    std::unique_ptr<PresetTables> presetTables;
     std::unique_ptr<ControllerThread> worker;
-    // The model received with the last deviceFound.
+    // Children of the window: its actions are.
+    SetupFileCommands *setupFiles = nullptr;
+    LibrarianCommands *librarian = nullptr;
+    // The model the pages show: the unit's from the last deviceFound, or a setup file's.
     DataFromDevice *dataFromDevice = nullptr;
+    // Between a deviceFound and the loss of the link.
+    bool unitConnected = false;
     AboutWindow aboutWindow;
     InstallDriversWindow installDriversWindow;
     // Set by updateRefused: the next error message ends the upload.

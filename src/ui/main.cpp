@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -25,8 +26,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption demoOption(
         QStringLiteral("demo"),
         QStringLiteral("Start the simulated unit keltra-sim beside the editor and connect to it."));
+    const QCommandLineOption openOption(
+        QStringLiteral("open"),
+        QStringLiteral("Open the setup FILE (a backup file) to edit it with or without a unit."),
+        QStringLiteral("FILE"));
     parser.addOption(portOption);
     parser.addOption(demoOption);
+    parser.addOption(openOption);
     parser.process(application);
 
     Connection::enableLog = true;
@@ -46,5 +52,7 @@ int main(int argc, char *argv[])
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTitleHint |
                           Qt::CustomizeWindowHint);
     window.show();
+    if (parser.isSet(openOption))
+        window.openSetupFile(QFileInfo(parser.value(openOption)).absoluteFilePath());
     return application.exec();
 }

@@ -366,31 +366,47 @@ void TestMainWindow::menuListsItsEntries()
 {
     const std::unique_ptr<QMenu> menu(window->createDeviceMenu());
     const QList<QAction *> actions = menu->actions();
-    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.size(), 12);
     QCOMPARE(actions[0]->text(), QString("FIRMWARE UPGRADE"));
     QVERIFY(!actions[0]->menu());
     QVERIFY(actions[0]->shortcut().isEmpty());
-    const QStringList submenus = {"BACKUP", "RESTORE", "FACTORY RESET"};
-    const QStringList entries = {"SAVE ALL TO FILE...",
-                                 "LOAD ALL FROM FILE...,LOAD ALL FROM FILE, WRITING EVERY VALUE...",
-                                 ""};
-    for (int i = 0; i < 3; ++i) {
+    const QStringList submenus = {"BACKUP", "RESTORE", "SETUP FILE", "BANK AND DEVICE FILES",
+                                  "FACTORY RESET"};
+    // Without a unit or a file: "(TEXT)" is a greyed entry, "-" a separator.
+    const QStringList entries = {
+        "SAVE ALL TO FILE...", "LOAD ALL FROM FILE...,LOAD ALL FROM FILE, WRITING EVERY VALUE...",
+        "OPEN SETUP FILE...,NEW SETUP FILE,(GET FROM UNIT),(SAVE SETUP FILE),"
+        "(SAVE SETUP FILE AS...),(CLOSE SETUP FILE),-,(COMPARE WITH UNIT...),(SEND TO UNIT...)",
+        "(EXPORT BANK...),(IMPORT BANK...),(EXPORT MIDI DEVICE...),(IMPORT MIDI DEVICE...)", ""};
+    for (int i = 0; i < submenus.size(); ++i) {
         QVERIFY(actions[i + 1]->menu());
         QCOMPARE(actions[i + 1]->menu()->title(), submenus[i]);
         QStringList texts;
         for (QAction *entry : actions[i + 1]->menu()->actions())
-            texts << entry->text();
+            texts << (entry->isSeparator() ? QString("-")
+                      : entry->isEnabled() ? entry->text()
+                                           : '(' + entry->text() + ')');
         QCOMPARE(texts.join(','), entries[i]);
         // An entry with nothing behind it is shown greyed.
         QCOMPARE(actions[i + 1]->isEnabled(), !entries[i].isEmpty());
         QVERIFY(actions[i + 1]->menu()->styleSheet().contains("#828282"));
     }
+    QVERIFY(actions[6]->isSeparator());
+    QStringList librarian;
+    for (int i = 7; i < actions.size(); ++i)
+        librarian << (actions[i]->isSeparator() ? QString("-") : actions[i]->text());
+    QCOMPARE(librarian, (QStringList{"UNDO", "REDO", "-", "FIND...", "PRINT SETLIST..."}));
+    // Nothing to undo, nothing to find in: greyed.
+    for (int i : {7, 8, 10, 11})
+        QVERIFY2(!actions[i]->isEnabled(), qPrintable(actions[i]->text()));
     QVERIFY(menu->styleSheet().contains("background-color: #525051"));
 
     auto *button = window->widget<QPushButton>("pushButton_menu");
     button->click();
-    QCOMPARE(window->menuEntries,
-             (QStringList{"FIRMWARE UPGRADE", "BACKUP", "RESTORE", "FACTORY RESET"}));
+    QCOMPARE(
+        window->menuEntries,
+        (QStringList{"FIRMWARE UPGRADE", "BACKUP", "RESTORE", "SETUP FILE", "BANK AND DEVICE FILES",
+                     "FACTORY RESET", "", "UNDO", "REDO", "", "FIND...", "PRINT SETLIST..."}));
     QCOMPARE(window->menuPosition, button->mapToGlobal(QPoint(0, 29)));
 }
 

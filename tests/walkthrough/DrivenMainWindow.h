@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QList>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QString>
@@ -15,9 +16,10 @@
 #include <functional>
 
 // The real main window, with the few places where it would wait for the user (message boxes,
-// the firmware file dialog, the device menu, modal dialogs) answered the way a user would:
-// boxes are recorded and closed, the menu entry named in `menuChoice` is picked, the file in
-// `firmwarePath` is chosen, and a dialog is handed to `dialogHandler` to be filled in.
+// the file dialogs, the menus, modal dialogs) answered the way a user would: boxes are recorded
+// and closed, the entry named in `menuChoice` is picked from a menu or one of its submenus (if
+// it is enabled), the file in `firmwarePath` or `filePaths` is chosen, and a dialog is handed to
+// `dialogHandler` to be filled in.
 class DrivenMainWindow : public MainWindow
 {
 public:
@@ -33,7 +35,10 @@ public:
 
     QList<Box> boxes;
     QString firmwarePath;
+    QMap<MainWindow::FileKind, QString> filePaths;
     QString menuChoice;
+    // The entries of the last menu opened, each "TEXT" or "(TEXT)" when disabled.
+    QStringList lastMenu;
     std::function<void(QDialog *)> dialogHandler;
     QStringList unhandledDialogs;
 
@@ -60,6 +65,7 @@ protected:
         boxes.append({icon, title, text, overlayShown()});
     }
     QString chooseFirmwareFile() override { return firmwarePath; }
+    QString chooseFile(FileKind kind, bool) override { return filePaths.value(kind); }
     void runDialog(QDialog *dialog) override
     {
         if (!dialogHandler) {
@@ -72,9 +78,25 @@ protected:
     }
     void runMenu(QMenu *menu, const QPoint &) override
     {
+        lastMenu.clear();
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator())
+                lastMenu << (action->isEnabled() ? action->text() : '(' + action->text() + ')');
+        if (QAction *chosen = entry(menu, menuChoice))
+            chosen->trigger();
+    }
+
+private:
+    static QAction *entry(QMenu *menu, const QString &text)
+    {
         for (QAction *action : menu->actions()) {
-            if (action->text() == menuChoice)
-                action->trigger();
+            if (action->menu()) {
+                if (QAction *inside = entry(action->menu(), text))
+                    return inside;
+            } else if (action->text() == text && action->isEnabled()) {
+                return action;
+            }
         }
+        return nullptr;
     }
 };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -34,6 +36,31 @@ inline void click(QPushButton *button)
         return;
     }
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// A right click on a widget: its context menu, or the one its parents offer.
+inline void rightClick(QWidget *widget)
+{
+    if (!widget) {
+        QTest::qFail("no widget to click", __FILE__, __LINE__);
+        return;
+    }
+    const QPoint centre = widget->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, centre, widget->mapToGlobal(centre));
+    QApplication::sendEvent(widget, &event);
+}
+
+// Keys pressed wherever the keyboard focus of `window` is, shortcuts included. A window that a
+// dialog left inactive is brought to the front first, as a user's click would.
+inline void press(QWidget *window, const QKeySequence &keys)
+{
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            QTest::qFail("the window does not become active", __FILE__, __LINE__);
+    }
+    QWidget *focus = window->focusWidget();
+    QTest::keySequence(focus ? focus : window, keys);
 }
 
 template <typename T>

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/dialogs/DragBand.h"
+
+#include <QDialog>
+
+class QListWidget;
+class QPushButton;
+
+// What the small dialogs of the setup files and the librarian share: no frame of the window
+// system (the program's style draws a thin one), dragging by a band along the top, and the
+// house look of their lists. Each has its own form.
+class FramelessDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The look of a list in these dialogs: light text on the page colour, no frame, the chosen
+    // row lighter, a thin flat scroll bar.
+    static void styleList(QListWidget *list);
+
+protected:
+    explicit FramelessDialog(QWidget *parent = nullptr);
+
+    // Gives the close button of the upper right corner its icon; it closes like CANCEL.
+    void setUpCloseButton(QPushButton *button);
+
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    DragBand dragBand{40};
+};
