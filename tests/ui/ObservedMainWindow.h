@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The real main window with its waits for the user replaced by records, so that a test sees the
 // message boxes, dialogs, file choice and menu without a modal loop.
 class ObservedMainWindow : public MainWindow
@@ -34,6 +36,9 @@ public:
     int fileChoices = 0;
     QStringList menuEntries;
     QPoint menuPosition;
+    // Called with each menu and dialog while it would wait for the user, when set.
+    std::function<void(QMenu *, const QPoint &)> menuShown;
+    std::function<void(QDialog *)> dialogShown;
 
     template <typename T = QWidget>
     T *widget(const QString &name) const
@@ -58,11 +63,18 @@ protected:
         ++fileChoices;
         return backupPath;
     }
-    void runDialog(QDialog *dialog) override { dialogs << dialog->metaObject()->className(); }
+    void runDialog(QDialog *dialog) override
+    {
+        dialogs << dialog->metaObject()->className();
+        if (dialogShown)
+            dialogShown(dialog);
+    }
     void runMenu(QMenu *menu, const QPoint &globalPosition) override
     {
         for (QAction *action : menu->actions())
             menuEntries << action->text();
         menuPosition = globalPosition;
+        if (menuShown)
+            menuShown(menu, globalPosition);
     }
 };

@@ -10,13 +10,16 @@
 #include "control/DataFromDevice.h"
 #include "ui/Appearance.h"
 #include "ui/dialogs/AboutWindow.h"
+#include "ui/dialogs/ComparisonWindow.h"
 #include "ui/dialogs/InstallDriversWindow.h"
+#include "ui/dialogs/SaveQuestion.h"
 #include "ui/tabs/ControllerListWindow.h"
 #include "ui/tabs/MidiEditorWindow.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
@@ -213,7 +216,59 @@ int main(int argc, char *argv[])
     const std::unique_ptr<QMenu> menu(window.createDeviceMenu());
     menu->popup(button("pushButton_menu")->mapToGlobal(QPoint(0, 29)));
     shootWithPopup(&window, menu.get(), "device-menu");
+    // Its setup-file submenu, opened beside it.
+    for (QAction *entry : menu->actions())
+        if (entry->menu() && entry->text() == QLatin1String("SETUP FILE")) {
+            menu->setActiveAction(entry);
+            settle();
+            shootWithPopup(&window, entry->menu(), "setup-file-menu");
+        }
     menu->close();
+
+    // A preset row's context menu, as a right click on its footswitch function box opens it.
+    window.menuShown = [&](QMenu *rowMenu, const QPoint &position) {
+        rowMenu->popup(position);
+        shootWithPopup(&window, rowMenu, "row-menu");
+        rowMenu->close();
+    };
+    button("pushButton_presetsTab")->click();
+    button("pushButton_footswitchFunctionTab")->click();
+    {
+        QWidget *box = table("tableWidget_footswitchFunction")->cellWidget(3, 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                box->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(box, &event);
+    }
+    window.menuShown = nullptr;
+
+    // The windows of the librarian and the setup files, each as it would wait for the user.
+    window.dialogShown = [&](QDialog *dialog) {
+        dialog->show();
+        if (auto *find = dialog->findChild<QLineEdit *>("lineEdit_find"))
+            find->setText("E");
+        settle(500);
+        shoot(dialog, QString::fromLatin1(dialog->metaObject()->className()).toLower());
+        dialog->close();
+    };
+    window.findChild<QAction *>("actionFind")->trigger();
+    waitFor([&] { return window.dialogs.contains("FindWindow"); }, 60000);
+    window.findChild<QAction *>("actionMoveBank")->trigger();
+    window.dialogShown = nullptr;
+    const QStringList differences = {
+        "bank 0: name \"MODERN HIGH GAIN\" \u2192 \"CRUNCH 1\"",
+        "bank 99 preset 9: program change for MIDI device 10 127 \u2192 0",
+        "MIDI device 10: controller 20 name \"MODULATION DEPTH\" \u2192 \"REVERB PRE DELAY\"",
+        "bank 12 preset 3: expression pedal controller number 255 \u2192 11",
+    };
+    for (const auto purpose :
+         {ComparisonWindow::Purpose::Compare, ComparisonWindow::Purpose::Send}) {
+        ComparisonWindow comparison(differences, purpose);
+        comparison.show();
+        shoot(&comparison, purpose == ComparisonWindow::Purpose::Send ? "send" : "compare");
+    }
+    SaveQuestion question("MY SETLIST FOR THE SUMMER FESTIVAL 2026.JSON");
+    question.show();
+    shoot(&question, "save-question");
 
     // The overlays, taken before the controller's answer to the missing file ends them.
     button("pushButton_presetsTab")->click();

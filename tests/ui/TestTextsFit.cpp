@@ -1,10 +1,15 @@
 #include "LongValuesUnit.h"
 #include "ObservedMainWindow.h"
 #include "ReportsOfEveryKind.h"
+#include "control/SetupDifferences.h"
 #include "ui/Appearance.h"
 #include "ui/EditorStyle.h"
 #include "ui/dialogs/AboutWindow.h"
+#include "ui/dialogs/ComparisonWindow.h"
+#include "ui/dialogs/FindWindow.h"
 #include "ui/dialogs/InstallDriversWindow.h"
+#include "ui/dialogs/NumberDialog.h"
+#include "ui/dialogs/SaveQuestion.h"
 #include "ui/tabs/ControllerListWindow.h"
 #include "ui/tabs/MidiEditorWindow.h"
 
@@ -12,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -108,6 +114,8 @@ public:
                 checkHeader(header);
             else if (auto *bar = qobject_cast<QProgressBar *>(widget))
                 checkProgressBar(bar);
+            else if (auto *list = qobject_cast<QListWidget *>(widget))
+                checkListRows(list);
         }
     }
 
@@ -304,6 +312,28 @@ private:
         }
     }
 
+    // Every row in view as wide and as high as its text needs.
+    void checkListRows(QListWidget *list)
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.font = list->font();
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        option.features |= QStyleOptionViewItem::WrapText;
+        const QRect viewport = list->viewport()->rect();
+        for (int row = 0; row < list->count(); ++row) {
+            const QListWidgetItem *item = list->item(row);
+            const QRect room = list->visualItemRect(item);
+            if (item->isHidden() || !room.intersects(viewport))
+                continue;
+            option.rect = room;
+            const QModelIndex index = list->model()->index(row, 0);
+            const QSize needed = list->itemDelegate()->sizeHint(option, index);
+            if (needed.height() > room.height() || room.right() > viewport.right())
+                report(list, "list row " + item->text(), needed, room.size());
+        }
+    }
+
     void checkProgressBar(QProgressBar *bar)
     {
         if (!bar->isTextVisible() || bar->maximum() == bar->minimum())
@@ -393,6 +423,8 @@ private slots:
 private:
     // Brings a page or window up and returns its window; dialogs live until the next call.
     QWidget *showPlace(const QString &place);
+    std::unique_ptr<QDialog> findWindow() const;
+    static QStringList longDifferences();
     void openPage(const QStringList &buttons);
 
     LongValuesUnit unit;
@@ -429,7 +461,8 @@ const QVector<Page> &pages()
 
 QStringList dialogPlaces()
 {
-    QStringList places = {"about", "drivers"};
+    QStringList places = {"about", "drivers",   "find",         "compare",
+                          "send",  "move bank", "save question"};
     for (int device = 0; device < 10; ++device)
         places << QString("midi editor %1").arg(device + 1)
                << QString("controller list %1").arg(device + 1);
@@ -480,6 +513,37 @@ void TestTextsFit::openPage(const QStringList &buttons)
         window->widget<QPushButton>(name)->click();
 }
 
+// Bank 0 holds the longest names; the search "E" finds all of them but one.
+std::unique_ptr<QDialog> TestTextsFit::findWindow() const
+{
+    QVector<FindWindow::Entry> entries;
+    for (int bank = 0; bank < 2; ++bank) {
+        entries.append({bank, -1, QString::fromStdString(model->bankCopy(bank)->name)});
+        for (int preset = 0; preset < 10; ++preset)
+            entries.append(
+                {bank, preset, QString::fromStdString(model->presetCopy(bank, preset)->name)});
+    }
+    auto window = std::make_unique<FindWindow>(entries);
+    window->findChild<QLineEdit *>("lineEdit_find")->setText("E");
+    return window;
+}
+
+// The longest lines a comparison shows: the deepest places, the longest names on both sides.
+QStringList TestTextsFit::longDifferences()
+{
+    const QString arrow = QStringLiteral(" \u2192 ");
+    return {
+        SetupDifferences::describe("banks[99].presets[9].programChangeNumbers[9]") + " 127" +
+            arrow + "0",
+        SetupDifferences::describe("midiDevices[9].controllers[19].name") +
+            " \"MODULATION DEPTH\"" + arrow + "\"REVERB PRE DELAY\"",
+        SetupDifferences::describe("banks[99].presets[9].expressionPedal.controllerNumber") +
+            " 255" + arrow + "127",
+        SetupDifferences::describe("banks[99].presets[9].name") + " \"STEREO WIDE LEAD\"" + arrow +
+            "\"DOUBLE TRACK DRY\"",
+    };
+}
+
 QWidget *TestTextsFit::showPlace(const QString &place)
 {
     dialog.reset();
@@ -500,6 +564,18 @@ QWidget *TestTextsFit::showPlace(const QString &place)
         dialog = std::make_unique<MidiEditorWindow>(model, 0, 7, device);
     else if (place.startsWith("controller list"))
         dialog = std::make_unique<ControllerListWindow>(model, device);
+    else if (place == "find")
+        dialog = findWindow();
+    else if (place == "compare")
+        dialog = std::make_unique<ComparisonWindow>(longDifferences(),
+                                                    ComparisonWindow::Purpose::Compare);
+    else if (place == "send")
+        dialog =
+            std::make_unique<ComparisonWindow>(longDifferences(), ComparisonWindow::Purpose::Send);
+    else if (place == "move bank")
+        dialog = std::make_unique<NumberDialog>("MOVE BANK 99 TO BANK", 0, 99, 99);
+    else if (place == "save question")
+        dialog = std::make_unique<SaveQuestion>("MY SETLIST FOR THE SUMMER FESTIVAL 2026.JSON");
     if (!dialog)
         return nullptr;
     dialog->show();

@@ -24,7 +24,7 @@ void FramelessDialog::styleList(QListWidget *list)
 {
     list->setStyleSheet(QStringLiteral(
         "QListWidget{background-color: #525051;\ncolor: #ffffff;\nborder: none;\noutline: 0px;}\n"
-        "QListWidget::item{padding: 3px 6px;}\n"
+        "QListWidget::item{padding: 3px 6px;\nborder: none;}\n"
         "QListWidget::item:selected{background-color: #828282;\ncolor: #ffffff;}"));
     // On the bar itself: the dialog's own style reaches every child and would draw a bevelled
     // native bar.
