@@ -422,10 +422,12 @@ bool LibrarianCommands::leavesKeyToWindow(const QLineEdit *field, const QKeyEven
         return false;
     if (key->matches(QKeySequence::Copy))
         return !field->hasSelectedText();
+    // Typing is the field's to take back only until it is entered: after Return or leaving the
+    // field, the keys undo what the typing did to the unit.
     if (key->matches(QKeySequence::Undo))
-        return !field->isUndoAvailable();
+        return !field->isModified() || !field->isUndoAvailable();
     if (key->matches(QKeySequence::Redo))
-        return !field->isRedoAvailable();
+        return !field->isModified() || !field->isRedoAvailable();
     if (key->matches(QKeySequence::Paste))
         return PresetClipboard::isPresetText(clipboardText());
     return false;
@@ -433,6 +435,14 @@ bool LibrarianCommands::leavesKeyToWindow(const QLineEdit *field, const QKeyEven
 
 bool LibrarianCommands::eventFilter(QObject *watched, QEvent *event)
 {
+    if (auto *field = qobject_cast<QLineEdit *>(watched)) {
+        const bool entered = event->type() == QEvent::FocusOut ||
+                             (event->type() == QEvent::KeyPress &&
+                              (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
+                               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter));
+        if (entered)
+            field->setModified(false);
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         if (!leavesKeyToWindow(qobject_cast<QLineEdit *>(watched), static_cast<QKeyEvent *>(event)))
             return false;

@@ -29,9 +29,10 @@ class QLineEdit;
 // A preset action acts on the preset whose row on the shown bank table holds the keyboard focus
 // (or was clicked for the context menu); a bank action on the bank that table shows. In a name
 // or number field the editing keys stay the field's while they have something to do there:
-// Ctrl+C copies selected text, Ctrl+Z and Ctrl+Shift+Z undo and redo typing, Ctrl+V pastes text.
-// With no text selected, no typing to take back, or a copied preset on the clipboard, the same
-// keys act on the row's preset and the unit.
+// Ctrl+C copies selected text, Ctrl+Z and Ctrl+Shift+Z undo and redo typing not yet entered
+// (with Return or by leaving the field), Ctrl+V pastes text. With no text selected, no typing to
+// take back, or a copied preset on the clipboard, the same keys act on the row's preset and the
+// unit.
 //
 // A copied preset goes to the system clipboard as text (PresetClipboard); a paste takes whatever
 // preset the clipboard holds. SWAP WITH COPIED also needs where the copy came from, so it works

@@ -7,6 +7,8 @@
 
 #include "control/BackupFile.h"
 #include "control/SetupFile.h"
+#include "device/KELTRA.h"
+#include "protocol/Connection.h"
 #include "ui/PresetClipboard.h"
 #include "ui/dialogs/FindWindow.h"
 #include "ui/dialogs/NumberDialog.h"
@@ -109,6 +111,13 @@ private slots:
     void swapsTwoBanks();
     void movesABankAcrossOthers();
     void pastesABank();
+    void undoesAPageEditByName();
+    void undoKeysTakeBackTypingUntilEntered();
+    void pastesTextFromElsewhere_data();
+    void pastesTextFromElsewhere();
+    void refusesAnUndoWhenTheUnitChanged();
+    void offersTheRowMenuOnEveryTable_data();
+    void offersTheRowMenuOnEveryTable();
     void findsAPresetByName();
     void printsTheSetlist();
 
@@ -180,11 +189,21 @@ QJsonObject TestLibrarianWalkthrough::current()
 void TestLibrarianWalkthrough::expectState(const QJsonObject &expected)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!window->overlayShown(), jobMs);
-    if (where == Where::File)
-        press(window.get(), QKeySequence::Save);
     const QMap<QString, QJsonValue> wanted = UnitStateDiff::leaves(expected);
-    QTRY_COMPARE_WITH_TIMEOUT(UnitStateDiff::changes(wanted, UnitStateDiff::leaves(current())),
-                              QStringList(), answerMs);
+    QStringList changes;
+    if (where == Where::File) {
+        // SAVE is offered once the file tells of unsaved changes, which follows the edit.
+        auto *save = window->widget<QAction>("actionSaveSetupFile");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            save->isEnabled() ||
+                UnitStateDiff::changes(wanted, UnitStateDiff::leaves(current())).isEmpty(),
+            answerMs);
+        if (save->isEnabled())
+            press(window.get(), QKeySequence::Save);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (changes = UnitStateDiff::changes(wanted, UnitStateDiff::leaves(current()))).isEmpty(),
+        qPrintable((changes.mid(0, 10) + window->boxTexts()).join('\n')), answerMs);
     QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
     state = expected;
 }
@@ -193,14 +212,18 @@ void TestLibrarianWalkthrough::expectUndoAndRedo(const QJsonObject &before,
                                                  const QJsonObject &after, const QString &undoEntry)
 {
     expectState(after);
+    // The history is told after the step: until then there is nothing to undo.
+    QTRY_VERIFY_WITH_TIMEOUT(window->widget<QAction>("actionUndo")->isEnabled(), answerMs);
     if (undoEntry.isEmpty()) {
         press(window.get(), QKeySequence(QStringLiteral("Ctrl+Z")));
     } else {
+        QCOMPARE(window->widget<QAction>("actionUndo")->text(), undoEntry);
         window->menuChoice = undoEntry;
         click(window->widget<QPushButton>("pushButton_menu"));
         QVERIFY2(window->lastMenu.contains(undoEntry), qPrintable(window->lastMenu.join(", ")));
     }
     expectState(before);
+    QTRY_VERIFY_WITH_TIMEOUT(window->widget<QAction>("actionRedo")->isEnabled(), answerMs);
     press(window.get(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
     expectState(after);
 }
@@ -314,6 +337,218 @@ void TestLibrarianWalkthrough::pastesABank()
     QJsonArray banks = banksOf(before);
     banks[9] = banks[1];
     expectUndoAndRedo(before, withBanks(before, banks));
+}
+
+void TestLibrarianWalkthrough::undoesAPageEditByName()
+{
+    const QJsonObject before = state;
+    showBank(3);
+    QLineEdit *name = cell<QLineEdit>(footswitch(), presetRow(0), 3);
+    retype(name, "SET ONE");
+    // Off the field once it shows the new name, as a user looks before moving on: the field's
+    // own undo would take the typing back first.
+    QTRY_COMPARE_WITH_TIMEOUT(name->text(), QString("SET ONE"), answerMs);
+    cell<QComboBox>(footswitch(), presetRow(0), 2)->setFocus();
+    QJsonArray banks = banksOf(before);
+    QJsonObject bank = banks[3].toObject();
+    bank["name"] = "SET ONE";
+    banks[3] = bank;
+    expectUndoAndRedo(before, withBanks(before, banks), "UNDO RENAME BANK 3");
+}
+
+// In a field, Ctrl+Z first takes back typing not yet entered; once Return entered it, the same
+// key undoes the last change of the unit or the file.
+void TestLibrarianWalkthrough::undoKeysTakeBackTypingUntilEntered()
+{
+    const QJsonObject before = state;
+    showBank(3);
+    QLineEdit *name = cell<QLineEdit>(footswitch(), presetRow(5), 4);
+    const QString original = presetOf(before, 3, 5)["name"].toString();
+    QTRY_COMPARE_WITH_TIMEOUT(name->text(), original, answerMs);
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, "X");
+    press(window.get(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    QCOMPARE(name->text(), original);
+    QVERIFY(!window->overlayShown());
+    expectState(before);
+
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "TYPED");
+    QTest::keyClick(name, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(name->text(), QString("TYPED"), answerMs);
+    QJsonObject renamed = presetOf(before, 3, 5);
+    renamed["name"] = "TYPED";
+    expectState(withPreset(before, 3, 5, renamed));
+    QTRY_VERIFY_WITH_TIMEOUT(window->widget<QAction>("actionUndo")->isEnabled(), answerMs);
+    // The bank number entered again keeps its typing, which is no longer the field's to undo.
+    QLineEdit *bankNumber = cell<QLineEdit>(footswitch(), presetRow(0), 0);
+    retype(bankNumber, "3");
+    QCOMPARE(window->focusWidget(), bankNumber);
+    QVERIFY(bankNumber->isUndoAvailable());
+    press(window.get(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    QCOMPARE(bankNumber->text(), QString("3"));
+    expectState(before);
+    QTRY_COMPARE_WITH_TIMEOUT(name->text(), original, answerMs);
+}
+
+// What another editor window or a text file put on the clipboard: a copy edited by hand, a bare
+// preset as a backup file holds it, and texts that are no preset, which change nothing.
+void TestLibrarianWalkthrough::pastesTextFromElsewhere_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("target");      // the preset of bank 6 it goes to
+    QTest::addColumn<QString>("problem"); // the start of the box's text; empty: it pastes
+    QTest::newRow("edited copy") << "edited copy" << 2 << QString();
+    QTest::newRow("bare preset") << "bare preset" << 3 << QString();
+    QTest::newRow("no JSON") << "no JSON" << 4
+                             << "THE CLIPBOARD HOLDS NO PRESET: IT IS NO JSON OBJECT";
+    QTest::newRow("a bank file") << "a bank file" << 4
+                                 << "THE CLIPBOARD HOLDS NO PRESET BUT A \"keltra-bank\"";
+    QTest::newRow("value out of range")
+        << "value out of range" << 4 << "THE CLIPBOARD HOLDS NO PRESET THAT CAN BE PASTED:\npreset";
+}
+
+void TestLibrarianWalkthrough::pastesTextFromElsewhere()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, target);
+    QFETCH(QString, problem);
+    const QJsonObject before = state;
+    // Bank 5 preset 7, renamed as the kind of text it comes in.
+    QJsonObject preset = presetOf(before, 5, 7);
+    preset["name"] = kind.toUpper().left(16);
+    QJsonObject envelope{{"format", "keltra-preset"}, {"version", 1}, {"preset", preset}};
+    QString text;
+    if (kind == "edited copy") {
+        text = QJsonDocument(envelope).toJson();
+    } else if (kind == "bare preset") {
+        text = QJsonDocument(preset).toJson(QJsonDocument::Compact);
+    } else if (kind == "no JSON") {
+        text = "FROM A TEXT FILE";
+    } else if (kind == "a bank file") {
+        envelope["format"] = "keltra-bank";
+        text = QJsonDocument(envelope).toJson();
+    } else {
+        QJsonArray loops = preset["loops"].toArray();
+        loops[0] = 9;
+        preset["loops"] = loops;
+        envelope["preset"] = preset;
+        text = QJsonDocument(envelope).toJson();
+    }
+    QGuiApplication::clipboard()->setText(text);
+    showBank(6);
+    rightClickRow(target, "PASTE PRESET");
+    if (problem.isEmpty()) {
+        expectUndoAndRedo(before, withPreset(before, 6, target, preset));
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
+    QCOMPARE(window->boxes[0].title, QString("PASTE PRESET"));
+    QVERIFY2(window->boxes[0].text.startsWith(problem), qPrintable(window->boxes[0].text));
+    window->boxes.clear();
+    QVERIFY(!window->overlayShown());
+    expectState(before);
+}
+
+// Another program renames a bank between a swap and its undo: the undo is refused, says why and
+// writes nothing.
+void TestLibrarianWalkthrough::refusesAnUndoWhenTheUnitChanged()
+{
+    if (where == Where::File)
+        QSKIP("nothing but the editor changes a file while it is open");
+    const QJsonObject before = state;
+    showBank(8);
+    rightClickRow(0, "COPY BANK");
+    showBank(11);
+    rightClickRow(0, "SWAP WITH COPIED BANK");
+    QJsonArray banks = banksOf(before);
+    banks[8] = banksOf(before)[11];
+    banks[11] = banksOf(before)[8];
+    expectState(withBanks(before, banks));
+    {
+        KELTRA other(std::make_shared<Connection>(unit->portPath(), 2000));
+        other.changeBankName("SOMEONE ELSE", 8);
+    }
+    QJsonObject renamed = banks[8].toObject();
+    renamed["name"] = "SOMEONE ELSE";
+    banks[8] = renamed;
+    const QJsonObject changedBehind = withBanks(before, banks);
+    QCOMPARE(UnitStateDiff::changes(UnitStateDiff::leaves(changedBehind),
+                                    UnitStateDiff::leaves(current())),
+             QStringList());
+
+    press(window.get(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, jobMs);
+    QCOMPARE(window->boxes[0].title, QString("UNDO"));
+    const QString told = window->boxes[0].text;
+    QVERIFY2(told.startsWith("UNDO SWAP BANKS 11 AND 8 REFUSED: THE UNIT NO LONGER HOLDS") &&
+                 told.contains("SOMEONE ELSE"),
+             qPrintable(told));
+    window->boxes.clear();
+    expectState(changedBehind);
+    // The refused step stays next in line, under its name.
+    window->menuChoice.clear();
+    click(window->widget<QPushButton>("pushButton_menu"));
+    QVERIFY2(window->lastMenu.contains("UNDO SWAP BANKS 11 AND 8"),
+             qPrintable(window->lastMenu.join(", ")));
+}
+
+// Every bank table's rows open the librarian's menu; a preset row's COPY PRESET copies that
+// row's preset of the bank the table shows. The wah pads are no presets.
+void TestLibrarianWalkthrough::offersTheRowMenuOnEveryTable_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("preset"); // -1: a row that is no preset
+    QTest::newRow("footswitch function") << "pushButton_footswitchFunctionTab"
+                                         << "tableWidget_footswitchFunction" << presetRow(6) << 6;
+    QTest::newRow("loops") << "pushButton_loopsTab"
+                           << "tableWidget_loops" << presetRow(7) << 7;
+    QTest::newRow("switch") << "pushButton_switchTab"
+                            << "tableWidget_switch" << presetRow(8) << 8;
+    QTest::newRow("midi") << "pushButton_midiTab"
+                          << "tableWidget_midi" << presetRow(9) << 9;
+    QTest::newRow("wah pads") << "pushButton_wahPads"
+                              << "tableWidget_wahPads" << 3 << -1;
+}
+
+void TestLibrarianWalkthrough::offersTheRowMenuOnEveryTable()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, table);
+    QFETCH(int, row);
+    QFETCH(int, preset);
+    click(window->widget<QPushButton>(tab));
+    auto *shown = window->widget<QTableWidget>(table);
+    QVERIFY(shown->isVisible());
+    const int bank = cellText(shown, row, 0).toInt();
+    QGuiApplication::clipboard()->clear();
+    QWidget *inRow = nullptr;
+    for (int column = shown->columnCount() - 1; column > 0 && !inRow; --column)
+        inRow = shown->cellWidget(row, column);
+    QVERIFY(inRow);
+    window->menuChoice = "COPY PRESET";
+    rightClick(inRow);
+    const QStringList bankEntries{"COPY BANK", "MOVE BANK TO..."};
+    for (const QString &entry : bankEntries)
+        QVERIFY2(window->lastMenu.contains(entry), qPrintable(window->lastMenu.join(", ")));
+    if (preset < 0) {
+        QVERIFY2(window->lastMenu.contains("(COPY PRESET)"),
+                 qPrintable(window->lastMenu.join(", ")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    } else {
+        QVERIFY2(window->lastMenu.contains("COPY PRESET"), qPrintable(window->lastMenu.join(", ")));
+        QString problem;
+        const std::optional<PresetData> copied =
+            PresetClipboard::fromText(QGuiApplication::clipboard()->text(), problem);
+        QVERIFY2(copied, qPrintable(problem));
+        QCOMPARE(QString::fromStdString(copied->name),
+                 presetOf(state, bank, preset)["name"].toString());
+    }
+    // The later steps work on the footswitch function table.
+    click(window->widget<QPushButton>("pushButton_footswitchFunctionTab"));
 }
 
 void TestLibrarianWalkthrough::findsAPresetByName()
