@@ -136,6 +136,8 @@ private:
                            const QString &undoEntry = QString());
     void showBank(int bank);
     void rightClickRow(int preset, const QString &choice);
+    // COPY BANK on bank `copied`, SWAP WITH COPIED BANK on bank `shown`: the state expected.
+    QJsonObject swapBanks(int copied, int shown);
 
     Where where;
     QTemporaryDir dir;
@@ -243,6 +245,18 @@ void TestLibrarianWalkthrough::rightClickRow(int preset, const QString &choice)
     QVERIFY2(window->lastMenu.contains(choice), qPrintable(window->lastMenu.join(", ")));
 }
 
+QJsonObject TestLibrarianWalkthrough::swapBanks(int copied, int shown)
+{
+    showBank(copied);
+    rightClickRow(5, "COPY BANK");
+    showBank(shown);
+    rightClickRow(0, "SWAP WITH COPIED BANK");
+    QJsonArray banks = banksOf(state);
+    banks[copied] = banksOf(state)[shown];
+    banks[shown] = banksOf(state)[copied];
+    return withBanks(state, banks);
+}
+
 void TestLibrarianWalkthrough::copiesAndPastesAPreset()
 {
     const QJsonObject before = state;
@@ -287,14 +301,7 @@ void TestLibrarianWalkthrough::swapsWithTheCopiedPreset()
 void TestLibrarianWalkthrough::swapsTwoBanks()
 {
     const QJsonObject before = state;
-    showBank(4);
-    rightClickRow(5, "COPY BANK");
-    showBank(7);
-    rightClickRow(0, "SWAP WITH COPIED BANK");
-    QJsonArray banks = banksOf(before);
-    banks[4] = banksOf(before)[7];
-    banks[7] = banksOf(before)[4];
-    expectUndoAndRedo(before, withBanks(before, banks));
+    expectUndoAndRedo(before, swapBanks(4, 7));
     QTRY_COMPARE_WITH_TIMEOUT(cellText(footswitch(), presetRow(0), 3),
                               banksOf(before)[4].toObject()["name"].toString(), answerMs);
 }
@@ -458,13 +465,7 @@ void TestLibrarianWalkthrough::refusesAnUndoWhenTheUnitChanged()
     if (where == Where::File)
         QSKIP("nothing but the editor changes a file while it is open");
     const QJsonObject before = state;
-    showBank(8);
-    rightClickRow(0, "COPY BANK");
-    showBank(11);
-    rightClickRow(0, "SWAP WITH COPIED BANK");
-    QJsonArray banks = banksOf(before);
-    banks[8] = banksOf(before)[11];
-    banks[11] = banksOf(before)[8];
+    QJsonArray banks = banksOf(swapBanks(8, 11));
     expectState(withBanks(before, banks));
     {
         KELTRA other(std::make_shared<Connection>(unit->portPath(), 2000));
