@@ -1,7 +1,6 @@
 #include "DrivenMainWindow.h"
 #include "SimulatorProcess.h"
 #include "SimulatorState.h"
-#include "TestApplication.h"
 #include "UnitStateDiff.h"
 #include "UserGestures.h"
 
@@ -13,6 +12,7 @@
 #include "ui/dialogs/FindWindow.h"
 #include "ui/dialogs/NumberDialog.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QJsonArray>
@@ -610,7 +610,7 @@ void TestLibrarianWalkthrough::printsTheSetlist()
 
 int main(int argc, char *argv[])
 {
-    TestApplication app(argc, argv);
+    QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     QTEST_SET_MAIN_SOURCE_PATH
     TestLibrarianWalkthrough onUnit(TestLibrarianWalkthrough::Where::Unit);

@@ -1,6 +1,5 @@
 #include "DrivenMainWindow.h"
 #include "SimulatorProcess.h"
-#include "TestApplication.h"
 #include "UnitStateDiff.h"
 #include "UserGestures.h"
 
@@ -10,6 +9,7 @@
 #include "ui/dialogs/SaveQuestion.h"
 #include "ui/tabs/MidiEditorWindow.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QListWidget>
 #include <QScopeGuard>
@@ -466,7 +466,7 @@ void TestSendToUnit::closingDiscardsAndShowsTheUnit()
 
 int main(int argc, char *argv[])
 {
-    TestApplication app(argc, argv);
+    QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     QTEST_SET_MAIN_SOURCE_PATH
     TestFileWithoutUnit withoutUnit;
