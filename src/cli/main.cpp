@@ -1,8 +1,9 @@
 // keltra-cli: the unit's backup, restore, firmware upload and device
-// information without a window.
+// information without a window, and the setup files' comparison, bank and
+// MIDI device files and setlist sheet.
 //
 // Exit codes: 0 success, 1 the unit or the link failed (or a restore left
-// differences), 2 bad usage or a bad file.
+// differences, or diff found some), 2 bad usage or a bad file.
 
 #include "control/BackupFile.h"
 #include "control/BackupJob.h"

@@ -15,8 +15,6 @@ using namespace UserGestures;
 
 namespace {
 
-// Generous for a pty exchange of about a millisecond, short against the editor's own time-outs.
-constexpr int answerMs = 5000;
 // The editor waits this long for a reply before it gives the unit up.
 constexpr int exchangeTimeoutMs = 2000;
 // While idle, the editor notices within this time that the unit's port is gone.
@@ -25,11 +23,6 @@ constexpr int portWatchNoticeMs = 2000;
 // Commands the editor sends from the start of the search to the first bank on the screen: the
 // probe and the device information, the ten MIDI devices, bank 0 and its ten presets.
 constexpr int commandsUntilFirstBank = 2 + 10 + 1 + 10;
-
-int presetRow(int preset)
-{
-    return preset + 1;
-}
 
 } // namespace
 

@@ -30,14 +30,8 @@ using namespace UserGestures;
 
 namespace {
 
-constexpr int answerMs = 5000;
 // A job of many writes with their read-back, or a read of the whole unit.
 constexpr int jobMs = 60000;
-
-int presetRow(int preset)
-{
-    return preset + 1;
-}
 
 QJsonArray banksOf(const QJsonObject &state)
 {

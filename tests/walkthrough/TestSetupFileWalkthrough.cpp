@@ -25,15 +25,8 @@ using namespace UserGestures;
 
 namespace {
 
-// Generous for a pty exchange of about a millisecond, short against the editor's own time-outs.
-constexpr int answerMs = 5000;
 // A whole unit read, as GET FROM UNIT and COMPARE make, is some thousand exchanges.
 constexpr int wholeUnitMs = 60000;
-
-int presetRow(int preset)
-{
-    return preset + 1;
-}
 
 QTableWidget *table(const DrivenMainWindow &window, const QString &name)
 {

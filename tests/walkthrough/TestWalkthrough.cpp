@@ -17,15 +17,6 @@ using namespace UserGestures;
 
 namespace {
 
-// Generous for a pty exchange of about a millisecond, short against the editor's own time-outs.
-constexpr int answerMs = 5000;
-
-// Rows of the bank tables: the up arrow is row 0, preset p is row p + 1.
-int presetRow(int preset)
-{
-    return preset + 1;
-}
-
 quint32 crc32(const QByteArray &data)
 {
     quint32 crc = 0xFFFFFFFFu;

@@ -16,6 +16,16 @@
 // What a user does with the widgets of the editor, as key presses and clicks on the real widgets.
 namespace UserGestures {
 
+// Generous for a pseudo-terminal exchange of about a millisecond, short against the editor's own
+// time-outs.
+constexpr int answerMs = 5000;
+
+// Rows of the bank tables: the up arrow is row 0, preset p is row p + 1.
+constexpr int presetRow(int preset)
+{
+    return preset + 1;
+}
+
 // Replaces the whole text of a field the way a user does: select all, type, press Return.
 inline void retype(QLineEdit *field, const QString &text)
 {
