@@ -31,6 +31,13 @@ function(keltra_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    # The time-out only guards against a hung program; a sanitizer build runs the same steps
+    # several times slower (ThreadSanitizer about six times on the window's walk-throughs).
+    if(KELTRA_SANITIZE MATCHES "thread")
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+    elseif(KELTRA_SANITIZE)
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 2")
+    endif()
     set(environment "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${KELTRA_LSAN_SUPPRESSIONS}:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${KELTRA_TSAN_SUPPRESSIONS}")
     if(KELTRA_SANITIZE MATCHES "thread")
         # glib's slice allocator passes freed chunks from one thread to another under its own
