@@ -122,6 +122,9 @@ private:
     }
     // What the unit or the saved file holds; a file is saved first.
     QJsonObject current();
+    // The leaves of current(), made again only when the unit's or the file's text changed: a
+    // wait polls them, and flattening a whole unit is slow under the sanitizers.
+    const QMap<QString, QJsonValue> &currentLeaves();
     // Waits until the unit or the file holds exactly `expected`, then takes it as the state.
     void expectState(const QJsonObject &expected);
     // The step's own state, then the state before it after Ctrl+Z or the MENU's undo entry
@@ -139,6 +142,9 @@ private:
     std::unique_ptr<SimulatorProcess> unit;
     std::unique_ptr<DrivenMainWindow> window;
     QJsonObject state;
+    bool leavesRead = false;
+    QByteArray leavesText;
+    QMap<QString, QJsonValue> leavesOfText;
 };
 
 void TestLibrarianWalkthrough::initTestCase()
@@ -182,6 +188,18 @@ QJsonObject TestLibrarianWalkthrough::current()
     return normalised(readJson(filePath));
 }
 
+const QMap<QString, QJsonValue> &TestLibrarianWalkthrough::currentLeaves()
+{
+    QFile file(where == Where::Unit ? unit->statePath() : filePath);
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!leavesRead || text != leavesText) {
+        leavesRead = true;
+        leavesText = text;
+        leavesOfText = UnitStateDiff::leaves(normalised(QJsonDocument::fromJson(text).object()));
+    }
+    return leavesOfText;
+}
+
 void TestLibrarianWalkthrough::expectState(const QJsonObject &expected)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!window->overlayShown(), jobMs);
@@ -190,16 +208,15 @@ void TestLibrarianWalkthrough::expectState(const QJsonObject &expected)
     if (where == Where::File) {
         // SAVE is offered once the file tells of unsaved changes, which follows the edit.
         auto *save = window->widget<QAction>("actionSaveSetupFile");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            save->isEnabled() ||
-                UnitStateDiff::changes(wanted, UnitStateDiff::leaves(current())).isEmpty(),
-            answerMs);
+        QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled() ||
+                                     UnitStateDiff::changes(wanted, currentLeaves()).isEmpty(),
+                                 answerMs);
         if (save->isEnabled())
             press(window.get(), QKeySequence::Save);
     }
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        (changes = UnitStateDiff::changes(wanted, UnitStateDiff::leaves(current()))).isEmpty(),
-        qPrintable((changes.mid(0, 10) + window->boxTexts()).join('\n')), answerMs);
+    QTRY_VERIFY2_WITH_TIMEOUT((changes = UnitStateDiff::changes(wanted, currentLeaves())).isEmpty(),
+                              qPrintable((changes.mid(0, 10) + window->boxTexts()).join('\n')),
+                              answerMs);
     QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
     state = expected;
 }
@@ -469,8 +486,7 @@ void TestLibrarianWalkthrough::refusesAnUndoWhenTheUnitChanged()
     renamed["name"] = "SOMEONE ELSE";
     banks[8] = renamed;
     const QJsonObject changedBehind = withBanks(before, banks);
-    QCOMPARE(UnitStateDiff::changes(UnitStateDiff::leaves(changedBehind),
-                                    UnitStateDiff::leaves(current())),
+    QCOMPARE(UnitStateDiff::changes(UnitStateDiff::leaves(changedBehind), currentLeaves()),
              QStringList());
 
     press(window.get(), QKeySequence(QStringLiteral("Ctrl+Z")));
