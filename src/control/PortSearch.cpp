@@ -73,7 +73,7 @@ void PortSearch::startSearching(const std::function<bool()> &stop)
 {
     stopSearching();
     searchStopped = false;
-    searcher.reset(QThread::create([this, stop] {
+    QThread *thread = QThread::create([this, stop] {
         find(
             [this](const Port &port) {
                 std::lock_guard<std::mutex> guard(mutex);
@@ -81,17 +81,26 @@ void PortSearch::startSearching(const std::function<bool()> &stop)
                 return true;
             },
             [this, stop] { return searchStopped.load() || stop(); });
-    }));
-    searcher->start();
+    });
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        searcher.reset(thread);
+    }
+    thread->start();
 }
 
 void PortSearch::stopSearching()
 {
     searchStopped = true;
-    if (searcher) {
-        searcher->wait();
-        searcher.reset();
+    // The search is stopped on the worker's thread when it ends and again by the controller's
+    // destructor on the window's; the lock orders the two for the sanitizer as the join does.
+    std::unique_ptr<QThread> thread;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        thread = std::move(searcher);
     }
+    if (thread)
+        thread->wait();
     std::lock_guard<std::mutex> guard(mutex);
     answer.reset();
 }

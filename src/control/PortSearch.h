@@ -87,7 +87,7 @@ private:
     QElapsedTimer systemPortsAge;
 
     // A QThread, not a std::thread: the serial port's notifiers need one.
-    std::unique_ptr<QThread> searcher;
+    std::unique_ptr<QThread> searcher; // guarded by `mutex`; joined outside it
     std::atomic<bool> searchStopped{false};
     std::optional<Port> answer; // guarded by `mutex`
 };
