@@ -81,6 +81,9 @@ void PortSearch::startSearching(const std::function<bool()> &stop)
                 return true;
             },
             [this, stop] { return searchStopped.load() || stop(); });
+        // The thread's last step: whoever joins it takes the lock next, which orders everything
+        // the search did before the join for the sanitizer too.
+        std::lock_guard<std::mutex> guard(mutex);
     });
     {
         std::lock_guard<std::mutex> guard(mutex);
