@@ -1,5 +1,6 @@
 #include "control/BackupFile.h"
 
+#include "control/FileWriter.h"
 #include "device/NameRule.h"
 
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 #include <cmath>
 #include <initializer_list>
@@ -649,32 +649,15 @@ bool BackupFile::midiDeviceFromJson(const QJsonValue &value, const QString &at, 
 bool BackupFile::save(const QString &path, const UnitBackup &backup, QString &error,
                       QStringList *refused)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
     const QJsonObject document = toObject(backup);
     if (refused)
         fromObject(document, *refused);
-    const QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Indented);
-    if (file.write(text) != text.size() || !file.commit()) {
-        error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return FileWriter::write(path, QJsonDocument(document).toJson(QJsonDocument::Indented), error);
 }
 
 bool BackupFile::canSave(const QString &path, QString &error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    file.cancelWriting();
-    return true;
+    return FileWriter::canWrite(path, error);
 }
 
 std::optional<UnitBackup> BackupFile::load(const QString &path, QStringList &problems)
