@@ -85,6 +85,7 @@ private slots:
     void faults_data();
     void faults();
     void byteDelay();
+    void replyDelay();
     void journal_data();
     void journal();
     void journalThatCannotBeOpened();
@@ -236,6 +237,21 @@ void TestSimulatorProcess::faults_data()
                                              "C1"};
     QTest::newRow("noise") << QStringList{"--noise"} << QList<QByteArray>{"RMI", "RMI"}
                            << QList<QByteArray>{"noise", "noise"};
+    QTest::newRow("one group per write") << QStringList{"--one-group-per-write"}
+                                         << QList<QByteArray>{"WBB\x1D"
+                                                              "A5\x1D"
+                                                              "BX\x1D"
+                                                              "C1",
+                                                              "RET\x1D"
+                                                              "A16",
+                                                              "WBB\x1D"
+                                                              "A5\x1D"
+                                                              "BX"}
+                                         << QList<QByteArray>{"16",
+                                                              "0\x1D"
+                                                              "A16\x1D"
+                                                              "BONE GROUP PER COMMAND",
+                                                              "0"};
     QTest::newRow("lower-case checksum") << QStringList{"--lowercase-checksum"}
                                          << QList<QByteArray>{"RET\x1D"
                                                               "A1"}
@@ -287,6 +303,16 @@ void TestSimulatorProcess::byteDelay()
     timer.start();
     QCOMPARE(replyData(exchange(unit.portPath(), commandFrame("WSO"))), QByteArray("0"));
     QVERIFY2(timer.elapsed() >= 9 * 30 - 5, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestSimulatorProcess::replyDelay()
+{
+    SimulatorProcess unit({"--reply-delay-ms", "150"});
+    QVERIFY(unit.start());
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(replyData(exchange(unit.portPath(), commandFrame("WSO"))), QByteArray("0"));
+    QVERIFY2(timer.elapsed() >= 150, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestSimulatorProcess::journal_data()
@@ -347,6 +373,7 @@ void TestSimulatorProcess::badArguments_data()
     QTest::newRow("error without text") << QStringList{"--error-on", "WSO:5"};
     QTest::newRow("error number not a number") << QStringList{"--error-on", "WSO:x:TEXT"};
     QTest::newRow("negative delay") << QStringList{"--byte-delay-ms", "-1"};
+    QTest::newRow("reply delay not a number") << QStringList{"--reply-delay-ms", "2ms"};
     QTest::newRow("missing value") << QStringList{"--silent-after"};
     QTest::newRow("journal without a file") << QStringList{"--journal"};
 }

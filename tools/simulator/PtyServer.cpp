@@ -216,6 +216,9 @@ bool PtyServer::writeReply(std::string reply)
     if (options.noise) {
         reply = std::string(noiseBefore) + reply + noiseAfter;
     }
+    if (options.replyDelayMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.replyDelayMs));
+    }
     if (options.byteDelayMs <= 0) {
         return writeAll(reply.data(), reply.size());
     }

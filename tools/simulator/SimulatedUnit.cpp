@@ -1,5 +1,6 @@
 #include "SimulatedUnit.h"
 
+#include "FieldGroups.h"
 #include "FrameChecksum.h"
 #include "RecordFields.h"
 #include "UnitError.h"
@@ -297,6 +298,10 @@ std::string SimulatedUnit::handle(const ReceivedCommand &command)
             const Command *known = lookUp(command.descriptor);
             if (!known) {
                 UnitError::refuse(UnitError::UnknownCommand);
+            }
+            if (oneGroupPerWrite &&
+                FieldGroups::of(command.descriptor, known->addressing, fields).size() > 1) {
+                UnitError::refuse(UnitError::SeveralGroups);
             }
             reply = known->run(*this, fields);
         } catch (const UnitError &refused) {

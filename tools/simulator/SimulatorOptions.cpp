@@ -104,15 +104,17 @@ bool SimulatorOptions::parse(const std::vector<std::string> &args, std::string &
             errorOn.push_back({*matcher, int(number), value.substr(second + 1)});
         } else if (option == "--noise") {
             noise = true;
-        } else if (option == "--byte-delay-ms") {
+        } else if (option == "--byte-delay-ms" || option == "--reply-delay-ms") {
             if (!takeValue(value)) {
                 return false;
             }
             if (!parseNumber(value, 0, 60000, number)) {
-                error = "--byte-delay-ms: not a delay in milliseconds: " + value;
+                error = option + ": not a delay in milliseconds: " + value;
                 return false;
             }
-            byteDelayMs = int(number);
+            (option == "--byte-delay-ms" ? byteDelayMs : replyDelayMs) = int(number);
+        } else if (option == "--one-group-per-write") {
+            oneGroupPerWrite = true;
         } else if (option == "--lowercase-checksum") {
             lowercaseChecksum = true;
         } else {
@@ -161,6 +163,11 @@ be given more than once.
                            with a wrong checksum
   --noise                  send stray bytes before STX and after ETX
   --byte-delay-ms MS       pause MS milliseconds before each reply byte
+  --reply-delay-ms MS      pause MS milliseconds before each reply, then send
+                           it whole, as a USB link's latency does
+  --one-group-per-write    refuse a write command that carries more than one
+                           field group (name, loops, one program change ...)
+                           with error 16, changing nothing
   --lowercase-checksum     write reply checksums in lower-case hexadecimal
   -h, --help               show this text
 )";

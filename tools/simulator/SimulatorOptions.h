@@ -34,5 +34,7 @@ public:
     std::vector<CommandMatcher> corruptChecksumOn;
     bool noise = false;
     int byteDelayMs = 0;
+    int replyDelayMs = 0;
+    bool oneGroupPerWrite = false;
     bool lowercaseChecksum = false;
 };
