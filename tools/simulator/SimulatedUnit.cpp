@@ -249,6 +249,20 @@ void SimulatedUnit::injectError(CommandMatcher matcher, int number, std::string 
     injectedTexts[number] = std::move(text);
 }
 
+void SimulatedUnit::replaceState(UnitState next)
+{
+    for (std::size_t b = 0; b < unitState.banks.size(); ++b) {
+        store(unitState.banks[b], std::move(next.banks[b]), changes.banks[b]);
+    }
+    for (std::size_t i = 0; i < unitState.midiDevices.size(); ++i) {
+        store(unitState.midiDevices[i], std::move(next.midiDevices[i]), changes.midiDevices[i]);
+    }
+    // What is left lives on the few shared lines of the state file.
+    next.banks = unitState.banks;
+    next.midiDevices = unitState.midiDevices;
+    store(unitState, std::move(next), changes.others);
+}
+
 StateChanges SimulatedUnit::takeChanges()
 {
     return std::exchange(changes, StateChanges());

@@ -43,6 +43,9 @@ public:
 
     const UnitState &state() const { return unitState; }
     UnitState &state() { return unitState; }
+    // Puts next in the place of the state, as the unit's own panel changes
+    // it, and marks what differs for the --state file.
+    void replaceState(UnitState next);
     // What the commands since the last call changed of what a --state file
     // holds; nothing when they changed nothing.
     StateChanges takeChanges();

@@ -63,6 +63,10 @@ bool SimulatorOptions::parse(const std::vector<std::string> &args, std::string &
             if (!takeValue(journalPath)) {
                 return false;
             }
+        } else if (option == "--panel") {
+            if (!takeValue(panelPath)) {
+                return false;
+            }
         } else if (option == "--exit-with-parent") {
             exitWithParent = true;
         } else if (option == "--log") {
@@ -145,6 +149,13 @@ The unit serves until it gets SIGTERM or SIGINT.
                            the status answered, "-" when it got no reply
                            ("RBP A5 B2 -> 0"); each line is flushed before
                            the reply goes out
+  --panel FIFO             make a named pipe at FIFO and take changes from it
+                           as the unit's own panel makes them, one a line:
+                           a member's path in the state file and its new
+                           value in JSON ('banks/5/presets/2/name "SOLO"');
+                           each line is answered on standard output with
+                           "panel: PATH" once the change is made (and saved)
+                           or "panel: error: TEXT"; nothing goes on the link
   --exit-with-parent       end when the process that started the unit ends
   --log                    write every command and reply to standard error
 

@@ -25,6 +25,7 @@ public:
     std::string linkPath;
     std::string statePath;
     std::string journalPath;
+    std::string panelPath;
     bool exitWithParent = false;
     bool logTraffic = false;
     // Negative: never silent.
