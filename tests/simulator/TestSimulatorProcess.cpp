@@ -85,8 +85,8 @@ private slots:
     void linkPlacedAndRemoved();
     void faults_data();
     void faults();
-    void byteDelay();
-    void replyDelay();
+    void delays_data();
+    void delays();
     void panelChanges();
     void panelRefusals_data();
     void panelRefusals();
@@ -298,26 +298,30 @@ void TestSimulatorProcess::faults()
     }
 }
 
-void TestSimulatorProcess::byteDelay()
+void TestSimulatorProcess::delays_data()
 {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("leastMs");
+
     // The reply "0" to WSO is 9 bytes: at 30 ms per byte, no gap reaches the
     // editor's time-out but the whole reply takes a quarter of a second.
-    SimulatorProcess unit({"--byte-delay-ms", "30"});
-    QVERIFY(unit.start());
-    QElapsedTimer timer;
-    timer.start();
-    QCOMPARE(replyData(exchange(unit.portPath(), commandFrame("WSO"))), QByteArray("0"));
-    QVERIFY2(timer.elapsed() >= 9 * 30 - 5, qPrintable(QString::number(timer.elapsed())));
+    QTest::newRow("before each byte") << QStringList{"--byte-delay-ms", "30"} << 9 * 30 - 5;
+    QTest::newRow("before the reply") << QStringList{"--reply-delay-ms", "150"} << 150;
+    QTest::newRow("both") << QStringList{"--reply-delay-ms", "100", "--byte-delay-ms", "10"}
+                          << 100 + 9 * 10 - 5;
 }
 
-void TestSimulatorProcess::replyDelay()
+void TestSimulatorProcess::delays()
 {
-    SimulatorProcess unit({"--reply-delay-ms", "150"});
+    QFETCH(QStringList, args);
+    QFETCH(int, leastMs);
+
+    SimulatorProcess unit(args);
     QVERIFY(unit.start());
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(replyData(exchange(unit.portPath(), commandFrame("WSO"))), QByteArray("0"));
-    QVERIFY2(timer.elapsed() >= 150, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() >= leastMs, qPrintable(QString::number(timer.elapsed())));
 }
 
 // A change on the unit's panel shows in later reads and in the state file,
