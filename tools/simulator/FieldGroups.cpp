@@ -12,8 +12,9 @@ namespace {
 using D = UnitDimensions;
 using Groups = std::set<std::string>;
 
-// The group of a field that carries a plain member or a record; a list of
-// records travels whole as well.
+// The group of a field for a member, chosen by the member's type (the pointer
+// is no more than its tag); empty when the field does not carry the member.
+// A plain member or a record is a group, and a list of records travels whole.
 template <typename T>
 std::string group(char descriptor, char letter, const char *name, const T *)
 {
@@ -34,6 +35,7 @@ std::string group(char descriptor, char letter, const char *name, const std::arr
     return index >= 0 && index < int(N) ? std::string(name) + "/" + std::to_string(index) : "";
 }
 
+// A list of changing length has no plain field of its own.
 template <typename T>
 std::string group(char, char, const char *, const std::vector<T> *)
 {
