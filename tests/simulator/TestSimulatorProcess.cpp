@@ -491,7 +491,10 @@ void TestSimulatorProcess::journal()
 
 void TestSimulatorProcess::journalThatCannotBeOpened()
 {
-    SimulatorProcess unit({"--journal", "/nonexistent/journal.txt"});
+    // A folder of our own that surely is not there: other programs' tests
+    // have been seen to make /nonexistent.
+    QTemporaryDir dir;
+    SimulatorProcess unit({"--journal", dir.filePath("missing/journal.txt")});
     QVERIFY(!unit.start());
     QCOMPARE(unit.journal(), QStringList());
 }
