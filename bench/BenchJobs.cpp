@@ -1,8 +1,9 @@
 // Measures the whole-unit jobs (backup, firmware upload, a restore onto a unit
-// that differs in every record) against a raw POSIX client that keeps the
-// port open and replays the very command frames the job sent, to the same
-// simulated unit, interleaved run by run. Also counts the writes of a restore
-// of the unit's own backup, and runs a backup while another program tries
+// that differs in every record, a restore of the unit's own backup) against a
+// raw POSIX client that keeps the port open and replays the very command
+// frames the job sent, to the same simulated unit, interleaved run by run; at
+// each reply delay of the unit, 0 for the pseudo-terminal alone and 2 ms for a
+// link with a USB round trip. Also runs a backup while another program tries
 // `keltra-cli info` on the same port in a loop.
 
 #include "control/BackupFile.h"
@@ -208,12 +209,32 @@ UnitJob::Progress markLastExchange()
     };
 }
 
+// One job of the table, timed at each reply delay it lists.
+struct Operation
+{
+    const char *name;
+    std::vector<int> delaysMs;
+    // One run on the port given; false when the job failed.
+    std::function<bool(const QString &port)> job;
+    // Brings the unit back to where each run starts; not timed. May be empty.
+    std::function<void()> reset;
+};
+
+// The ratio to the replay a job must stay within: the pseudo-terminal alone
+// shows the editor's own work, a delayed link what a user waits for.
+double goalAt(int delayMs)
+{
+    return delayMs == 0 ? 1.5 : 1.1;
+}
+
 // Runs `job` once through the tap for its frames, then `runs` times against
 // the unit directly, alternating with the replay of those frames. `reset`
 // brings the unit back to where each run starts; it is not timed.
-bool compare(const char *what, const QString &port, int runs,
-             const std::function<bool(const QString &)> &job, const std::function<void()> &reset)
+bool compare(const char *what, const QString &port, int runs, double goal,
+             const std::function<bool(const QString &)> &job, std::function<void()> reset)
 {
+    if (!reset)
+        reset = [] {};
     std::vector<QByteArray> commands;
     {
         reset();
@@ -247,13 +268,13 @@ bool compare(const char *what, const QString &port, int runs,
         }
     }
     const double ratio = median(jobMs) / median(rawMs);
-    std::printf("%-22s %6zu frames  job %8.1f ms  raw replay %8.1f ms  ratio %5.2f  %s\n", what,
+    std::printf("  %-24s %6zu frames  job %8.1f ms  raw replay %8.1f ms  ratio %5.2f  %s\n", what,
                 commands.size(), median(jobMs), median(rawMs), ratio,
-                ratio <= 1.5 ? "goal met" : "GOAL MISSED");
+                ratio <= goal ? "goal met" : "GOAL MISSED");
     if (!exchangeMs.empty())
-        std::printf("%-22s %6s         its exchanges %8.1f ms               ratio %5.2f\n", "", "",
-                    median(exchangeMs), median(exchangeMs) / median(rawMs));
-    return ratio <= 1.5;
+        std::printf("  %-24s %6s         its exchanges %8.1f ms               ratio %5.2f\n", "",
+                    "", median(exchangeMs), median(exchangeMs) / median(rawMs));
+    return ratio <= goal;
 }
 
 UnitBackup differentEverywhere(UnitBackup b)
@@ -279,54 +300,77 @@ int main(int argc, char **argv)
     parser.setApplicationDescription("Whole-unit jobs against a raw replay of their frames");
     parser.addHelpOption();
     QCommandLineOption runsOption("runs", "Timed runs per job and client (default 5).", "N", "5");
+    QCommandLineOption delaysOption(
+        "delays", "The unit's reply delays in ms, separated by commas (default 0,2).", "LIST",
+        "0,2");
     QCommandLineOption cliOption("cli", "keltra-cli for the port contention run.", "PROGRAM",
                                  KELTRA_CLI_PATH);
-    parser.addOptions({runsOption, cliOption});
+    parser.addOptions({runsOption, delaysOption, cliOption});
     parser.process(app);
     const int runs = std::max(1, parser.value(runsOption).toInt());
+    std::vector<int> delays;
+    for (const QString &delay : parser.value(delaysOption).split(',', Qt::SkipEmptyParts))
+        delays.push_back(std::max(0, delay.toInt()));
 
     QTemporaryDir dir;
     std::atomic<bool> cancel{false};
-    // No state file: the unit's own saving would be most of a restore's time.
-    Simulator sim;
     auto proxyOn = [](const QString &port) {
         return KELTRA(std::make_shared<Connection>(port, timeoutMs));
     };
     bool ok = true;
+    std::printf("Median of %d runs each, job and raw replay alternating.\n", runs);
 
-    // What the unit holds at first, and a setup that differs from it in every record.
-    const QString ownFile = dir.filePath("own.json");
-    {
-        KELTRA proxy = proxyOn(sim.port);
-        BackupJob backup(proxy, cancel);
-        if (!completed(backup.run(ownFile)))
-            return 1;
-    }
-    QStringList problems;
-    const UnitBackup own = *BackupFile::load(ownFile, problems);
-    const UnitBackup other = differentEverywhere(own);
-    auto makeUnitHold = [&](const UnitBackup &backup) {
-        KELTRA proxy = proxyOn(sim.port);
-        RestoreJob restore(proxy, cancel);
-        restore.setSnapshotFolder(dir.filePath("setup-snapshots"));
-        if (!completed(restore.run(backup)))
-            throw std::runtime_error("the unit could not be set up");
-    };
-    std::printf("Median of %d runs each, job and raw replay alternating:\n", runs);
+    for (const int delay : delays) {
+        // No state file: the unit's own saving would be most of a restore's time.
+        Simulator sim(delay > 0 ? QStringList{"--reply-delay-ms", QString::number(delay)}
+                                : QStringList{});
 
-    ok = compare(
-             "backup", sim.port, runs,
+        // What the unit holds at first, and a setup that differs from it in every record.
+        const QString ownFile = dir.filePath("own.json");
+        {
+            KELTRA proxy = proxyOn(sim.port);
+            BackupJob backup(proxy, cancel);
+            if (!completed(backup.run(ownFile)))
+                return 1;
+        }
+        QStringList problems;
+        const UnitBackup own = *BackupFile::load(ownFile, problems);
+        const UnitBackup other = differentEverywhere(own);
+        auto makeUnitHold = [&](const UnitBackup &backup) {
+            KELTRA proxy = proxyOn(sim.port);
+            RestoreJob restore(proxy, cancel);
+            restore.setSnapshotFolder(dir.filePath("setup-snapshots"));
+            if (!completed(restore.run(backup)))
+                throw std::runtime_error("the unit could not be set up");
+        };
+        // A restore of backup that leaves the number of its writes in *writes.
+        auto restoreOf = [&](const UnitBackup &backup, int *writes) {
+            return [&proxyOn, &cancel, &dir, backup, writes](const QString &port) {
+                KELTRA proxy = proxyOn(port);
+                RestoreJob restore(proxy, cancel, markLastExchange());
+                restore.setSnapshotFolder(dir.filePath("snapshots"));
+                const JobOutcome outcome = restore.run(backup);
+                *writes = outcome.writes;
+                return completed(outcome);
+            };
+        };
+        const std::vector<unsigned char> image(983040, 0x5A);
+        // Set by the restores that ran; -1 when one did not.
+        int differingWrites = -1, ownWrites = -1;
+
+        // A further job is one more row: its name, the delays it is timed at, a run and what
+        // brings the unit back to where each run starts.
+        const std::vector<Operation> operations = {
+            {"backup",
+             {0, 2},
              [&](const QString &port) {
                  KELTRA proxy = proxyOn(port);
                  BackupJob backup(proxy, cancel, markLastExchange());
                  return completed(backup.run(dir.filePath("backup.json")));
              },
-             [] {}) &&
-         ok;
-
-    const std::vector<unsigned char> image(983040, 0x5A);
-    ok = compare(
-             "firmware upload", sim.port, runs,
+             {}},
+            {"firmware upload",
+             {0},
              [&](const QString &port) {
                  KELTRA proxy = proxyOn(port);
                  try {
@@ -337,40 +381,39 @@ int main(int argc, char **argv)
                      return false;
                  }
              },
-             [] {}) &&
-         ok;
+             {}},
+            {"restore, all differs",
+             {0},
+             restoreOf(own, &differingWrites),
+             [&] { makeUnitHold(other); }},
+            // The unit holds its own backup here: the restore before this one ends there.
+            {"restore of own backup", {0, 2}, restoreOf(own, &ownWrites), {}},
+        };
 
-    int restoreWrites = 0;
-    ok = compare(
-             "restore, all differs", sim.port, runs,
-             [&](const QString &port) {
-                 KELTRA proxy = proxyOn(port);
-                 RestoreJob restore(proxy, cancel, markLastExchange());
-                 restore.setSnapshotFolder(dir.filePath("snapshots"));
-                 const JobOutcome outcome = restore.run(own);
-                 restoreWrites = outcome.writes;
-                 return completed(outcome);
-             },
-             [&] { makeUnitHold(other); }) &&
-         ok;
-    std::printf("  (that restore wrote %d changes of %d a restore of every value writes)\n",
-                restoreWrites, RestoreJob::writeExchanges());
-
-    // A restore of the unit's own backup.
-    {
-        makeUnitHold(own);
-        KELTRA proxy = proxyOn(sim.port);
-        RestoreJob restore(proxy, cancel);
-        restore.setSnapshotFolder(dir.filePath("snapshots"));
-        const JobOutcome outcome = restore.run(own);
-        std::printf(
-            "restore of the unit's own backup: %d writes, %d exchanges (goal 0 writes) %s\n",
-            outcome.writes, outcome.done, outcome.writes == 0 ? "goal met" : "GOAL MISSED");
-        ok = ok && completed(outcome) && outcome.writes == 0;
+        std::printf("Reply delay %d ms (goal: within %.2f times the replay):\n", delay,
+                    goalAt(delay));
+        for (const Operation &operation : operations) {
+            if (std::find(operation.delaysMs.begin(), operation.delaysMs.end(), delay) ==
+                operation.delaysMs.end())
+                continue;
+            ok = compare(operation.name, sim.port, runs, goalAt(delay), operation.job,
+                         operation.reset) &&
+                 ok;
+        }
+        if (differingWrites >= 0)
+            std::printf("  (the restore onto a unit that differs wrote %d changes of %d a restore "
+                        "of every value writes)\n",
+                        differingWrites, RestoreJob::writeExchanges());
+        if (ownWrites >= 0) {
+            std::printf("  the restore of the unit's own backup wrote %d times (goal 0): %s\n",
+                        ownWrites, ownWrites == 0 ? "goal met" : "GOAL MISSED");
+            ok = ok && ownWrites == 0;
+        }
     }
 
     // A backup while another program keeps trying the same port.
     {
+        Simulator sim;
         std::atomic<bool> backingUp{true};
         int tries = 0, refused = 0, answered = 0;
         std::thread other([&] {

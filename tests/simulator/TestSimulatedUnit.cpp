@@ -177,6 +177,10 @@ private slots:
     void writes();
     void rejections_data();
     void rejections();
+    void combinedWrites_data();
+    void combinedWrites();
+    void oneGroupPerWrite_data();
+    void oneGroupPerWrite();
     void stateFileSavedLineByLine();
     void injectedError();
     void firmwareInstalledOnRestart();
@@ -554,6 +558,145 @@ void TestSimulatedUnit::rejections()
                                                              "\x1D"
                                                              "B" +
                                                              text);
+}
+
+void TestSimulatedUnit::combinedWrites_data()
+{
+    // The command's descriptor and addressing fields, the read that shows
+    // the record, a value differing from the factory's for each group, what
+    // every write of the record carries besides, and whether the preset's
+    // MIDI groups share one 'G' or each has its own, as the editor's
+    // encoders of single changes add them.
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<QList<QByteArray>>("groups");
+    QTest::addColumn<QByteArray>("rider");
+    QTest::addColumn<bool>("oneMidiBlock");
+
+    QTest::newRow("bank") << QByteArray("WBB|A5") << QByteArray("RBB|A5")
+                          << QList<QByteArray>{"BROCK", "C1", "D7", "E3", "F0"} << QByteArray()
+                          << false;
+    const QList<QByteArray> preset = {
+        "CNEW NAME", "EA1^B2^C1^D2^E1^F2^G1", "FA1^B1^C1^D1^E1^F1", "Gc10",
+        "Gj20",      "GAA1~B2~C3^BA4~B5~C6",  "GnA3~B4~C1~D5~E100"};
+    QTest::newRow("preset, a 'G' per MIDI group")
+        << QByteArray("WBP|A5|B2") << QByteArray("RBP|A5|B2") << preset << QByteArray("|D0")
+        << false;
+    QTest::newRow("preset, one MIDI block") << QByteArray("WBP|A5|B2") << QByteArray("RBP|A5|B2")
+                                            << preset << QByteArray("|D0") << true;
+    QTest::newRow("preset, control changes emptied")
+        << QByteArray("WBP|A5|B2") << QByteArray("RBP|A5|B2")
+        << QList<QByteArray>{"CNEW NAME", "G", "Gc10", "GnA3~B4~C1~D5~E100"} << QByteArray("|D0")
+        << false;
+    QByteArray controllers;
+    for (int k = 0; k < 20; ++k) {
+        controllers += (k ? "|" : "") + QByteArray(1, char('F' + k)) + "AC" +
+                       QByteArray::number(k + 1) + "^B" + QByteArray::number(100 + k);
+    }
+    QTest::newRow("MIDI device") << QByteArray("WMD|A3") << QByteArray("RMD|A3")
+                                 << QList<QByteArray>{"BFX", "C9",   "D1",  "E3", controllers,
+                                                      "a2",  "b100", "c60", "d3"}
+                                 << QByteArray() << false;
+    QTest::newRow("MIDI in") << QByteArray("WMI") << QByteArray("RMI")
+                             << QList<QByteArray>{"A5", "B3", "C2"} << QByteArray() << false;
+    QTest::newRow("expression pedal")
+        << QByteArray("WEP") << QByteArray("REP")
+        << QList<QByteArray>{"C1", "D5", "E10", "F100", "J4", "K7"} << QByteArray() << false;
+    QTest::newRow("switch outputs")
+        << QByteArray("WSO") << QByteArray("RSO")
+        << QList<QByteArray>{"A3", "B1", "C2", "D3", "E1", "F2"} << QByteArray() << false;
+    QTest::newRow("other settings")
+        << QByteArray("WOS") << QByteArray("ROS")
+        << QList<QByteArray>{"A2", "B1", "C0", "D1", "E2", "F3", "G1", "J2", "K1", "L1"}
+        << QByteArray() << false;
+}
+
+// Every combination of a record's groups in one command: the default unit
+// takes it and reads back what the same groups written one by one give; the
+// unit that takes one group per write refuses each of two or more and keeps
+// what it held, and takes a single group like the default unit.
+void TestSimulatedUnit::combinedWrites()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, read);
+    QFETCH(QList<QByteArray>, groups);
+    QFETCH(QByteArray, rider);
+    QFETCH(bool, oneMidiBlock);
+
+    const UnitState factory = UnitState::initial();
+    SimulatedUnit unit(factory);
+    SimulatedUnit strict(factory);
+    strict.refuseSeveralGroups(true);
+    const std::string before = exchange(unit, read).fields;
+
+    for (int mask = 1; mask < (1 << groups.size()); ++mask) {
+        QByteArray command = address;
+        QByteArray midi;
+        int count = 0;
+        unit.state() = factory;
+        for (int i = 0; i < groups.size(); ++i) {
+            if (!(mask & (1 << i))) {
+                continue;
+            }
+            ++count;
+            const QByteArray &group = groups[i];
+            QCOMPARE(exchange(unit, address + "|" + group + rider).status, 0);
+            if (oneMidiBlock && group.startsWith('G')) {
+                midi += (midi.isEmpty() ? "|G" : "^") + group.mid(1);
+            } else {
+                command += "|" + group;
+            }
+        }
+        command += midi + rider;
+        const std::string separately = exchange(unit, read).fields;
+        if (count == 1) {
+            QVERIFY2(separately != before, command.constData());
+        }
+
+        unit.state() = factory;
+        QVERIFY2(exchange(unit, command).status == 0, command.constData());
+        QVERIFY2(exchange(unit, read).fields == separately, command.constData());
+
+        strict.state() = factory;
+        const int status = exchange(strict, command).status;
+        QVERIFY2(status == (count == 1 ? 0 : int(UnitError::SeveralGroups)), command.constData());
+        QVERIFY2(exchange(strict, read).fields == (count == 1 ? separately : before),
+                 command.constData());
+    }
+}
+
+void TestSimulatedUnit::oneGroupPerWrite_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("footswitch type alone") << QByteArray("WBP|A5|B2|D3") << true;
+    QTest::newRow("two program changes in one block")
+        << QByteArray("WBP|A5|B2|Gc10^d11|D0") << false;
+    QTest::newRow("the same program change twice") << QByteArray("WBP|A5|B2|Gc10|Gc11|D0") << true;
+    QTest::newRow("control changes in two blocks")
+        << QByteArray("WBP|A5|B2|GAA1~B2~C3|GBA4~B5~C6|D0") << true;
+    QTest::newRow("letters the command does not take") << QByteArray("WBB|A5|BX|Z1|a3") << true;
+    QTest::newRow("read-only calibration") << QByteArray("WEP|G5|H6|I1|C1") << true;
+    QTest::newRow("addresses only") << QByteArray("WMD|A3") << true;
+    QTest::newRow("firmware chunk") << QByteArray("WFD|A1|B00") << true;
+    QTest::newRow("firmware chunk and end of data") << QByteArray("WFD|A1|B00|C") << false;
+    QTest::newRow("end of data and restart") << QByteArray("WFD|C|D") << false;
+    QTest::newRow("reads are not writes") << QByteArray("RBP|A5|B2|CX|EA1") << true;
+}
+
+void TestSimulatedUnit::oneGroupPerWrite()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(bool, accepted);
+
+    SimulatedUnit unit;
+    unit.refuseSeveralGroups(true);
+    QCOMPARE(exchange(unit, command).status, accepted ? 0 : int(UnitError::SeveralGroups));
+    if (!accepted) {
+        QVERIFY(!unit.takeChanges().any());
+        QVERIFY(unit.state().toJsonText() == factoryText);
+    }
 }
 
 // The state file written line by line after each command is the text of the

@@ -3,6 +3,7 @@
 
 #include "FrameChecksum.h"
 #include "SimulatorProcess.h"
+#include "UnitState.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -84,7 +85,12 @@ private slots:
     void linkPlacedAndRemoved();
     void faults_data();
     void faults();
-    void byteDelay();
+    void delays_data();
+    void delays();
+    void panelChanges();
+    void panelRefusals_data();
+    void panelRefusals();
+    void freezeAndThaw();
     void journal_data();
     void journal();
     void journalThatCannotBeOpened();
@@ -236,6 +242,21 @@ void TestSimulatorProcess::faults_data()
                                              "C1"};
     QTest::newRow("noise") << QStringList{"--noise"} << QList<QByteArray>{"RMI", "RMI"}
                            << QList<QByteArray>{"noise", "noise"};
+    QTest::newRow("one group per write") << QStringList{"--one-group-per-write"}
+                                         << QList<QByteArray>{"WBB\x1D"
+                                                              "A5\x1D"
+                                                              "BX\x1D"
+                                                              "C1",
+                                                              "RET\x1D"
+                                                              "A16",
+                                                              "WBB\x1D"
+                                                              "A5\x1D"
+                                                              "BX"}
+                                         << QList<QByteArray>{"16",
+                                                              "0\x1D"
+                                                              "A16\x1D"
+                                                              "BONE GROUP PER COMMAND",
+                                                              "0"};
     QTest::newRow("lower-case checksum") << QStringList{"--lowercase-checksum"}
                                          << QList<QByteArray>{"RET\x1D"
                                                               "A1"}
@@ -277,16 +298,151 @@ void TestSimulatorProcess::faults()
     }
 }
 
-void TestSimulatorProcess::byteDelay()
+void TestSimulatorProcess::delays_data()
 {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("leastMs");
+
     // The reply "0" to WSO is 9 bytes: at 30 ms per byte, no gap reaches the
     // editor's time-out but the whole reply takes a quarter of a second.
-    SimulatorProcess unit({"--byte-delay-ms", "30"});
+    QTest::newRow("before each byte") << QStringList{"--byte-delay-ms", "30"} << 9 * 30 - 5;
+    QTest::newRow("before the reply") << QStringList{"--reply-delay-ms", "150"} << 150;
+    QTest::newRow("both") << QStringList{"--reply-delay-ms", "100", "--byte-delay-ms", "10"}
+                          << 100 + 9 * 10 - 5;
+}
+
+void TestSimulatorProcess::delays()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, leastMs);
+
+    SimulatorProcess unit(args);
     QVERIFY(unit.start());
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(replyData(exchange(unit.portPath(), commandFrame("WSO"))), QByteArray("0"));
-    QVERIFY2(timer.elapsed() >= 9 * 30 - 5, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() >= leastMs, qPrintable(QString::number(timer.elapsed())));
+}
+
+// A change on the unit's panel shows in later reads and in the state file,
+// and the unit sends nothing about it.
+void TestSimulatorProcess::panelChanges()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    const int fd = ::open(unit.portPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+
+    QVERIFY(unit.changeOnPanel("banks/5/name", "LIVE"));
+    QVERIFY(
+        unit.changeOnPanel("banks/5/presets/2",
+                           QJsonObject{{"name", "SOLO"}, {"loops", QJsonArray{1, 1, 1, 1, 1, 1}}}));
+    QVERIFY(unit.changeOnPanel("midiDevices/2/controllers/19",
+                               QJsonObject{{"name", "WAH"}, {"number", 11}}));
+    QVERIFY(unit.changeOnPanel("settings/loopsSplit", true));
+    pollfd in = {fd, POLLIN, 0};
+    QCOMPARE(::poll(&in, 1, 50), 0);
+    ::close(fd);
+
+    QCOMPARE(replyData(exchange(unit.portPath(), commandFrame("RBB\x1D"
+                                                              "A5"))),
+             QByteArray("0\x1D"
+                        "A5\x1D"
+                        "BLIVE\x1D"
+                        "C3\x1D"
+                        "D5\x1D"
+                        "E1\x1D"
+                        "F6"));
+    const QByteArray preset = replyData(exchange(unit.portPath(), commandFrame("RBP\x1D"
+                                                                               "A5\x1D"
+                                                                               "B2")));
+    QVERIFY2(preset.contains("\x1D"
+                             "CSOLO\x1D") &&
+                 preset.contains("\x1E"
+                                 "B1\x1E"
+                                 "C1\x1E"
+                                 "D1\x1E"
+                                 "E1\x1E"
+                                 "F1\x1E"
+                                 "G1\x1D"),
+             preset.constData());
+    QVERIFY(replyData(exchange(unit.portPath(), commandFrame("RMD\x1D"
+                                                             "A3")))
+                .contains("\x1D"
+                          "YAWAH\x1E"
+                          "B11\x1D"));
+    const QJsonObject state = unit.readState();
+    QCOMPARE(state["banks"][5]["presets"][2]["name"].toString(), QString("SOLO"));
+    // An object changes the members it holds and keeps the others.
+    const QJsonObject factory = UnitState::initial().toJson();
+    QCOMPARE(state["banks"][5]["presets"][2]["switches"],
+             factory["banks"][5]["presets"][2]["switches"]);
+    QCOMPARE(state["settings"]["loopsSplit"].toBool(), true);
+    QCOMPARE(unit.journal(), (QStringList{"RBB A5 -> 0", "RBP A5 B2 -> 0", "RMD A3 -> 0"}));
+}
+
+void TestSimulatorProcess::panelRefusals_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonValue>("value");
+
+    QTest::newRow("misspelt member") << "banks/5/nmae" << QJsonValue("X");
+    QTest::newRow("misspelt member inside an object")
+        << "banks/5" << QJsonValue(QJsonObject{{"name", "X"}, {"wahpad1Action", 2}});
+    QTest::newRow("bank 100") << "banks/100/name" << QJsonValue("X");
+    QTest::newRow("index not a number") << "banks/five/name" << QJsonValue("X");
+    QTest::newRow("below a value") << "banks/5/name/0" << QJsonValue("X");
+    QTest::newRow("number for a text") << "banks/5/name" << QJsonValue(5);
+    QTest::newRow("list of the wrong length")
+        << "banks/5/presets/2/loops" << QJsonValue(QJsonArray{1, 1});
+    QTest::newRow("empty path") << "" << QJsonValue(1);
+}
+
+void TestSimulatorProcess::panelRefusals()
+{
+    QFETCH(QString, path);
+    QFETCH(QJsonValue, value);
+
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    const QJsonObject before = unit.readState();
+    QVERIFY(!unit.changeOnPanel(path, value));
+    QCOMPARE(unit.readState(), before);
+    // The unit goes on taking changes.
+    QVERIFY(unit.changeOnPanel("banks/5/name", "AFTER"));
+}
+
+// A frozen unit keeps its port but answers nothing until it is thawed; then
+// it answers what came meanwhile. Stopping a frozen unit ends it cleanly.
+void TestSimulatorProcess::freezeAndThaw()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath("keltra");
+    SimulatorProcess unit({"--link", link});
+    QVERIFY(unit.start());
+    QVERIFY(unit.freeze());
+    const int fd = ::open(link.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    const QByteArray command = commandFrame("WSO");
+    QCOMPARE(::write(fd, command.constData(), size_t(command.size())), ssize_t(command.size()));
+    pollfd in = {fd, POLLIN, 0};
+    QCOMPARE(::poll(&in, 1, 100), 0);
+
+    unit.thaw();
+    QByteArray received;
+    while (!received.contains('\x03') && ::poll(&in, 1, 2000) > 0) {
+        char buffer[64];
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        QVERIFY(count > 0);
+        received.append(buffer, int(count));
+    }
+    ::close(fd);
+    QCOMPARE(replyData(received), QByteArray("0"));
+
+    QVERIFY(unit.freeze());
+    unit.stop();
+    // Only a unit that ended by its SIGTERM handler removes its link.
+    QVERIFY(!QFileInfo(link).isSymLink());
 }
 
 void TestSimulatorProcess::journal_data()
@@ -335,7 +491,10 @@ void TestSimulatorProcess::journal()
 
 void TestSimulatorProcess::journalThatCannotBeOpened()
 {
-    SimulatorProcess unit({"--journal", "/nonexistent/journal.txt"});
+    // A folder of our own that surely is not there: other programs' tests
+    // have been seen to make /nonexistent.
+    QTemporaryDir dir;
+    SimulatorProcess unit({"--journal", dir.filePath("missing/journal.txt")});
     QVERIFY(!unit.start());
     QCOMPARE(unit.journal(), QStringList());
 }
@@ -347,6 +506,7 @@ void TestSimulatorProcess::badArguments_data()
     QTest::newRow("error without text") << QStringList{"--error-on", "WSO:5"};
     QTest::newRow("error number not a number") << QStringList{"--error-on", "WSO:x:TEXT"};
     QTest::newRow("negative delay") << QStringList{"--byte-delay-ms", "-1"};
+    QTest::newRow("reply delay not a number") << QStringList{"--reply-delay-ms", "2ms"};
     QTest::newRow("missing value") << QStringList{"--silent-after"};
     QTest::newRow("journal without a file") << QStringList{"--journal"};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,9 @@
 
 // Runs keltra-sim as a child process for one test: a simulated unit on its own
 // pseudo-terminal, with its state kept in a temporary JSON file and a journal
-// of the commands it received, both of which the test can read back. Create,
+// of the commands it received, both of which the test can read back, and a
+// panel through which the test changes the unit as a musician at the unit
+// would. Create,
 // start and stop it on one thread: the unit is started with
 // --exit-with-parent, which ends it when the starting thread ends.
 class SimulatorProcess
@@ -38,6 +41,19 @@ public:
     // "WBP A5 B2 -> 0"; empty when there are none. A line is there before
     // the unit sends its reply.
     QStringList journal() const;
+    // Changes a member of the running unit as its own panel would: later
+    // reads show the value, and nothing is sent on the link. memberPath is
+    // the member's path in the state file ("banks/5/presets/2/name",
+    // "midiDevices/0/controllers/3"); an object value changes the members it
+    // holds. Returns once the unit has made the change and saved its state;
+    // false, with the unit's reason as a warning, when it refused it. A
+    // frozen unit makes it when it is thawed, so this waits in vain.
+    bool changeOnPanel(const QString &memberPath, const QJsonValue &value);
+    // Stops the unit's process (SIGSTOP) and returns once it is stopped: it
+    // answers nothing until thaw(), and its port stays as it is.
+    bool freeze();
+    // Lets a frozen unit go on (SIGCONT); it then answers what came meanwhile.
+    void thaw();
     // Ends the unit (SIGTERM, then SIGKILL after a grace period) and waits.
     void stop();
 
@@ -50,6 +66,7 @@ private:
     QTemporaryDir tempDir;
     QString stateFile;
     QString journalFile;
+    QString panelFile;
     QString port;
     std::unique_ptr<QProcess> process;
 };

@@ -1,6 +1,7 @@
 #include "PtyServer.h"
 
 #include "FrameChecksum.h"
+#include "PanelChange.h"
 #include "PrintableBytes.h"
 
 #include <QString>
@@ -62,6 +63,9 @@ bool PtyServer::open(std::string &error)
     if (!options.journalPath.empty() && !journal.open(options.journalPath, error)) {
         return false;
     }
+    if (!options.panelPath.empty() && !panel.open(options.panelPath, error)) {
+        return false;
+    }
     masterFd = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (masterFd < 0 || ::grantpt(masterFd) != 0 || ::unlockpt(masterFd) != 0) {
         error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
@@ -113,8 +117,9 @@ bool PtyServer::serve(int stopFd, std::string &error)
     std::string pending;
     char buffer[65536];
     while (true) {
-        pollfd fds[2] = {{masterFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        int ready = ::poll(fds, 2, -1);
+        pollfd fds[3] = {
+            {masterFd, POLLIN, 0}, {stopFd, POLLIN, 0}, {panel.descriptor(), POLLIN, 0}};
+        int ready = ::poll(fds, 3, -1);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
@@ -124,6 +129,12 @@ bool PtyServer::serve(int stopFd, std::string &error)
         }
         if (fds[1].revents != 0) {
             return true;
+        }
+        if (fds[2].revents != 0) {
+            takePanelChanges();
+        }
+        if (fds[0].revents == 0) {
+            continue;
         }
         if (fds[0].revents & (POLLERR | POLLNVAL)) {
             error = "the pseudo-terminal failed";
@@ -166,6 +177,25 @@ bool PtyServer::serve(int stopFd, std::string &error)
             handleFrame(pending.substr(start, end - start + 1));
             position = end + 1;
         }
+    }
+}
+
+void PtyServer::takePanelChanges()
+{
+    for (const std::string &line : panel.takeLines()) {
+        UnitState next = unit.state();
+        std::string path;
+        std::string error;
+        const bool changed = PanelChange::apply(line, next, path, error);
+        if (changed) {
+            unit.replaceState(std::move(next));
+            saveState();
+        }
+        if (options.logTraffic) {
+            std::fprintf(stderr, "keltra-sim panel: %s\n", line.c_str());
+        }
+        std::printf("panel: %s\n", changed ? path.c_str() : ("error: " + error).c_str());
+        std::fflush(stdout);
     }
 }
 
@@ -215,6 +245,9 @@ bool PtyServer::writeReply(std::string reply)
 {
     if (options.noise) {
         reply = std::string(noiseBefore) + reply + noiseAfter;
+    }
+    if (options.replyDelayMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.replyDelayMs));
     }
     if (options.byteDelayMs <= 0) {
         return writeAll(reply.data(), reply.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandJournal.h"
+#include "PanelFifo.h"
 #include "SimulatedUnit.h"
 #include "SimulatorOptions.h"
 #include "StateFile.h"
@@ -21,8 +22,8 @@ public:
     PtyServer(const PtyServer &) = delete;
     PtyServer &operator=(const PtyServer &) = delete;
 
-    // Opens the journal and the terminal (raw, no echo) and places the link;
-    // false with a message.
+    // Opens the journal, the panel's pipe and the terminal (raw, no echo) and
+    // places the link; false with a message.
     bool open(std::string &error);
     std::string slavePath() const { return slaveName; }
     // Serves until stopFd becomes readable (the self-pipe of the signal
@@ -31,6 +32,9 @@ public:
 
 private:
     void handleFrame(const std::string &frame);
+    // Makes the changes waiting in the panel's pipe and answers each on
+    // standard output once it is saved.
+    void takePanelChanges();
     bool writeReply(std::string reply);
     bool writeAll(const char *data, std::size_t length);
     void saveState();
@@ -38,6 +42,7 @@ private:
     SimulatedUnit &unit;
     const SimulatorOptions &options;
     CommandJournal journal;
+    PanelFifo panel;
     int masterFd = -1;
     int slaveFd = -1;
     std::string slaveName;

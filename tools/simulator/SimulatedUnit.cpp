@@ -1,5 +1,6 @@
 #include "SimulatedUnit.h"
 
+#include "FieldGroups.h"
 #include "FrameChecksum.h"
 #include "RecordFields.h"
 #include "UnitError.h"
@@ -248,6 +249,20 @@ void SimulatedUnit::injectError(CommandMatcher matcher, int number, std::string 
     injectedTexts[number] = std::move(text);
 }
 
+void SimulatedUnit::replaceState(UnitState next)
+{
+    for (std::size_t b = 0; b < unitState.banks.size(); ++b) {
+        store(unitState.banks[b], std::move(next.banks[b]), changes.banks[b]);
+    }
+    for (std::size_t i = 0; i < unitState.midiDevices.size(); ++i) {
+        store(unitState.midiDevices[i], std::move(next.midiDevices[i]), changes.midiDevices[i]);
+    }
+    // What is left lives on the few shared lines of the state file.
+    next.banks = unitState.banks;
+    next.midiDevices = unitState.midiDevices;
+    store(unitState, std::move(next), changes.others);
+}
+
 StateChanges SimulatedUnit::takeChanges()
 {
     return std::exchange(changes, StateChanges());
@@ -297,6 +312,10 @@ std::string SimulatedUnit::handle(const ReceivedCommand &command)
             const Command *known = lookUp(command.descriptor);
             if (!known) {
                 UnitError::refuse(UnitError::UnknownCommand);
+            }
+            if (oneGroupPerWrite &&
+                FieldGroups::of(command.descriptor, known->addressing, fields).size() > 1) {
+                UnitError::refuse(UnitError::SeveralGroups);
             }
             reply = known->run(*this, fields);
         } catch (const UnitError &refused) {

@@ -37,9 +37,15 @@ public:
     // Matching commands are answered with the error number alone; "RET" with
     // that number then gives text instead of the built-in one.
     void injectError(CommandMatcher matcher, int number, std::string text);
+    // A unit that takes one field group per write command (FieldGroups) and
+    // refuses any write carrying more, changing nothing.
+    void refuseSeveralGroups(bool refuse) { oneGroupPerWrite = refuse; }
 
     const UnitState &state() const { return unitState; }
     UnitState &state() { return unitState; }
+    // Puts next in the place of the state, as the unit's own panel changes
+    // it, and marks what differs for the --state file.
+    void replaceState(UnitState next);
     // What the commands since the last call changed of what a --state file
     // holds; nothing when they changed nothing.
     StateChanges takeChanges();
@@ -92,5 +98,6 @@ private:
     std::map<int, std::string> injectedTexts;
     StateChanges changes;
     int status = 0;
+    bool oneGroupPerWrite = false;
     FirmwareUpload firmware;
 };

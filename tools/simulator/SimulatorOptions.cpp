@@ -63,6 +63,10 @@ bool SimulatorOptions::parse(const std::vector<std::string> &args, std::string &
             if (!takeValue(journalPath)) {
                 return false;
             }
+        } else if (option == "--panel") {
+            if (!takeValue(panelPath)) {
+                return false;
+            }
         } else if (option == "--exit-with-parent") {
             exitWithParent = true;
         } else if (option == "--log") {
@@ -104,15 +108,17 @@ bool SimulatorOptions::parse(const std::vector<std::string> &args, std::string &
             errorOn.push_back({*matcher, int(number), value.substr(second + 1)});
         } else if (option == "--noise") {
             noise = true;
-        } else if (option == "--byte-delay-ms") {
+        } else if (option == "--byte-delay-ms" || option == "--reply-delay-ms") {
             if (!takeValue(value)) {
                 return false;
             }
             if (!parseNumber(value, 0, 60000, number)) {
-                error = "--byte-delay-ms: not a delay in milliseconds: " + value;
+                error = option + ": not a delay in milliseconds: " + value;
                 return false;
             }
-            byteDelayMs = int(number);
+            (option == "--byte-delay-ms" ? byteDelayMs : replyDelayMs) = int(number);
+        } else if (option == "--one-group-per-write") {
+            oneGroupPerWrite = true;
         } else if (option == "--lowercase-checksum") {
             lowercaseChecksum = true;
         } else {
@@ -143,6 +149,13 @@ The unit serves until it gets SIGTERM or SIGINT.
                            the status answered, "-" when it got no reply
                            ("RBP A5 B2 -> 0"); each line is flushed before
                            the reply goes out
+  --panel FIFO             make a named pipe at FIFO and take changes from it
+                           as the unit's own panel makes them, one a line:
+                           a member's path in the state file and its new
+                           value in JSON ('banks/5/presets/2/name "SOLO"');
+                           each line is answered on standard output with
+                           "panel: PATH" once the change is made (and saved)
+                           or "panel: error: TEXT"; nothing goes on the link
   --exit-with-parent       end when the process that started the unit ends
   --log                    write every command and reply to standard error
 
@@ -161,6 +174,11 @@ be given more than once.
                            with a wrong checksum
   --noise                  send stray bytes before STX and after ETX
   --byte-delay-ms MS       pause MS milliseconds before each reply byte
+  --reply-delay-ms MS      pause MS milliseconds before each reply, then send
+                           it whole, as a USB link's latency does
+  --one-group-per-write    refuse a write command that carries more than one
+                           field group (name, loops, one program change ...)
+                           with error 16, changing nothing
   --lowercase-checksum     write reply checksums in lower-case hexadecimal
   -h, --help               show this text
 )";

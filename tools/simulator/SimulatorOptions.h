@@ -25,6 +25,7 @@ public:
     std::string linkPath;
     std::string statePath;
     std::string journalPath;
+    std::string panelPath;
     bool exitWithParent = false;
     bool logTraffic = false;
     // Negative: never silent.
@@ -34,5 +35,7 @@ public:
     std::vector<CommandMatcher> corruptChecksumOn;
     bool noise = false;
     int byteDelayMs = 0;
+    int replyDelayMs = 0;
+    bool oneGroupPerWrite = false;
     bool lowercaseChecksum = false;
 };

@@ -21,6 +21,7 @@ std::string UnitError::text(int number)
         "FIRMWARE IMAGE TOO LARGE",
         "INCORRECT CHECKSUM",
         "MALFORMED FRAME",
+        "ONE GROUP PER COMMAND",
     };
     if (number < UnknownCommand || number >= int(std::size(texts))) {
         return std::string();

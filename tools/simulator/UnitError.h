@@ -25,6 +25,7 @@ public:
         ImageTooLarge = 13,
         IncorrectChecksum = 14,
         MalformedFrame = 15,
+        SeveralGroups = 16,
     };
 
     [[noreturn]] static void refuse(int number) { throw UnitError(number); }

@@ -65,6 +65,7 @@ int main(int argc, char **argv)
     for (const SimulatorOptions::InjectedError &injected : options.errorOn) {
         unit.injectError(injected.matcher, injected.number, injected.text);
     }
+    unit.refuseSeveralGroups(options.oneGroupPerWrite);
 
     if (::pipe(stopPipe) != 0) {
         std::perror("keltra-sim: pipe");
