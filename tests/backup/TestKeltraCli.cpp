@@ -112,7 +112,7 @@ void TestKeltraCli::backupRestoresOntoAFreshUnit()
     QCOMPARE(restore.errorLines.filter(QRegularExpression("^restore: 100% ")).size(), 1);
     QCOMPARE(pedalNoneAs255(fresh.readState()), pedalNoneAs255(used));
     // The fresh unit's own state is kept, and the output says where.
-    const QStringList kept = QDir(snapshotFolder()).entryList({"restore-*.json"});
+    const QStringList kept = QDir(snapshotFolder()).entryList({"snapshot-*.json"});
     QCOMPARE(kept.size(), 1);
     QCOMPARE(restore.errorLines.filter("the unit as it was before is kept in ").size(), 1);
     QVERIFY(restore.errorLines.filter("the unit as it was before is kept in ")
@@ -164,7 +164,7 @@ void TestKeltraCli::exitCodes_data()
         << "keltra-cli: no KELTRA answered on /dev/null-keltra";
     QTest::newRow("unit silent after the probe")
         << QStringList{"--silent-after", "1"} << QStringList{"--port", "PORT", "restore", "GOOD"}
-        << 1 << "keltra-cli: restore failed while reading the device information, after 0 of ";
+        << 1 << "keltra-cli: reading the device information failed: Receiving timeout";
 }
 
 void TestKeltraCli::exitCodes()

@@ -74,18 +74,11 @@ class TestWindowJobs : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void saveAndLoadAllFromTheMenu();
     void restoreStoppedHalfWayLeavesThePagesShowingTheUnit();
     void everyValueEntryWritesEveryValue();
     void cancelButtonStopsTheBackup();
 };
-
-void TestWindowJobs::initTestCase()
-{
-    // The restores keep their snapshots in the test folder of the user's data.
-    QStandardPaths::setTestModeEnabled(true);
-}
 
 void TestWindowJobs::restoreStoppedHalfWayLeavesThePagesShowingTheUnit()
 {
@@ -106,7 +99,8 @@ void TestWindowJobs::restoreStoppedHalfWayLeavesThePagesShowingTheUnit()
     QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 1, wholeUnitJobMs);
     QVERIFY2(
         window.boxTexts[0].startsWith("RESTORE FAILED AT WRITING BANK 50 AFTER ") &&
-            window.boxTexts[0].endsWith("\nTHE UNIT WAS RETURNED TO ITS STATE BEFORE THE RESTORE."),
+            window.boxTexts[0].contains(
+                "\nTHE UNIT WAS RETURNED TO ITS STATE BEFORE THE RESTORE, WHICH IS ALSO KEPT IN "),
         qPrintable(window.boxTexts[0]));
     // Bank 0 was written with the file's name and written back: the page shows the unit.
     QCOMPARE(bankName(), QString("CLEAN 1"));
@@ -125,11 +119,11 @@ void TestWindowJobs::everyValueEntryWritesEveryValue()
     QVERIFY(window.trigger("BACKUP", "SAVE ALL TO FILE..."));
     QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 1, wholeUnitJobMs);
 
-    // The unit's own backup: nothing to write, unless every value is asked for.
+    // The unit's own backup: nothing to write, and so nothing to keep, unless every value is
+    // asked for.
     QVERIFY(window.trigger("RESTORE", "LOAD ALL FROM FILE..."));
     QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 2, wholeUnitJobMs);
-    QVERIFY2(window.boxTexts[1].startsWith("RESTORE COMPLETE\n0 CHANGES WRITTEN. "),
-             qPrintable(window.boxTexts[1]));
+    QCOMPARE(window.boxTexts[1], QString("RESTORE COMPLETE"));
     QVERIFY(window.trigger("RESTORE", "LOAD ALL FROM FILE, WRITING EVERY VALUE..."));
     QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 3, wholeUnitJobMs);
     QVERIFY2(window.boxTexts[2].startsWith("RESTORE COMPLETE\n15614 CHANGES WRITTEN. "),

@@ -58,6 +58,7 @@ ControllerRig::ControllerRig(QStringList simulatorArgs)
     relaySignal(&DeviceController::setupFileProblem);
     relaySignal(&DeviceController::comparisonReady);
     relaySignal(&DeviceController::historyChanged);
+    relaySignal(&DeviceController::jobCutShort);
     relaySignal(&DeviceController::gotAllNames);
 
     const QMetaObject &meta = DeviceController::staticMetaObject;

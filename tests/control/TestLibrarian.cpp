@@ -57,7 +57,22 @@ private slots:
 private:
     // Runs `request` and waits for its job to end.
     static bool run(ControllerRig &rig, std::function<void(DeviceController *)> request);
+    // Undoes or redoes the step the history last named for it.
+    static bool undo(ControllerRig &rig);
+    static bool redo(ControllerRig &rig);
 };
+
+bool TestLibrarian::undo(ControllerRig &rig)
+{
+    const int step = *rig.spy("historyChanged").last().at(2).value<int *>();
+    return run(rig, [step](DeviceController *c) { c->undo(new int(step)); });
+}
+
+bool TestLibrarian::redo(ControllerRig &rig)
+{
+    const int step = *rig.spy("historyChanged").last().at(3).value<int *>();
+    return run(rig, [step](DeviceController *c) { c->redo(new int(step)); });
+}
 
 bool TestLibrarian::run(ControllerRig &rig, std::function<void(DeviceController *)> request)
 {
@@ -139,11 +154,11 @@ void TestLibrarian::stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack()
     QCOMPARE(*rig.spy("historyChanged").last().at(0).value<QString *>(), label);
     QCOMPARE(normalised(rig.unit().readState()), after);
 
-    QVERIFY(run(rig, [](DeviceController *c) { c->undo(); }));
+    QVERIFY(undo(rig));
     QCOMPARE(normalised(rig.unit().readState()), before);
     QCOMPARE(*rig.spy("historyChanged").last().at(1).value<QString *>(), label);
 
-    QVERIFY(run(rig, [](DeviceController *c) { c->redo(); }));
+    QVERIFY(redo(rig));
     QCOMPARE(normalised(rig.unit().readState()), after);
     QCOMPARE(rig.spy("error").count(), 0);
 }
@@ -159,7 +174,7 @@ void TestLibrarian::undoIsRefusedWhenTheUnitChangedBehindTheEditor()
         other.changeBankName("SOMEONE ELSE", 2);
     }
     const QJsonObject changedBehind = rig.unit().readState();
-    QVERIFY(run(rig, [](DeviceController *c) { c->undo(); }));
+    QVERIFY(undo(rig));
     const QString outcome = *rig.spy("jobFinished").last().at(0).value<QString *>();
     QVERIFY2(outcome.startsWith("UNDO SWAP BANKS 2 AND 9 REFUSED: THE UNIT NO LONGER HOLDS") &&
                  outcome.contains("banks[2].name: unit has \"SOMEONE ELSE\""),
@@ -181,7 +196,7 @@ void TestLibrarian::aPageEditIsAStepToo()
     QVERIFY(rig.sync(answerMs));
     QCOMPARE(*rig.spy("historyChanged").last().at(0).value<QString *>(), QString("RENAME BANK 3"));
     const int mark = rig.unit().journal().size();
-    QVERIFY(run(rig, [](DeviceController *c) { c->undo(); }));
+    QVERIFY(undo(rig));
     QCOMPARE(rig.unit().readState(), before);
     // The bank's snapshot, the one write and its read-back.
     QCOMPARE(rig.unit().journal().mid(mark),

@@ -150,7 +150,6 @@ private:
 void TestLibrarianWalkthrough::initTestCase()
 {
     DataFromDevice::initFonts();
-    QStandardPaths::setTestModeEnabled(true);
     QVERIFY(dir.isValid());
     if (where == Where::Unit) {
         unit = std::make_unique<SimulatorProcess>(QStringList{"--state", dir.filePath("u.json")});
