@@ -1,6 +1,8 @@
 #include "control/JobJournal.h"
 
 #include "control/FileWriter.h"
+#include "control/SetupFile.h"
+#include "control/WritePlan.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -69,7 +71,9 @@ bool JobJournal::open(const UnitBackup &before, const RecordSet &records, const 
     file.records = records;
     file.changed = changed;
     file.changes = changes;
-    file.before = before;
+    // The records the job did not read are what a factory reset leaves, so
+    // that the file loads as a backup's records do; `records` tells them apart.
+    file.before = WritePlan::merged(SetupFile::factorySetup(), before, records);
     key = file.stateKey();
     if (!FileWriter::write(location, file.toJson(), error)) {
         lock.reset();
