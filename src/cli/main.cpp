@@ -460,8 +460,7 @@ int rollBackCutJobs(KELTRA &unit, const DeviceInfo &identity)
         ProgressLines progress("recover");
         std::fprintf(stderr, "returning the unit to its state before %s\n",
                      job->journal().description().toLocal8Bit().constData());
-        const JobOutcome outcome =
-            job->rollBack(unit, cancelRequested, std::ref(progress));
+        const JobOutcome outcome = job->rollBack(unit, cancelRequested, std::ref(progress));
         if (finish("recover", job->path(), outcome) != Success)
             result = UnitFailed;
         if (cancelRequested)

@@ -320,8 +320,9 @@ private:
     void announceHistory();
     // A job of many writes on whatever the pages edit, as one step; its
     // outcome goes out as a job's.
-    void runWriteJob(const QString &label, const RecordSet &records,
-                     const WriteJob::Change &change);
+    // `change` may refuse by setting `refusal` and changing nothing.
+    void runWriteJob(const QString &label, const RecordSet &records, const WriteJob::Change &change,
+                     const QString *refusal = nullptr);
     // A job on the unit keeps a journal on disk; one on a setup file has the file.
     std::unique_ptr<JobJournal> journalFor(const UnitAccess *where, const QString &label) const;
     SnapshotStore snapshots() const;

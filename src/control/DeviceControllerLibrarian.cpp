@@ -104,7 +104,7 @@ void DeviceController::refuse(const QString &job, const QString &why)
 }
 
 void DeviceController::runWriteJob(const QString &label, const RecordSet &records,
-                                   const WriteJob::Change &change)
+                                   const WriteJob::Change &change, const QString *refusal)
 {
     if (!unit()) {
         emit deviceNotConnected();
@@ -115,6 +115,10 @@ void DeviceController::runWriteJob(const QString &label, const RecordSet &record
     const std::unique_ptr<JobJournal> journal = journalFor(unit(), label);
     job.setJournal(journal.get());
     const JobOutcome outcome = job.run(change, records, dataFromDevice);
+    // The change found the unit unfit for it and asked for nothing to be written.
+    if (refusal && !refusal->isEmpty() && outcome.writes == 0 &&
+        outcome.status == JobOutcome::Completed)
+        return refuse(label, *refusal);
     rememberJob(label, job, outcome);
     finishJob(label, outcome);
 }
@@ -175,20 +179,21 @@ void DeviceController::swapPresets(int *bankNumber, int *presetNumber, int *othe
         return refuse(label, notAPreset(bankB, presetB));
     RecordSet records = presetRecord(bankA, presetA);
     records.add(presetRecord(bankB, presetB));
-    bool moved = false;
-    runWriteJob(label, records, [&](UnitBackup &image) {
-        // Nothing is written when the copy is no longer where it was copied from.
-        if (copied && !holdsPreset(image, bankB, presetB, *copied)) {
-            moved = true;
-            return;
-        }
-        std::swap(image.preset(bankA, presetA), image.preset(bankB, presetB));
-    });
-    if (moved)
-        refuse(label, QString("BANK %1 PRESET %2 NO LONGER HOLDS THE COPIED PRESET; NOTHING WAS "
-                              "CHANGED. COPY IT AGAIN.")
-                          .arg(bankB)
-                          .arg(presetB));
+    QString refusal;
+    runWriteJob(
+        label, records,
+        [&](UnitBackup &image) {
+            // Nothing is written when the copy is no longer where it was copied from.
+            if (copied && !holdsPreset(image, bankB, presetB, *copied)) {
+                refusal = QString("BANK %1 PRESET %2 NO LONGER HOLDS THE COPIED PRESET; NOTHING "
+                                  "WAS CHANGED. COPY IT AGAIN.")
+                              .arg(bankB)
+                              .arg(presetB);
+                return;
+            }
+            std::swap(image.preset(bankA, presetA), image.preset(bankB, presetB));
+        },
+        &refusal);
 }
 
 void DeviceController::pasteBank(int *bankNumber, BankData *bank, QVector<PresetData> *presets)
@@ -223,20 +228,21 @@ void DeviceController::swapBanks(int *bankNumber, int *otherBank, BankData *othe
         return refuse(label, notABank(b));
     RecordSet records = RecordSet::bankWithPresets(a);
     records.add(RecordSet::bankWithPresets(b));
-    bool moved = false;
-    runWriteJob(label, records, [&](UnitBackup &image) {
-        if (copied && !holdsBank(image, b, *copied, copiedPresets)) {
-            moved = true;
-            return;
-        }
-        std::swap(image.bank(a), image.bank(b));
-        for (int p = 0; p < UnitLayout::presetsPerBank; ++p)
-            std::swap(image.preset(a, p), image.preset(b, p));
-    });
-    if (moved)
-        refuse(label, QString("BANK %1 NO LONGER HOLDS THE COPIED BANK; NOTHING WAS CHANGED. "
-                              "COPY IT AGAIN.")
-                          .arg(b));
+    QString refusal;
+    runWriteJob(
+        label, records,
+        [&](UnitBackup &image) {
+            if (copied && !holdsBank(image, b, *copied, copiedPresets)) {
+                refusal = QString("BANK %1 NO LONGER HOLDS THE COPIED BANK; NOTHING WAS CHANGED. "
+                                  "COPY IT AGAIN.")
+                              .arg(b);
+                return;
+            }
+            std::swap(image.bank(a), image.bank(b));
+            for (int p = 0; p < UnitLayout::presetsPerBank; ++p)
+                std::swap(image.preset(a, p), image.preset(b, p));
+        },
+        &refusal);
 }
 
 // Moving bank 2 to 5 makes 3, 4 and 5 the new 2, 3 and 4: a rotation of the

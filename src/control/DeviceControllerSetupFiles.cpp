@@ -7,8 +7,8 @@
 
 #include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
-#include "control/ModelLocker.h"
 #include "control/JobJournal.h"
+#include "control/ModelLocker.h"
 #include "control/RestoreJob.h"
 #include "control/SetupDifferences.h"
 #include "control/SetupFile.h"

@@ -13,10 +13,6 @@
 
 namespace {
 
-QString lockPathOf(const QString &journalPath)
-{
-    return journalPath.left(journalPath.size() - int(qstrlen(".json"))) + ".lock";
-}
 
 } // namespace
 
@@ -47,7 +43,7 @@ bool JobJournal::open(const UnitBackup &before, const RecordSet &records, const 
                                .arg(QCoreApplication::applicationPid());
     for (int n = 1; !lock && n < 1000; ++n) {
         const QString journal = dir.filePath(QString("%1-%2.json").arg(prefix).arg(n));
-        auto claim = std::make_unique<QLockFile>(lockPathOf(journal));
+        auto claim = std::make_unique<QLockFile>(SnapshotStore::lockOf(journal));
         // Only a dead holder makes a lock stale, however old it is: a job may
         // run for minutes.
         claim->setStaleLockTime(0);

@@ -87,8 +87,8 @@ QString JobOutcome::rollbackText(const QString &job) const
                        "IN %2.")
             .arg(job, path);
     case RollbackFailed: {
-        QString text = QString("\nTHE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE THE %1")
-                           .arg(job);
+        QString text =
+            QString("\nTHE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE THE %1").arg(job);
         if (!differences.isEmpty())
             text += QString(". IT DIFFERS FROM IT IN %1 VALUES:\n%2\n")
                         .arg(differences.size())

@@ -7,10 +7,6 @@
 
 namespace {
 
-QString lockPathOf(const QString &journalPath)
-{
-    return journalPath.left(journalPath.size() - int(qstrlen(".json"))) + ".lock";
-}
 
 } // namespace
 
@@ -41,7 +37,7 @@ std::vector<std::unique_ptr<PendingJob>> PendingJob::scan(const SnapshotStore &s
 {
     std::vector<std::unique_ptr<PendingJob>> found;
     for (const QString &path : store.journals()) {
-        auto lock = std::make_unique<QLockFile>(lockPathOf(path));
+        auto lock = std::make_unique<QLockFile>(SnapshotStore::lockOf(path));
         lock->setStaleLockTime(0);
         // A held lock is a job that still runs, in this program or another.
         if (!lock->tryLock(0))

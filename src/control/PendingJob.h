@@ -43,7 +43,8 @@ public:
     QString rollBackName() const;
 
 private:
-    PendingJob(SnapshotStore store, QString path, SnapshotFile file, std::unique_ptr<QLockFile> lock);
+    PendingJob(SnapshotStore store, QString path, SnapshotFile file,
+               std::unique_ptr<QLockFile> lock);
     static std::vector<std::unique_ptr<PendingJob>> scan(const SnapshotStore &store,
                                                          const DeviceInfo *unit);
 

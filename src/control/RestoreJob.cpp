@@ -4,7 +4,6 @@
 #include "control/SnapshotFile.h"
 #include "control/WritePlan.h"
 
-
 RestoreJob::RestoreJob(UnitAccess &proxy, const std::atomic<bool> &cancel, Progress progress,
                        const QString &job)
     : WriteJob(proxy, cancel, std::move(progress))
@@ -24,8 +23,7 @@ int RestoreJob::writeExchanges()
     return int(WritePlan::between(any, any, RecordSet::wholeUnit(), true).size());
 }
 
-std::optional<RestoreJob::Restorable> RestoreJob::load(const QString &path,
-                                                      QStringList &problems)
+std::optional<RestoreJob::Restorable> RestoreJob::load(const QString &path, QStringList &problems)
 {
     if (const std::optional<SnapshotFile> kept = SnapshotFile::load(path, problems))
         return Restorable{kept->before, kept->records};

@@ -133,11 +133,10 @@ QJsonObject unitObject(const DeviceInfo &i)
 
 DeviceInfo unitFrom(const QJsonObject &o)
 {
-    return DeviceInfo(o.value("text1").toString().toStdString(),
-                      o.value("text2").toString().toStdString(),
-                      o.value("firmwareVersionMajor").toInt(),
-                      o.value("firmwareVersionMinor").toInt(), o.value("value1").toInt(),
-                      o.value("value2").toInt());
+    return DeviceInfo(
+        o.value("text1").toString().toStdString(), o.value("text2").toString().toStdString(),
+        o.value("firmwareVersionMajor").toInt(), o.value("firmwareVersionMinor").toInt(),
+        o.value("value1").toInt(), o.value("value2").toInt());
 }
 
 QString shortened(const QString &line)
@@ -234,8 +233,8 @@ QString SnapshotFile::description() const
 
 bool SnapshotFile::isOf(const DeviceInfo &other) const
 {
-    const bool unknown = unit.text1.empty() && unit.text2.empty() && unit.value1 == 0 &&
-                         unit.value2 == 0;
+    const bool unknown =
+        unit.text1.empty() && unit.text2.empty() && unit.value1 == 0 && unit.value2 == 0;
     return unknown || (unit.text1 == other.text1 && unit.text2 == other.text2 &&
                        unit.value1 == other.value1 && unit.value2 == other.value2);
 }

@@ -21,14 +21,14 @@ struct SnapshotFile
     static const char *const formatName;
     static const int formatVersion;
 
-    QString job;           // "MOVE BANK 0 TO 99"
-    QDateTime started;     // local time
-    QString program;       // "keltra-editor", "keltra-cli"
+    QString job;       // "MOVE BANK 0 TO 99"
+    QDateTime started; // local time
+    QString program;   // "keltra-editor", "keltra-cli"
     qint64 processId = 0;
-    DeviceInfo unit;       // the unit's device information, when known
-    RecordSet records;     // what `before` holds
-    RecordSet changed;     // what the job writes
-    QStringList changes;   // "bank 3 preset 2: name "VERSE" → "CHORUS"", at most `maxChanges`
+    DeviceInfo unit;     // the unit's device information, when known
+    RecordSet records;   // what `before` holds
+    RecordSet changed;   // what the job writes
+    QStringList changes; // "bank 3 preset 2: name "VERSE" → "CHORUS"", at most `maxChanges`
     UnitBackup before;
 
     static const int maxChanges;

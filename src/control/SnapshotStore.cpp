@@ -15,8 +15,8 @@ namespace {
 // restores and sends had before they were kept by value.
 const QRegularExpression ownSnapshot(QStringLiteral(
     R"(^(snapshot-\d{4}-\d{2}-\d{2}-\d{6}-[0-9a-f]{12}|(restore|send)-\d{4}-\d{2}-\d{2}-\d{6}(-\d+)?)\.json$)"));
-const QRegularExpression journalName(
-    QStringLiteral(R"(^job-\d{4}-\d{2}-\d{2}-\d{6}-\d+-\d+\.json$)"));
+const QRegularExpression
+    journalName(QStringLiteral(R"(^job-\d{4}-\d{2}-\d{2}-\d{6}-\d+-\d+\.json$)"));
 
 QString stamp()
 {
@@ -69,6 +69,11 @@ bool SnapshotStore::isOwnSnapshot(const QString &fileName)
     return ownSnapshot.match(fileName).hasMatch();
 }
 
+QString SnapshotStore::lockOf(const QString &journalPath)
+{
+    return journalPath.left(journalPath.size() - int(qstrlen(".json"))) + ".lock";
+}
+
 QString SnapshotStore::keep(const QString &journalPath, const QString &stateKey,
                             QString &error) const
 {
@@ -83,8 +88,8 @@ QString SnapshotStore::keep(const QString &journalPath, const QString &stateKey,
     if (!QFile::rename(journalPath, target)) {
         if (QFileInfo::exists(target) && QFile::remove(journalPath))
             return target;
-        error = QString("cannot move %1 to %2").arg(QDir::toNativeSeparators(journalPath),
-                                                    QDir::toNativeSeparators(target));
+        error = QString("cannot move %1 to %2")
+                    .arg(QDir::toNativeSeparators(journalPath), QDir::toNativeSeparators(target));
         return QString();
     }
     prune();

@@ -37,6 +37,8 @@ public:
     // running are among them (PendingJob tells them apart).
     QStringList journals() const;
 
+    // The lock a journal is held by while its job runs (QLockFile).
+    static QString lockOf(const QString &journalPath);
     // Whether `fileName` is one of the names this program gives its snapshots.
     static bool isOwnSnapshot(const QString &fileName);
 

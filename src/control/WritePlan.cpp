@@ -166,7 +166,9 @@ public:
         }
         if (all || !same(h.controlChanges, t.controlChanges))
             add([=](UnitAccess &u) { u.changeControlChangeData(b, p, t.controlChanges, type); },
-                [=](UnitBackup &i) { typed(i).controlChanges = ControlChangeData::keptByUnit(t.controlChanges); });
+                [=](UnitBackup &i) {
+                    typed(i).controlChanges = ControlChangeData::keptByUnit(t.controlChanges);
+                });
         if (all || !same(h.expressionPedal, t.expressionPedal))
             add(
                 [=](UnitAccess &u) {

@@ -5,9 +5,9 @@
 #include "ui/TerminationRequests.h"
 
 #include <QApplication>
-#include <QSessionManager>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QSessionManager>
 
 #include <cstdio>
 

@@ -2,6 +2,7 @@
 #include "SimulatorProcess.h"
 #include "control/BackupFile.h"
 #include "ui/MainWindow.h"
+#include "ui/TerminationRequests.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +82,8 @@ private slots:
     void restoreStoppedHalfWayLeavesThePagesShowingTheUnit();
     void everyValueEntryWritesEveryValue();
     void cancelButtonStopsTheBackup();
+    void terminationMidRestoreWritesItBack_data();
+    void terminationMidRestoreWritesItBack();
 };
 
 void TestWindowJobs::restoreStoppedHalfWayLeavesThePagesShowingTheUnit()
@@ -189,6 +195,39 @@ void TestWindowJobs::cancelButtonStopsTheBackup()
              qPrintable(window.boxTexts[0]));
     QVERIFY(!QFile::exists(window.backupPath));
     QVERIFY(window.widget<QLabel>("label_loading")->isHidden());
+}
+
+void TestWindowJobs::terminationMidRestoreWritesItBack_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+// A polite kill (or logging out, or a closed terminal) while a restore writes: the editor
+// cancels it, writes back what it wrote and only then closes.
+void TestWindowJobs::terminationMidRestoreWritesItBack()
+{
+    QFETCH(int, signalNumber);
+    // A millisecond a reply: the signal arrives while the restore writes.
+    SimulatorProcess unit({"--reply-delay-ms", "1"});
+    QVERIFY(unit.start());
+    const QJsonObject before = unit.readState();
+    QTemporaryDir dir;
+    JobWindow window(nullptr, {unit.portPath()});
+    TerminationRequests termination;
+    QObject::connect(&termination, &TerminationRequests::requested, &window, &QWidget::close);
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(window.widget<QLabel>("label_deviceStatus")->text(),
+                              QString("DEVICE CONNECTED"), 10000);
+    window.backupPath = writeFile(dir.filePath("unit.json"), BackupFile::toJson(variedBackup()));
+    QVERIFY(window.trigger("RESTORE", "LOAD ALL FROM FILE..."));
+    QTRY_VERIFY_WITH_TIMEOUT(unit.journal().filter(QRegularExpression("^W")).size() > 50,
+                             wholeUnitJobMs);
+    ::kill(::getpid(), signalNumber);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isWorkerRunning(), wholeUnitJobMs);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(pedalNoneAs255(unit.readState()), pedalNoneAs255(before));
 }
 
 QTEST_MAIN(TestWindowJobs)

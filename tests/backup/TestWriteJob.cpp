@@ -1,7 +1,9 @@
+#include "BackupFixtures.h"
 #include "UnitOnPty.h"
 #include "control/BackupFile.h"
 #include "control/JobJournal.h"
 #include "control/PendingJob.h"
+#include "control/SetupFile.h"
 #include "control/SnapshotFile.h"
 #include "control/SnapshotStore.h"
 #include "control/WriteJob.h"
@@ -27,6 +29,8 @@ private slots:
     void controlChangeOfValue255IsNone();
     void journalIsOnDiskBeforeTheFirstWrite();
     void jobDoesNotStartWhenItsJournalCannotBeSaved();
+    void snapshotsAreKeptByValue();
+    void journalsOfOneSecondHaveNamesOfTheirOwn();
 
 private:
     // Renames banks 1 to 5, the job's only records.
@@ -221,6 +225,61 @@ void TestWriteJob::jobDoesNotStartWhenItsJournalCannotBeSaved()
              qPrintable(outcome.text("RENAME")));
     QVERIFY(outcome.text("RENAME").endsWith(
         "\nNOTHING WAS WRITTEN: THE UNIT HOLDS WHAT IT HELD BEFORE."));
+}
+
+void TestWriteJob::snapshotsAreKeptByValue()
+{
+    UnitOnPty unit;
+    QVERIFY(unit.start());
+    QVERIFY(QDir().mkpath(store().folder()));
+    const QString own = writeFile(store().folder() + "/my-best-settings.json", "{}");
+    const QString ownNamedLikeOurs = writeFile(store().folder() + "/restore-notes.json", "{}");
+    RecordSet bankOne;
+    bankOne.addBank(1);
+    const auto rename = [&](const std::string &name) {
+        JobJournal journal(store(), "RENAME");
+        WriteJob job(*unit.proxy, cancel);
+        job.setJournal(&journal);
+        return job.run([&](UnitBackup &image) { image.bank(1).name = name; }, bankOne);
+    };
+
+    const QString first = rename("ONE").snapshotPath;
+    QCOMPARE(store().snapshots(), QStringList{first});
+    // Jobs that write nothing keep nothing, and push nothing out.
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(rename("ONE").snapshotPath.isEmpty());
+    QCOMPARE(store().snapshots(), QStringList{first});
+    // The state the first job found comes again: one snapshot of it, the newest.
+    rename("CRUNCH 1");
+    const QString again = rename("ONE").snapshotPath;
+    QCOMPARE(store().snapshots().size(), 2);
+    QCOMPARE(store().snapshots().first(), again);
+    // Only the program's own snapshots give way to newer states, the oldest first.
+    for (int i = 0; i < SnapshotStore::kept + 5; ++i)
+        rename("NAME " + std::to_string(i));
+    QCOMPARE(store().snapshots().size(), SnapshotStore::kept);
+    QVERIFY(QFile::exists(own));
+    QVERIFY(QFile::exists(ownNamedLikeOurs));
+}
+
+void TestWriteJob::journalsOfOneSecondHaveNamesOfTheirOwn()
+{
+    UnitBackup image;
+    RecordSet one, other;
+    one.addBank(1);
+    other.addBank(2);
+    JobJournal first(store(), "FIRST"), second(store(), "SECOND");
+    QString error;
+    QVERIFY(first.open(SetupFile::factorySetup(), one, one, {}, error));
+    QVERIFY(second.open(SetupFile::factorySetup(), other, other, {}, error));
+    QVERIFY(first.path() != second.path());
+    QCOMPARE(store().journals().size(), 2);
+    // Both jobs run: neither is a job cut short.
+    QVERIFY(PendingJob::findAll(store()).empty());
+    first.close();
+    second.close();
+    QCOMPARE(store().snapshots().size(), 2);
+    QCOMPARE(store().journals(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestWriteJob)

@@ -52,9 +52,8 @@ bool TestRecovery::cutMove(CutMove &move)
             return false;
         move.before = UnitStateDiff::leaves(pedalNoneAs255(factory.readState()));
     }
-    move.rig = std::make_unique<ControllerRig>(QStringList{"--state", move.state, "--link",
-                                                           move.link, "--silent-after",
-                                                           QString::number(answered)});
+    move.rig = std::make_unique<ControllerRig>(QStringList{
+        "--state", move.state, "--link", move.link, "--silent-after", QString::number(answered)});
     // Only the link names the unit: the number of a closed terminal may soon be another's.
     move.rig->setSystemPortsProbed(false);
     if (!move.rig->unit().start())
@@ -69,8 +68,8 @@ bool TestRecovery::cutMove(CutMove &move)
     move.outcome = *move.rig->spy("jobFinished").last().at(0).value<QString *>();
     move.rig->unit().stop();
 
-    move.again = std::make_unique<SimulatorProcess>(QStringList{"--state", move.state, "--link",
-                                                                move.link});
+    move.again =
+        std::make_unique<SimulatorProcess>(QStringList{"--state", move.state, "--link", move.link});
     if (!move.again->start())
         return false;
     move.rig->post([](DeviceController *c) { c->searchDevice(); });
