@@ -145,6 +145,15 @@ int main(int argc, char **argv)
         delete total;
     });
     QString outcome;
+    int undoStep = 0;
+    QObject::connect(&controller, &DeviceController::historyChanged,
+                     [&](QString *undo, QString *redo, int *undoId, int *redoId) {
+                         undoStep = *undoId;
+                         delete undo;
+                         delete redo;
+                         delete undoId;
+                         delete redoId;
+                     });
     QObject::connect(&controller, &DeviceController::jobFinished,
                      [&](QString *text, bool *succeeded) {
                          outcome = *succeeded ? QString() : *text;
@@ -166,7 +175,7 @@ int main(int argc, char **argv)
             exchanges = lastDone;
             if (!outcome.isEmpty())
                 std::printf("  failed: %s\n", qPrintable(outcome));
-            controller.undo();
+            controller.undo(new int(undoStep));
         }
         std::printf("  %-22s %10.1f %10d\n", step.first, median(ms), exchanges);
     }

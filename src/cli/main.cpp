@@ -8,11 +8,14 @@
 #include "control/BackupFile.h"
 #include "control/BackupJob.h"
 #include "control/FirmwareFile.h"
+#include "control/JobJournal.h"
+#include "control/PendingJob.h"
 #include "control/PortSearch.h"
 #include "control/RestoreJob.h"
 #include "control/SetlistSheet.h"
 #include "control/SetupDifferences.h"
 #include "control/SetupPiece.h"
+#include "control/SnapshotStore.h"
 #include "control/WriteJob.h"
 #include "device/FrameFactory.h"
 #include "device/KELTRA.h"
@@ -66,13 +69,38 @@ const char usage[] =
     "                 write the bank or MIDI device in FILE to bank or device N\n"
     "  sheet PDF [SETUP]\n"
     "                 print the setlist sheet of the unit, or of the setup file SETUP, to PDF\n"
-    "  --port PATH    use this serial port instead of searching every port\n";
+    "  recover        list the write jobs that were cut short (the link lost, a program\n"
+    "                 killed) and never undone; exit 0 when there is none, 1 when there is\n"
+    "  recover --roll-back\n"
+    "                 return the unit to its state before each such job of it, newest first;\n"
+    "                 exit 0 once the unit reads back as it was\n"
+    "  recover --keep leave the unit as it is; the states before stay kept as snapshots\n"
+    "  --port PATH    use this serial port instead of searching every port\n"
+    "Every job that writes keeps the unit's state before it in the snapshots folder before its\n"
+    "first write; Ctrl+C, SIGTERM and SIGHUP stop a job between two exchanges and write back\n"
+    "what it wrote.\n";
 
 std::atomic<bool> cancelRequested{false};
 
 void requestCancel(int)
 {
     cancelRequested = true;
+}
+
+// Ctrl+C, a closed terminal and a polite kill all stop a job the same way:
+// between two exchanges, with what it wrote written back. A closed output
+// (`| head`) is no reason to stop a job half-way: what cannot be printed is
+// lost, the job goes on.
+void handleSignals()
+{
+    std::signal(SIGINT, requestCancel);
+    std::signal(SIGTERM, requestCancel);
+#ifdef SIGHUP
+    std::signal(SIGHUP, requestCancel);
+#endif
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
 }
 
 void fail(const QString &line)
@@ -157,20 +185,29 @@ QString oneLine(const QStringList &entries)
     return line;
 }
 
-// What a write job that stopped half-way left on the unit.
+// What a write job that stopped half-way left on the unit, and where its
+// state before is kept.
 QString rollbackNote(const char *job, const JobOutcome &outcome)
 {
+    const QString path = QDir::toNativeSeparators(outcome.snapshotPath);
     switch (outcome.rollback) {
     case JobOutcome::NothingToRollBack:
-        return QString();
+        return outcome.writesToUnit ? QStringLiteral("; nothing was written") : QString();
     case JobOutcome::RolledBack:
-        return QString("; the unit was returned to its state before the %1").arg(job);
+        return QString("; the unit was returned to its state before the %1%2")
+            .arg(job, path.isEmpty() ? QString() : QString(", also kept in %1").arg(path));
     case JobOutcome::RollbackFailed:
-        return outcome.snapshotPath.isEmpty()
-                   ? QString("; the unit could not be returned to its state before the %1").arg(job)
-                   : QString("; the unit could not be returned to its state before the %1: "
-                             "restore %2 to do so")
-                         .arg(job, QDir::toNativeSeparators(outcome.snapshotPath));
+        if (path.isEmpty())
+            return QString("; the unit could not be returned to its state before the %1, and "
+                           "no copy of that state was kept")
+                .arg(job);
+        return QString("; the unit could not be returned to its state before the %1, which is "
+                       "kept in %2%3")
+            .arg(job, path,
+                 outcome.snapshotPending
+                     ? QStringLiteral(": once the unit answers again, `keltra-cli recover "
+                                      "--roll-back` returns it there")
+                     : QString());
     }
     return QString();
 }
@@ -180,9 +217,6 @@ void snapshotNote(const JobOutcome &outcome)
     if (!outcome.snapshotPath.isEmpty())
         std::fprintf(stderr, "the unit as it was before is kept in %s\n",
                      QDir::toNativeSeparators(outcome.snapshotPath).toLocal8Bit().constData());
-    if (!outcome.snapshotProblem.isEmpty())
-        fail(QString("warning: the unit as it was before could not be kept in a file: %1")
-                 .arg(outcome.snapshotProblem));
 }
 
 int finish(const char *job, const QString &file, const JobOutcome &outcome)
@@ -202,12 +236,20 @@ int finish(const char *job, const QString &file, const JobOutcome &outcome)
         if (!outcome.warnings.isEmpty())
             fail(QString("warning: the unit reported values a restore will refuse: %1")
                      .arg(oneLine(outcome.warnings)));
-        if (qstrcmp(job, "restore") == 0)
+        if (outcome.writesToUnit)
             std::fprintf(stderr, "%s complete: %d exchanges, %d changes written\n", job,
                          outcome.done, outcome.writes);
         else
             std::fprintf(stderr, "%s complete: %d exchanges\n", job, outcome.done);
         return Success;
+    case JobOutcome::Unverified:
+        snapshotNote(outcome);
+        fail(QString("%1: all %2 writes accepted, not verified: reading them back failed while "
+                     "%3, %4: %5")
+                 .arg(job)
+                 .arg(outcome.writes)
+                 .arg(outcome.position, progress, outcome.message));
+        return UnitFailed;
     case JobOutcome::Cancelled:
         fail(QString("%1 cancelled while %2, %3%4")
                  .arg(job, outcome.position, progress, rollbackNote(job, outcome)));
@@ -220,6 +262,9 @@ int finish(const char *job, const QString &file, const JobOutcome &outcome)
     case JobOutcome::Conflict:
         fail(QString("%1 refused, the unit changed: %2").arg(job, oneLine(outcome.differences)));
         return UnitFailed;
+    case JobOutcome::Refused:
+        fail(QString("%1 refused: %2").arg(job, outcome.message.toLower()));
+        return BadUsage;
     case JobOutcome::FileProblem:
         fail(qstrcmp(job, "restore") == 0 || qstrcmp(job, "diff") == 0 ||
                      qstrcmp(job, "import") == 0
@@ -228,6 +273,16 @@ int finish(const char *job, const QString &file, const JobOutcome &outcome)
         return BadUsage;
     }
     return UnitFailed;
+}
+
+// Where a job keeps the unit's state before it, told as soon as it is saved:
+// a job killed half-way has said where to find it.
+void tellJournal(WriteJob &job)
+{
+    job.onJournalSaved([](const QString &path) {
+        std::fprintf(stderr, "the unit's state before the job is kept in %s\n",
+                     QDir::toNativeSeparators(path).toLocal8Bit().constData());
+    });
 }
 
 // The editor's checks of an image file, before anything is sent; the
@@ -356,12 +411,75 @@ int exportPiece(KELTRA &unit, bool device, int number, const QString &file)
     return Success;
 }
 
-int importPiece(KELTRA &unit, const RecordSet &records, const UnitBackup &target,
-                const QString &file)
+int importPiece(KELTRA &unit, const DeviceInfo &identity, const RecordSet &records,
+                const UnitBackup &target, const QString &file)
 {
     ProgressLines progress("import");
     WriteJob job(unit, cancelRequested, std::ref(progress));
+    JobJournal journal(SnapshotStore(), QStringLiteral("IMPORT"));
+    journal.setUnit(identity);
+    job.setJournal(&journal);
+    tellJournal(job);
     return finish("import", file, job.run(target, records));
+}
+
+// The jobs cut short and never undone, of every unit: listed without a unit.
+int listCutJobs()
+{
+    const std::vector<std::unique_ptr<PendingJob>> cut = PendingJob::findAll(SnapshotStore());
+    for (const std::unique_ptr<PendingJob> &job : cut)
+        std::printf("%s\n  the state before it: %s\n",
+                    job->journal().description().toLocal8Bit().constData(),
+                    QDir::toNativeSeparators(job->path()).toLocal8Bit().constData());
+    std::fprintf(stderr, "%d jobs cut short\n", int(cut.size()));
+    return cut.empty() ? Success : UnitFailed;
+}
+
+int keepCutJobs()
+{
+    int failures = 0;
+    for (const std::unique_ptr<PendingJob> &job : PendingJob::findAll(SnapshotStore())) {
+        QString error;
+        const QString kept = job->keep(error);
+        if (kept.isEmpty()) {
+            fail(QString("%1: %2").arg(job->path(), error));
+            ++failures;
+        } else {
+            std::fprintf(stderr, "kept as it is after %s; the state before it is in %s\n",
+                         job->journal().job.toLocal8Bit().constData(),
+                         QDir::toNativeSeparators(kept).toLocal8Bit().constData());
+        }
+    }
+    return failures == 0 ? Success : UnitFailed;
+}
+
+int rollBackCutJobs(KELTRA &unit, const DeviceInfo &identity)
+{
+    int result = Success;
+    for (const std::unique_ptr<PendingJob> &job : PendingJob::find(SnapshotStore(), identity)) {
+        ProgressLines progress("recover");
+        std::fprintf(stderr, "returning the unit to its state before %s\n",
+                     job->journal().description().toLocal8Bit().constData());
+        const JobOutcome outcome = job->rollBack(unit, cancelRequested, std::ref(progress));
+        if (finish("recover", job->path(), outcome) != Success)
+            result = UnitFailed;
+        if (cancelRequested)
+            break;
+    }
+    return result;
+}
+
+// Any command that reaches the unit says so when a job on it was cut short.
+bool tellCutJobs(const DeviceInfo &identity)
+{
+    const std::vector<std::unique_ptr<PendingJob>> cut =
+        PendingJob::find(SnapshotStore(), identity);
+    for (const std::unique_ptr<PendingJob> &job : cut)
+        fail(QString("a job on this unit was cut short: %1; `keltra-cli recover --roll-back` "
+                     "returns the unit to its state before it, `keltra-cli recover --keep` "
+                     "leaves it as it is")
+                 .arg(job->journal().description()));
+    return !cut.empty();
 }
 
 int sheet(const QString &pdf, const UnitBackup &setup)
@@ -399,7 +517,19 @@ int main(int argc, char **argv)
         std::fputs(usage, stdout);
         return Success;
     }
+    handleSignals();
     const QString command = args.value(0);
+    if (command == "recover") {
+        const QString how = args.value(1);
+        if (args.size() > 2 || (!how.isEmpty() && how != "--roll-back" && how != "--keep")) {
+            std::fputs(usage, stderr);
+            return BadUsage;
+        }
+        if (how.isEmpty())
+            return listCutJobs();
+        if (how == "--keep")
+            return keepCutJobs();
+    }
     const bool everyValue = command == "restore" && args.value(1) == "--all";
     if (everyValue)
         args.removeAt(1);
@@ -412,8 +542,9 @@ int main(int argc, char **argv)
     const std::optional<int> slot = slotNumber(exports ? args.value(1) : args.value(2), device);
     const bool pieceUsage = (exports || imports) && args.size() == 3 && slot;
     const bool sheetUsage = command == "sheet" && (args.size() == 2 || args.size() == 3);
+    const bool recovers = command == "recover";
     if (!(command == "info" && args.size() == 1) && !(takesFile && args.size() == 2) &&
-        !pieceUsage && !sheetUsage) {
+        !pieceUsage && !sheetUsage && !recovers) {
         std::fputs(usage, stderr);
         return BadUsage;
     }
@@ -436,15 +567,23 @@ int main(int argc, char **argv)
             return BadUsage;
     }
     std::optional<UnitBackup> backup;
-    RecordSet pieceRecords;
+    RecordSet pieceRecords = RecordSet::wholeUnit();
     if (command == "restore" || command == "diff" || imports) {
         QStringList problems;
         if (imports && device) {
             backup = SetupPiece::loadMidiDevice(file, UnitBackup(), *slot, problems);
+            pieceRecords = RecordSet();
             pieceRecords.addMidiDevice(*slot);
         } else if (imports) {
             backup = SetupPiece::loadBank(file, UnitBackup(), *slot, problems);
-            pieceRecords.addBankWithPresets(*slot);
+            pieceRecords = RecordSet::bankWithPresets(*slot);
+        } else if (command == "restore") {
+            // A snapshot restores the records it holds, a backup all of them.
+            if (std::optional<RestoreJob::Restorable> restorable =
+                    RestoreJob::load(file, problems)) {
+                backup = restorable->values;
+                pieceRecords = restorable->records;
+            }
         } else {
             backup = BackupFile::load(file, problems);
         }
@@ -463,7 +602,24 @@ int main(int argc, char **argv)
         return command == "diff" ? BadUsage : UnitFailed;
     std::fprintf(stderr, "KELTRA on %s\n", foundOn.toLocal8Bit().constData());
 
-    std::signal(SIGINT, requestCancel);
+    DeviceInfo identity;
+    try {
+        identity = unit->getDeviceInfo();
+    } catch (std::runtime_error *e) {
+        std::unique_ptr<std::runtime_error> owned(e);
+        fail(QString("reading the device information failed: %1").arg(owned->what()));
+        return UnitFailed;
+    } catch (...) {
+        fail("reading the device information failed: Error in communication");
+        return UnitFailed;
+    }
+    if (recovers)
+        return rollBackCutJobs(*unit, identity);
+    const bool writes = command == "restore" || imports;
+    if (tellCutJobs(identity) && writes) {
+        fail(QStringLiteral("nothing was written: say first what becomes of the job cut short"));
+        return UnitFailed;
+    }
     if (command == "info")
         return info(*unit);
     if (command == "firmware")
@@ -481,7 +637,7 @@ int main(int argc, char **argv)
     if (exports)
         return exportPiece(*unit, device, *slot, file);
     if (imports)
-        return importPiece(*unit, pieceRecords, *backup, file);
+        return importPiece(*unit, identity, pieceRecords, *backup, file);
     if (command == "backup") {
         ProgressLines progress("backup");
         BackupJob job(*unit, cancelRequested, std::ref(progress));
@@ -490,5 +646,7 @@ int main(int argc, char **argv)
     ProgressLines progress("restore");
     RestoreJob job(*unit, cancelRequested, std::ref(progress));
     job.setEveryField(everyValue);
-    return finish("restore", file, job.run(*backup));
+    job.setUnit(identity);
+    tellJournal(job);
+    return finish("restore", file, job.run(*backup, pieceRecords));
 }

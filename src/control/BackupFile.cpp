@@ -375,6 +375,9 @@ public:
                 number(co, cat, "controllerNumber", 1, 20, c.controllerNumber);
                 number(co, cat, "value", 0, 127, {254, 255}, c.value);
             }
+            // Checked as written, loaded as the unit would keep it: the loader,
+            // the plan and every comparison see one form.
+            p.controlChanges = ControlChangeData::keptByUnit(p.controlChanges);
         }
         numbers(o, at, "programChangeNumbers", 1, 128, {255}, p.programChangeNumbers);
         QJsonObject e;
@@ -541,14 +544,16 @@ void compare(const QJsonValue &wanted, const QJsonValue &found, const QString &a
         differences.append({at, shown(found), shown(wanted)});
 }
 
-// Only what a restore writes takes part in the comparison. A preset pedal's
-// controller 0 (what a preset without a pedal reads back as) is written as
-// 255, and both mean none.
+// Only what a restore writes takes part in the comparison, as the unit keeps
+// it. A preset pedal's controller 0 (what a preset without a pedal reads back
+// as) is written as 255, and both mean none; a control change of value 255 is
+// none too.
 QJsonObject writablePart(UnitBackup backup)
 {
     for (PresetData &preset : backup.presets) {
         if (preset.expressionPedal.controllerNumber == 0)
             preset.expressionPedal.controllerNumber = 255;
+        preset.controlChanges = ControlChangeData::keptByUnit(preset.controlChanges);
     }
     QJsonObject o = toObject(backup);
     for (const char *key : {"format", "version", "firmwareVersion", "deviceInfo"})
@@ -566,6 +571,11 @@ QJsonObject writablePart(UnitBackup backup)
 QByteArray BackupFile::toJson(const UnitBackup &backup)
 {
     return QJsonDocument(toObject(backup)).toJson(QJsonDocument::Indented);
+}
+
+QJsonObject BackupFile::toDocument(const UnitBackup &backup)
+{
+    return toObject(backup);
 }
 
 std::optional<UnitBackup> BackupFile::fromJson(const QByteArray &text, QStringList &problems)

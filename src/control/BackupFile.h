@@ -27,6 +27,8 @@ public:
     static const qint64 maxFileBytes;
 
     static QByteArray toJson(const UnitBackup &backup);
+    // The same document before it is rendered, to be held inside another.
+    static QJsonObject toDocument(const UnitBackup &backup);
     // Parses and checks the whole document: format and version, every member
     // present with its type, every number within its range, names free of the
     // bytes that frame a command. Gives nothing when anything is wrong, and

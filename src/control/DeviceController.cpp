@@ -233,7 +233,8 @@ void DeviceController::forgetHistory()
 void DeviceController::announceHistory()
 {
     if (KELTRA_CONNECTED(historyChanged))
-        emit historyChanged(new QString(history.undoLabel()), new QString(history.redoLabel()));
+        emit historyChanged(new QString(history.undoLabel()), new QString(history.redoLabel()),
+                            new int(history.undoId()), new int(history.redoId()));
 }
 
 void DeviceController::emitError(const QString &message)
@@ -355,6 +356,10 @@ bool DeviceController::connectTo(const PortSearch::Port &port)
     if (!setupFile)
         forgetHistory();
     emit found(unitModel);
+    // A job on this unit that another run (or this one, before the link went)
+    // could not finish nor undo is offered now.
+    cutJobs = PendingJob::find(snapshots(), *unitModel->deviceInfo);
+    offerCutJob();
     return true;
 }
 
@@ -362,6 +367,7 @@ void DeviceController::disconnectUnit()
 {
     searchWatch.stop();
     watchdog.stop();
+    cutJobs.clear();
     delete deviceProxy;
     deviceProxy = nullptr;
 }
@@ -605,12 +611,13 @@ void DeviceController::restore(QString *filePath, bool everyValue)
     jobCancelled = false;
     RestoreJob job(*deviceProxy, jobCancelled, jobProgressReporter());
     job.setEveryField(everyValue);
-    if (!snapshotFolder.isEmpty())
-        job.setSnapshotFolder(snapshotFolder);
+    job.setSnapshotFolder(snapshots().folder());
+    if (unitModel->deviceInfo)
+        job.setUnit(*unitModel->deviceInfo);
     const JobOutcome outcome = job.run(*path, unitModel);
     // Undone on the unit only while the pages edit the unit.
     if (!setupFile)
-        rememberJob(QStringLiteral("RESTORE"), job, RecordSet::wholeUnit(), outcome);
+        rememberJob(QStringLiteral("RESTORE"), job, outcome);
     finishJob(QStringLiteral("RESTORE"), outcome);
 }
 

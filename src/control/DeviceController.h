@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/EditHistory.h"
+#include "control/PendingJob.h"
 #include "control/PortSearch.h"
 #include "control/RecordEditor.h"
 #include "control/SetupFileUnit.h"
@@ -41,6 +42,7 @@
 #include <vector>
 
 class DataFromDevice;
+class JobJournal;
 struct MidiDevice;
 class KELTRA;
 class UnitAccess;
@@ -91,8 +93,9 @@ public:
     // What the last probe of each port found, for telling the user why no
     // unit was found. May be called from any thread.
     PortReports portReports() const;
-    // Where restores keep the unit's state before they write (the
-    // SnapshotStore's default unless set). Set it before the thread starts.
+    // Where the write jobs on the unit keep their journals and the unit's
+    // earlier states (the SnapshotStore's default unless set). Set it before
+    // the thread starts.
     void setSnapshotFolder(const QString &folder) { snapshotFolder = folder; }
     // Called from the window's thread right before it asks for a setup file
     // to be opened or made: a search running on the worker makes way for it
@@ -143,8 +146,13 @@ signals:
     void comparisonReady(QStringList *differences);
 
     // The edit history changed: what an undo and a redo would do, by name
-    // ("RENAME BANK 3"), each empty when there is nothing to do.
-    void historyChanged(QString *undoLabel, QString *redoLabel);
+    // ("RENAME BANK 3"), each empty when there is nothing to do, and the ids
+    // of those steps (0 for none), which the undo and redo requests name.
+    void historyChanged(QString *undoLabel, QString *redoLabel, int *undoStep, int *redoStep);
+    // A write job on the unit just found was cut short and never undone (the
+    // link lost, a program killed): its description. Answer with
+    // rollBackCutJob or keepCutJob; until then it stays pending.
+    void jobCutShort(QString *description);
     // The model holds every bank's and preset's name (for finding them).
     void gotAllNames();
 
@@ -194,14 +202,26 @@ public slots:
     // step of the history.
     // Every setting and the name, or only the settings (the target keeps its name).
     void pastePreset(int *bankNumber, int *presetNumber, PresetData *preset, bool *settingsOnly);
-    void swapPresets(int *bankNumber, int *presetNumber, int *otherBank, int *otherPreset);
+    // With `otherHolds`, only while the other preset holds that (a copied
+    // preset that has not moved since); otherwise refused.
+    void swapPresets(int *bankNumber, int *presetNumber, int *otherBank, int *otherPreset,
+                     PresetData *otherHolds = nullptr);
     // The bank's name, wah pads and ten presets, `presets` ten of them.
     void pasteBank(int *bankNumber, BankData *bank, QVector<PresetData> *presets);
-    void swapBanks(int *bankNumber, int *otherBank);
+    // With `otherHolds` and `otherPresets`, only while the other bank holds them.
+    void swapBanks(int *bankNumber, int *otherBank, BankData *otherHolds = nullptr,
+                   QVector<PresetData> *otherPresets = nullptr);
     // The bank goes to another position, the banks between shift by one.
     void moveBank(int *fromBank, int *toBank);
-    void undo();
-    void redo();
+    // Undoes or redoes the step with this id (historyChanged), and only it:
+    // while another step is next, the request is refused.
+    void undo(int *step);
+    void redo(int *step);
+    // What to do about the job jobCutShort told of: return the unit to its
+    // state before it (written, read back and compared, as a job), or leave
+    // the unit as it is (the state before stays kept as a snapshot).
+    void rollBackCutJob();
+    void keepCutJob();
     // Reads every bank and preset the model does not hold yet, in one session.
     void readAllNames();
     // The setlist sheet of whatever the pages edit, as a PDF.
@@ -300,11 +320,18 @@ private:
     void announceHistory();
     // A job of many writes on whatever the pages edit, as one step; its
     // outcome goes out as a job's.
-    void runWriteJob(const QString &label, const RecordSet &records,
-                     const WriteJob::Change &change);
-    void rememberJob(const QString &label, const WriteJob &job, const RecordSet &records,
-                     const JobOutcome &outcome);
-    void takeStep(const HistoryStep &step, bool forward);
+    // `change` may refuse by setting `refusal` and changing nothing.
+    void runWriteJob(const QString &label, const RecordSet &records, const WriteJob::Change &change,
+                     const QString *refusal = nullptr);
+    // A job on the unit keeps a journal on disk; one on a setup file has the file.
+    std::unique_ptr<JobJournal> journalFor(const UnitAccess *where, const QString &label) const;
+    SnapshotStore snapshots() const;
+    void rememberJob(const QString &label, const WriteJob &job, const JobOutcome &outcome,
+                     bool onUnit = false);
+    void takeStep(int *stepId, bool forward);
+    // Ends a request that cannot be carried out with an outcome that says why.
+    void refuse(const QString &job, const QString &why);
+    void offerCutJob();
 
     void emitError(const QString &message);
     void emitBankAndPresetData(std::unique_ptr<int> &bankNumber);
@@ -334,6 +361,8 @@ private:
     std::vector<std::unique_ptr<DataFromDevice>> models;
     std::atomic<bool> jobCancelled{false};
     QString snapshotFolder;
+    // Jobs cut short on the connected unit, the one offered first.
+    std::vector<std::unique_ptr<PendingJob>> cutJobs;
     PortSearch search;
     PortSearch::Port connectedPort;
     QTimer watchdog;

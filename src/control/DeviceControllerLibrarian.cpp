@@ -3,13 +3,17 @@
 // Each change is one write job on whatever the pages edit (the unit, or an
 // open setup file): only the fields that differ are written, in one session,
 // read back, and written back from the snapshot if anything fails half-way.
+// On the unit the job keeps a journal on disk before its first write.
+// Every request ends with an outcome, a refused one included.
 
 #include "control/DeviceController.h"
 
 #include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
+#include "control/JobJournal.h"
 #include "control/RestoreJob.h"
 #include "control/SetlistSheet.h"
+#include "control/WritePlan.h"
 #include "device/KELTRA.h"
 #include "device/UnitSession.h"
 
@@ -27,6 +31,13 @@ T take(T *pointer)
     return owned ? *owned : T{};
 }
 
+template <typename T>
+std::optional<T> takeOptional(T *pointer)
+{
+    std::unique_ptr<T> owned(pointer);
+    return owned ? std::optional<T>(*owned) : std::nullopt;
+}
+
 RecordSet presetRecord(int bank, int preset)
 {
     RecordSet records;
@@ -34,10 +45,66 @@ RecordSet presetRecord(int bank, int preset)
     return records;
 }
 
+QString notABank(int bank)
+{
+    return QString("BANK %1 IS NOT A BANK OF THE UNIT (0 TO %2)")
+        .arg(bank)
+        .arg(UnitLayout::banks - 1);
+}
+
+QString notAPreset(int bank, int preset)
+{
+    if (!UnitLayout::isBank(bank))
+        return notABank(bank);
+    return QString("PRESET %1 IS NOT A PRESET OF A BANK (0 TO %2)")
+        .arg(preset)
+        .arg(UnitLayout::presetsPerBank - 1);
+}
+
+// Whether `image` holds `preset` in that slot, as the unit keeps presets.
+bool holdsPreset(const UnitBackup &image, int bank, int number, const PresetData &preset)
+{
+    UnitBackup other = image;
+    other.preset(bank, number) = preset;
+    return WritePlan::between(image, other, presetRecord(bank, number)).empty();
+}
+
+bool holdsBank(const UnitBackup &image, int number, const BankData &bank,
+               const QVector<PresetData> &presets)
+{
+    UnitBackup other = image;
+    other.bank(number) = bank;
+    for (int p = 0; p < UnitLayout::presetsPerBank && p < presets.size(); ++p)
+        other.preset(number, p) = presets[p];
+    return presets.size() == UnitLayout::presetsPerBank &&
+           WritePlan::between(image, other, RecordSet::bankWithPresets(number)).empty();
+}
+
 } // namespace
 
+SnapshotStore DeviceController::snapshots() const
+{
+    return snapshotFolder.isEmpty() ? SnapshotStore() : SnapshotStore(snapshotFolder);
+}
+
+std::unique_ptr<JobJournal> DeviceController::journalFor(const UnitAccess *where,
+                                                         const QString &label) const
+{
+    if (!where || where != deviceProxy)
+        return nullptr;
+    auto journal = std::make_unique<JobJournal>(snapshots(), label);
+    if (unitModel && unitModel->deviceInfo)
+        journal->setUnit(*unitModel->deviceInfo);
+    return journal;
+}
+
+void DeviceController::refuse(const QString &job, const QString &why)
+{
+    finishJob(job, JobOutcome::refused(why));
+}
+
 void DeviceController::runWriteJob(const QString &label, const RecordSet &records,
-                                   const WriteJob::Change &change)
+                                   const WriteJob::Change &change, const QString *refusal)
 {
     if (!unit()) {
         emit deviceNotConnected();
@@ -45,19 +112,30 @@ void DeviceController::runWriteJob(const QString &label, const RecordSet &record
     }
     jobCancelled = false;
     WriteJob job(*unit(), jobCancelled, jobProgressReporter());
+    const std::unique_ptr<JobJournal> journal = journalFor(unit(), label);
+    job.setJournal(journal.get());
     const JobOutcome outcome = job.run(change, records, dataFromDevice);
-    rememberJob(label, job, records, outcome);
+    // The change found the unit unfit for it and asked for nothing to be written.
+    if (refusal && !refusal->isEmpty() && outcome.writes == 0 &&
+        outcome.status == JobOutcome::Completed)
+        return refuse(label, *refusal);
+    rememberJob(label, job, outcome);
     finishJob(label, outcome);
 }
 
-// A job that wrote something and ended as asked is a step; one that stopped
-// half-way was written back and left nothing to undo.
+// A job whose writes the unit accepted is a step, with what the read-back
+// found (or, unverified, what the writes made) as its after; one that stopped
+// half-way was written back and left nothing to undo. Only the records it
+// changed are kept.
 void DeviceController::rememberJob(const QString &label, const WriteJob &job,
-                                   const RecordSet &records, const JobOutcome &outcome)
+                                   const JobOutcome &outcome, bool onUnit)
 {
-    if (outcome.status != JobOutcome::Completed || outcome.writes == 0)
+    const bool accepted =
+        outcome.status == JobOutcome::Completed || outcome.status == JobOutcome::Unverified;
+    if (!accepted || outcome.writes == 0)
         return;
-    remember({label, RecordValues(job.snapshot(), records), RecordValues(job.target(), records)});
+    remember({label, RecordValues(job.snapshot(), job.changed()),
+              RecordValues(job.result(), job.changed()), onUnit});
 }
 
 void DeviceController::pastePreset(int *bankNumber, int *presetNumber, PresetData *preset,
@@ -68,35 +146,54 @@ void DeviceController::pastePreset(int *bankNumber, int *presetNumber, PresetDat
     const int number = take(presetNumber);
     const PresetData pasted = take(preset);
     const bool keepName = take(settingsOnly);
-    runWriteJob(QString(keepName ? "PASTE SETTINGS TO BANK %1 PRESET %2"
-                                 : "PASTE PRESET TO BANK %1 PRESET %2")
-                    .arg(bank)
-                    .arg(number),
-                presetRecord(bank, number), [&](UnitBackup &image) {
-                    PresetData &target = image.preset(bank, number);
-                    const std::string name = target.name;
-                    target = pasted;
-                    if (keepName)
-                        target.name = name;
-                });
+    const QString label = QString(keepName ? "PASTE SETTINGS TO BANK %1 PRESET %2"
+                                           : "PASTE PRESET TO BANK %1 PRESET %2")
+                              .arg(bank)
+                              .arg(number);
+    if (!UnitLayout::isPreset(bank, number))
+        return refuse(label, notAPreset(bank, number));
+    runWriteJob(label, presetRecord(bank, number), [&](UnitBackup &image) {
+        PresetData &target = image.preset(bank, number);
+        const std::string name = target.name;
+        target = pasted;
+        if (keepName)
+            target.name = name;
+    });
 }
 
 void DeviceController::swapPresets(int *bankNumber, int *presetNumber, int *otherBank,
-                                   int *otherPreset)
+                                   int *otherPreset, PresetData *otherHolds)
 {
     Q_ASSERT(onWorker());
     const int bankA = take(bankNumber), presetA = take(presetNumber);
     const int bankB = take(otherBank), presetB = take(otherPreset);
+    const std::optional<PresetData> copied = takeOptional(otherHolds);
+    const QString label = QString("SWAP BANK %1 PRESET %2 WITH BANK %3 PRESET %4")
+                              .arg(bankA)
+                              .arg(presetA)
+                              .arg(bankB)
+                              .arg(presetB);
+    if (!UnitLayout::isPreset(bankA, presetA))
+        return refuse(label, notAPreset(bankA, presetA));
+    if (!UnitLayout::isPreset(bankB, presetB))
+        return refuse(label, notAPreset(bankB, presetB));
     RecordSet records = presetRecord(bankA, presetA);
     records.add(presetRecord(bankB, presetB));
-    runWriteJob(QString("SWAP BANK %1 PRESET %2 WITH BANK %3 PRESET %4")
-                    .arg(bankA)
-                    .arg(presetA)
-                    .arg(bankB)
-                    .arg(presetB),
-                records, [&](UnitBackup &image) {
-                    std::swap(image.preset(bankA, presetA), image.preset(bankB, presetB));
-                });
+    QString refusal;
+    runWriteJob(
+        label, records,
+        [&](UnitBackup &image) {
+            // Nothing is written when the copy is no longer where it was copied from.
+            if (copied && !holdsPreset(image, bankB, presetB, *copied)) {
+                refusal = QString("BANK %1 PRESET %2 NO LONGER HOLDS THE COPIED PRESET; NOTHING "
+                                  "WAS CHANGED. COPY IT AGAIN.")
+                              .arg(bankB)
+                              .arg(presetB);
+                return;
+            }
+            std::swap(image.preset(bankA, presetA), image.preset(bankB, presetB));
+        },
+        &refusal);
 }
 
 void DeviceController::pasteBank(int *bankNumber, BankData *bank, QVector<PresetData> *presets)
@@ -105,29 +202,47 @@ void DeviceController::pasteBank(int *bankNumber, BankData *bank, QVector<Preset
     const int number = take(bankNumber);
     const BankData pasted = take(bank);
     const QVector<PresetData> pastedPresets = take(presets);
-    if (pastedPresets.size() != UnitLayout::presetsPerBank) {
-        emitError(QStringLiteral("A bank holds ten presets"));
-        return;
-    }
-    runWriteJob(QString("PASTE BANK %1").arg(number), RecordSet::bankWithPresets(number),
-                [&](UnitBackup &image) {
-                    image.bank(number) = pasted;
-                    for (int p = 0; p < UnitLayout::presetsPerBank; ++p)
-                        image.preset(number, p) = pastedPresets[p];
-                });
+    const QString label = QString("PASTE BANK %1").arg(number);
+    if (!UnitLayout::isBank(number))
+        return refuse(label, notABank(number));
+    if (pastedPresets.size() != UnitLayout::presetsPerBank)
+        return refuse(label, QStringLiteral("A BANK HOLDS TEN PRESETS"));
+    runWriteJob(label, RecordSet::bankWithPresets(number), [&](UnitBackup &image) {
+        image.bank(number) = pasted;
+        for (int p = 0; p < UnitLayout::presetsPerBank; ++p)
+            image.preset(number, p) = pastedPresets[p];
+    });
 }
 
-void DeviceController::swapBanks(int *bankNumber, int *otherBank)
+void DeviceController::swapBanks(int *bankNumber, int *otherBank, BankData *otherHolds,
+                                 QVector<PresetData> *otherPresets)
 {
     Q_ASSERT(onWorker());
     const int a = take(bankNumber), b = take(otherBank);
+    const std::optional<BankData> copied = takeOptional(otherHolds);
+    const QVector<PresetData> copiedPresets = take(otherPresets);
+    const QString label = QString("SWAP BANKS %1 AND %2").arg(a).arg(b);
+    if (!UnitLayout::isBank(a))
+        return refuse(label, notABank(a));
+    if (!UnitLayout::isBank(b))
+        return refuse(label, notABank(b));
     RecordSet records = RecordSet::bankWithPresets(a);
     records.add(RecordSet::bankWithPresets(b));
-    runWriteJob(QString("SWAP BANKS %1 AND %2").arg(a).arg(b), records, [&](UnitBackup &image) {
-        std::swap(image.bank(a), image.bank(b));
-        for (int p = 0; p < UnitLayout::presetsPerBank; ++p)
-            std::swap(image.preset(a, p), image.preset(b, p));
-    });
+    QString refusal;
+    runWriteJob(
+        label, records,
+        [&](UnitBackup &image) {
+            if (copied && !holdsBank(image, b, *copied, copiedPresets)) {
+                refusal = QString("BANK %1 NO LONGER HOLDS THE COPIED BANK; NOTHING WAS CHANGED. "
+                                  "COPY IT AGAIN.")
+                              .arg(b);
+                return;
+            }
+            std::swap(image.bank(a), image.bank(b));
+            for (int p = 0; p < UnitLayout::presetsPerBank; ++p)
+                std::swap(image.preset(a, p), image.preset(b, p));
+        },
+        &refusal);
 }
 
 // Moving bank 2 to 5 makes 3, 4 and 5 the new 2, 3 and 4: a rotation of the
@@ -136,13 +251,18 @@ void DeviceController::moveBank(int *fromBank, int *toBank)
 {
     Q_ASSERT(onWorker());
     const int from = take(fromBank), to = take(toBank);
-    if (!UnitLayout::isBank(from) || !UnitLayout::isBank(to) || from == to)
-        return;
+    const QString label = QString("MOVE BANK %1 TO %2").arg(from).arg(to);
+    if (!UnitLayout::isBank(from))
+        return refuse(label, notABank(from));
+    if (!UnitLayout::isBank(to))
+        return refuse(label, notABank(to));
+    if (from == to)
+        return refuse(label, QStringLiteral("THE BANK IS THERE ALREADY"));
     const int first = std::min(from, to), last = std::max(from, to);
     RecordSet records;
     for (int bank = first; bank <= last; ++bank)
         records.addBankWithPresets(bank);
-    runWriteJob(QString("MOVE BANK %1 TO %2").arg(from).arg(to), records, [&](UnitBackup &image) {
+    runWriteJob(label, records, [&](UnitBackup &image) {
         const auto bankAt = [&](int i) { return image.banks.begin() + i; };
         const auto presetAt = [&](int bank) {
             return image.presets.begin() + UnitLayout::presetIndex(bank, 0);
@@ -154,29 +274,39 @@ void DeviceController::moveBank(int *fromBank, int *toBank)
     });
 }
 
-void DeviceController::undo()
+void DeviceController::undo(int *step)
 {
     Q_ASSERT(onWorker());
-    if (history.canUndo())
-        takeStep(history.toUndo(), false);
+    takeStep(step, false);
 }
 
-void DeviceController::redo()
+void DeviceController::redo(int *step)
 {
     Q_ASSERT(onWorker());
-    if (history.canRedo())
-        takeStep(history.toRedo(), true);
+    takeStep(step, true);
 }
 
 // Makes the unit hold what the step left (redo) or found (undo), only while it
-// still holds the other: a unit changed behind the editor's back is not overwritten.
-void DeviceController::takeStep(const HistoryStep &step, bool forward)
+// still holds the other: a unit changed behind the editor's back is not
+// overwritten. Only the step the request names is taken: a page edit that
+// reached the history meanwhile is not undone in its place.
+void DeviceController::takeStep(int *stepId, bool forward)
 {
+    const int id = take(stepId);
+    const QString verb = forward ? QStringLiteral("REDO") : QStringLiteral("UNDO");
+    const bool possible = forward ? history.canRedo() : history.canUndo();
+    if (!possible)
+        return refuse(verb, QString("THERE IS NOTHING TO %1").arg(verb.toUpper()));
+    const HistoryStep step = forward ? history.toRedo() : history.toUndo();
+    if (step.id != id)
+        return refuse(verb, QString("THE NEXT STEP TO %1 IS NOW \"%2\", NOT THE ONE ASKED FOR; "
+                                    "NOTHING WAS CHANGED")
+                                .arg(verb, step.label));
     UnitAccess *where = step.onUnit ? static_cast<UnitAccess *>(deviceProxy) : unit();
     DataFromDevice *model = step.onUnit ? unitModel : dataFromDevice;
     if (!where) {
         emit deviceNotConnected();
-        return;
+        return refuse(verb + ' ' + step.label, QStringLiteral("NO UNIT IS CONNECTED"));
     }
     const RecordValues &from = forward ? step.before : step.after;
     const RecordValues &to = forward ? step.after : step.before;
@@ -184,18 +314,57 @@ void DeviceController::takeStep(const HistoryStep &step, bool forward)
     from.placeInto(expected);
     to.placeInto(target);
     jobCancelled = false;
+    const QString label = verb + ' ' + step.label;
     WriteJob job(*where, jobCancelled, jobProgressReporter());
+    const std::unique_ptr<JobJournal> journal = journalFor(where, label);
+    job.setJournal(journal.get());
     job.setExpected(expected);
     const JobOutcome outcome = job.run(target, to.records(), model);
-    if (outcome.status == JobOutcome::Completed) {
+    if (outcome.status == JobOutcome::Completed || outcome.status == JobOutcome::Unverified) {
         if (forward)
             history.redone();
         else
             history.undone();
     }
-    finishJob((forward ? "REDO " : "UNDO ") + step.label, outcome);
+    finishJob(label, outcome);
     announceHistory();
     announceSetupFile();
+}
+
+// Jobs cut short on this unit, newest first: each is offered on its own, and
+// the next once the first is answered.
+void DeviceController::offerCutJob()
+{
+    if (cutJobs.empty() ||
+        !isSignalConnected(QMetaMethod::fromSignal(&DeviceController::jobCutShort)))
+        return;
+    emit jobCutShort(new QString(cutJobs.front()->journal().description()));
+}
+
+void DeviceController::rollBackCutJob()
+{
+    Q_ASSERT(onWorker());
+    if (cutJobs.empty() || !deviceProxy)
+        return refuse(QStringLiteral("RETURN TO BEFORE A JOB CUT SHORT"),
+                      QStringLiteral("NO JOB CUT SHORT IS WAITING"));
+    std::unique_ptr<PendingJob> cut = std::move(cutJobs.front());
+    cutJobs.erase(cutJobs.begin());
+    jobCancelled = false;
+    const JobOutcome outcome =
+        cut->rollBack(*deviceProxy, jobCancelled, jobProgressReporter(), unitModel);
+    finishJob(cut->rollBackName(), outcome);
+    offerCutJob();
+}
+
+void DeviceController::keepCutJob()
+{
+    Q_ASSERT(onWorker());
+    if (cutJobs.empty())
+        return;
+    QString error;
+    cutJobs.front()->keep(error);
+    cutJobs.erase(cutJobs.begin());
+    offerCutJob();
 }
 
 void DeviceController::readAllNames()

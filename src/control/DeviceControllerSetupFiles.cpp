@@ -7,6 +7,7 @@
 
 #include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
+#include "control/JobJournal.h"
 #include "control/ModelLocker.h"
 #include "control/RestoreJob.h"
 #include "control/SetupDifferences.h"
@@ -182,17 +183,13 @@ void DeviceController::sendSetupToUnit()
         return;
     }
     jobCancelled = false;
-    RestoreJob job(*deviceProxy, jobCancelled, jobProgressReporter());
-    if (!snapshotFolder.isEmpty())
-        job.setSnapshotFolder(snapshotFolder);
+    RestoreJob job(*deviceProxy, jobCancelled, jobProgressReporter(), QStringLiteral("SEND"));
+    job.setSnapshotFolder(snapshots().folder());
+    if (unitModel->deviceInfo)
+        job.setUnit(*unitModel->deviceInfo);
     const JobOutcome outcome = job.run(setupFile->image(), unitModel);
-    if (outcome.status == JobOutcome::Completed && outcome.writes > 0) {
-        // The file is not what changed: the step is undone on the unit.
-        HistoryStep step{QStringLiteral("SEND TO UNIT"),
-                         RecordValues(job.snapshot(), RecordSet::wholeUnit()),
-                         RecordValues(job.target(), RecordSet::wholeUnit()), true};
-        remember(std::move(step));
-    }
+    // The file is not what changed: the step is undone on the unit.
+    rememberJob(QStringLiteral("SEND TO UNIT"), job, outcome, true);
     finishJob(QStringLiteral("SEND"), outcome, QStringLiteral("UNIT MATCHES FILE"));
 }
 
@@ -280,7 +277,9 @@ void DeviceController::importInto(const QString &job, const std::optional<UnitBa
     }
     jobCancelled = false;
     WriteJob write(*unit(), jobCancelled, jobProgressReporter());
+    const std::unique_ptr<JobJournal> journal = journalFor(unit(), job);
+    write.setJournal(journal.get());
     const JobOutcome outcome = write.run(*target, records, dataFromDevice);
-    rememberJob(job, write, records, outcome);
+    rememberJob(job, write, outcome);
     finishJob(job, outcome);
 }

@@ -3,6 +3,7 @@
 void EditHistory::record(HistoryStep step)
 {
     steps.resize(done);
+    step.id = ++lastId;
     steps.push_back(std::move(step));
     if (steps.size() > depth)
         steps.erase(steps.begin());

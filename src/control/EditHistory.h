@@ -16,6 +16,7 @@ public:
     // Steps kept; the oldest are forgotten beyond this.
     static const std::size_t depth = 500;
 
+    // Gives the step its id, which no other step of this history has had.
     void record(HistoryStep step);
     void clear();
 
@@ -30,8 +31,12 @@ public:
 
     QString undoLabel() const { return canUndo() ? toUndo().label : QString(); }
     QString redoLabel() const { return canRedo() ? toRedo().label : QString(); }
+    // The ids of those steps, 0 when there is none.
+    int undoId() const { return canUndo() ? toUndo().id : 0; }
+    int redoId() const { return canRedo() ? toRedo().id : 0; }
 
 private:
     std::vector<HistoryStep> steps;
     std::size_t done = 0;
+    int lastId = 0;
 };

@@ -43,7 +43,8 @@ private:
 };
 
 // One step of the edit history: what it is called in the menu ("RENAME BANK
-// 3"), and its records before and after it. A send from an open setup file
+// 3"), and its records before and after it: only those it changed, as the
+// unit answered. A send from an open setup file
 // changed the unit, not the file, and is undone on the unit.
 struct HistoryStep
 {
@@ -51,4 +52,6 @@ struct HistoryStep
     RecordValues before;
     RecordValues after;
     bool onUnit = false;
+    // Given by the history: the step an undo or redo request names.
+    int id = 0;
 };

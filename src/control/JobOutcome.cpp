@@ -32,6 +32,13 @@ QString JobOutcome::text(const QString &job, const QString &complete) const
             return QString("%1 COMPLETE, BUT THE UNIT REPORTED VALUES A RESTORE WILL REFUSE:\n%2")
                 .arg(job, listed(warnings));
         return (complete.isEmpty() ? QString("%1 COMPLETE").arg(job) : complete) + keptIn(job);
+    case Unverified:
+        return QString("%1: ALL %2 WRITES ACCEPTED, NOT VERIFIED: READING THEM BACK FAILED AT %3 "
+                       "AFTER %4:\n%5")
+                   .arg(job)
+                   .arg(writes)
+                   .arg(position.toUpper(), progress, message) +
+               keptIn(job);
     case Cancelled:
         return QString("%1 CANCELLED AT %2 AFTER %3").arg(job, position.toUpper(), progress) +
                rollbackText(job);
@@ -43,6 +50,8 @@ QString JobOutcome::text(const QString &job, const QString &complete) const
         return QString("%1 REFUSED: THE UNIT NO LONGER HOLDS WHAT THIS STEP LEFT THERE, SO "
                        "NOTHING WAS WRITTEN. IT WAS CHANGED SINCE:\n%2")
             .arg(job, listed(differences));
+    case Refused:
+        return QString("%1 REFUSED: %2").arg(job, message);
     case FileProblem:
         // A job that saves a file could not save it; any other was given a bad file.
         return QString(job == "BACKUP" || job == "EXPORT" || job == "PRINT SETLIST"
@@ -55,9 +64,6 @@ QString JobOutcome::text(const QString &job, const QString &complete) const
 
 QString JobOutcome::keptIn(const QString &job) const
 {
-    if (!snapshotProblem.isEmpty())
-        return QString("\nTHE UNIT AS IT WAS BEFORE THE %1 COULD NOT BE KEPT IN A FILE: %2")
-            .arg(job, snapshotProblem);
     if (snapshotPath.isEmpty())
         return QString();
     return QString("\n%1 %2 WRITTEN. THE UNIT AS IT WAS BEFORE THE %3 IS KEPT IN %4")
@@ -68,17 +74,35 @@ QString JobOutcome::keptIn(const QString &job) const
 
 QString JobOutcome::rollbackText(const QString &job) const
 {
+    if (!writesToUnit)
+        return QString();
+    const QString path = QDir::toNativeSeparators(snapshotPath);
     switch (rollback) {
     case NothingToRollBack:
-        return QString();
+        return QStringLiteral("\nNOTHING WAS WRITTEN: THE UNIT HOLDS WHAT IT HELD BEFORE.");
     case RolledBack:
-        return QString("\nTHE UNIT WAS RETURNED TO ITS STATE BEFORE THE %1.").arg(job);
-    case RollbackFailed:
-        if (snapshotPath.isEmpty())
-            return QString("\nTHE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE THE %1.").arg(job);
-        return QString("\nTHE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE THE %1: LOAD %2 "
-                       "TO DO SO.")
-            .arg(job, QDir::toNativeSeparators(snapshotPath));
+        if (path.isEmpty())
+            return QString("\nTHE UNIT WAS RETURNED TO ITS STATE BEFORE THE %1.").arg(job);
+        return QString("\nTHE UNIT WAS RETURNED TO ITS STATE BEFORE THE %1, WHICH IS ALSO KEPT "
+                       "IN %2.")
+            .arg(job, path);
+    case RollbackFailed: {
+        QString text =
+            QString("\nTHE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE THE %1").arg(job);
+        if (!differences.isEmpty())
+            text += QString(". IT DIFFERS FROM IT IN %1 VALUES:\n%2\n")
+                        .arg(differences.size())
+                        .arg(listed(differences));
+        else
+            text += QStringLiteral(". ");
+        if (path.isEmpty())
+            return text + QStringLiteral("NO COPY OF THAT STATE WAS KEPT.");
+        if (snapshotPending)
+            return text + QString("THAT STATE IS KEPT IN %1: ONCE THE UNIT ANSWERS AGAIN, THE "
+                                  "EDITOR OFFERS TO RETURN IT THERE.")
+                              .arg(path);
+        return text + QString("THAT STATE IS KEPT IN %1.").arg(path);
+    }
     }
     return QString();
 }

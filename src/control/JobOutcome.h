@@ -18,6 +18,13 @@ struct JobOutcome
         // An undo or redo found the unit changed since the step; nothing was
         // written. `differences` says what the unit holds now.
         Conflict,
+        // A write job had every write accepted, but reading them back failed;
+        // see `message` and `position`.
+        Unverified,
+        // The request could not be carried out as asked (a number outside the
+        // unit, a step that is no longer the last); nothing was read or
+        // written. `message` says why.
+        Refused,
     };
 
     // What a write job that stopped half-way did about the writes it had made.
@@ -25,7 +32,9 @@ struct JobOutcome
     {
         NothingToRollBack, // it stopped before its first write, or finished
         RolledBack,        // the unit holds again what it held before the job
-        RollbackFailed,    // the unit may hold part of the job; see `snapshotPath`
+        // The unit may hold part of the job (read back, or not readable);
+        // see `snapshotPath`, `snapshotPending` and `differences`.
+        RollbackFailed,
     };
 
     // The outcome as the user reads it; `job` is "BACKUP", "RESTORE" and the
@@ -33,7 +42,17 @@ struct JobOutcome
     QString text(const QString &job, const QString &complete = QString()) const;
     // The message the device controller reports for a failure that cost the
     // link ("Receiving timeout"), so the window starts a new search.
-    bool linkLost() const { return status == Failed && message == "Receiving timeout"; }
+    static JobOutcome refused(const QString &why)
+    {
+        JobOutcome outcome;
+        outcome.status = Refused;
+        outcome.message = why;
+        return outcome;
+    }
+    bool linkLost() const
+    {
+        return (status == Failed || status == Unverified) && message == "Receiving timeout";
+    }
 
     Status status = Completed;
     Rollback rollback = NothingToRollBack;
@@ -42,15 +61,21 @@ struct JobOutcome
     int done = 0;         // exchanges completed
     int total = 0;        // exchanges the whole job takes
     QStringList problems; // FileProblem: the first problems of the file
-    // Completed write job: writable members that still differ after the read-back.
+    // Completed write job: writable members that still differ after the
+    // read-back; RollbackFailed: those that differ from the state before.
     QStringList differences;
     // Completed backup: values the unit reported that a restore would refuse.
     QStringList warnings;
     int writes = 0; // write commands the unit accepted, a rollback's included
-    // A write job's copy of the unit as it was before, when one was saved,
-    // or why it could not be saved.
+    // A job that writes to the unit (or a file), whose outcome says what
+    // became of the unit's earlier state.
+    bool writesToUnit = false;
+    // The file that holds the unit's state before a write job, once the job
+    // wrote (or tried to); empty when nothing was written, or no copy was kept.
     QString snapshotPath;
-    QString snapshotProblem;
+    // The job could not be undone: its journal waits for a later connection
+    // to the unit, which offers to undo it.
+    bool snapshotPending = false;
 
 private:
     QString keptIn(const QString &job) const;

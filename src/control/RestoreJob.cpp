@@ -1,11 +1,20 @@
 #include "control/RestoreJob.h"
 
 #include "control/BackupFile.h"
+#include "control/SnapshotFile.h"
 #include "control/WritePlan.h"
 
-RestoreJob::RestoreJob(UnitAccess &proxy, const std::atomic<bool> &cancel, Progress progress)
+RestoreJob::RestoreJob(UnitAccess &proxy, const std::atomic<bool> &cancel, Progress progress,
+                       const QString &job)
     : WriteJob(proxy, cancel, std::move(progress))
+    , journal(SnapshotStore(), job)
 {
+    setJournal(&journal);
+}
+
+void RestoreJob::setSnapshotFolder(const QString &folder)
+{
+    journal.setStore(SnapshotStore(folder));
 }
 
 int RestoreJob::writeExchanges()
@@ -14,29 +23,35 @@ int RestoreJob::writeExchanges()
     return int(WritePlan::between(any, any, RecordSet::wholeUnit(), true).size());
 }
 
+std::optional<RestoreJob::Restorable> RestoreJob::load(const QString &path, QStringList &problems)
+{
+    if (const std::optional<SnapshotFile> kept = SnapshotFile::load(path, problems))
+        return Restorable{kept->before, kept->records};
+    if (!problems.isEmpty())
+        return std::nullopt;
+    if (const std::optional<UnitBackup> backup = BackupFile::load(path, problems))
+        return Restorable{*backup, RecordSet::wholeUnit()};
+    return std::nullopt;
+}
+
 JobOutcome RestoreJob::run(const QString &path, DataFromDevice *model)
 {
     QStringList problems;
-    std::optional<UnitBackup> backup = BackupFile::load(path, problems);
-    if (!backup) {
-        JobOutcome refused;
-        refused.status = JobOutcome::FileProblem;
-        refused.problems = problems;
-        return refused;
-    }
-    return run(*backup, model);
+    if (const std::optional<Restorable> restorable = load(path, problems))
+        return run(restorable->values, restorable->records, model);
+    JobOutcome refused;
+    refused.status = JobOutcome::FileProblem;
+    refused.problems = problems;
+    return refused;
 }
 
 JobOutcome RestoreJob::run(const UnitBackup &backup, DataFromDevice *model)
 {
-    return WriteJob::run(backup, RecordSet::wholeUnit(), model);
+    return run(backup, RecordSet::wholeUnit(), model);
 }
 
-// A snapshot that cannot be saved does not stop the restore: the job still
-// holds it and writes it back after a failure; only the later manual undo is
-// lost, and the outcome says so.
-void RestoreJob::snapshotTaken(const RecordSet &, JobOutcome &outcome)
+JobOutcome RestoreJob::run(const UnitBackup &backup, const RecordSet &records,
+                           DataFromDevice *model)
 {
-    outcome.snapshotPath =
-        snapshots.save(snapshot(), QStringLiteral("restore"), outcome.snapshotProblem);
+    return WriteJob::run(backup, records, model);
 }

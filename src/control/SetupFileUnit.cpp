@@ -1,6 +1,7 @@
 #include "control/SetupFileUnit.h"
 
 #include "device/NameRule.h"
+#include "device/UnitRefusal.h"
 
 #include <stdexcept>
 
@@ -21,7 +22,7 @@ SetupFileUnit::SetupFileUnit(UnitBackup records)
 const std::string &SetupFileUnit::storable(const std::string &name)
 {
     if (!NameRule::allows(name))
-        throw new std::runtime_error("Name contains characters that cannot be sent to the device");
+        throw new UnitRefusal("Name contains characters that cannot be sent to the device");
     return name;
 }
 
@@ -163,17 +164,11 @@ void SetupFileUnit::changePresetExpressionPedal(int bank, int preset, PresetExpr
     typed(bank, preset, type).expressionPedal = pedal;
 }
 
-// The unit drops an entry of value 255 whatever it addresses.
 void SetupFileUnit::changeControlChangeData(int bank, int preset,
                                             std::vector<ControlChangeData> changes,
                                             FootswitchType type)
 {
-    std::vector<ControlChangeData> kept;
-    for (const ControlChangeData &change : changes) {
-        if (change.value != 255 && kept.size() < std::size_t(UnitLayout::controlChanges))
-            kept.push_back(change);
-    }
-    typed(bank, preset, type).controlChanges = kept;
+    typed(bank, preset, type).controlChanges = ControlChangeData::keptByUnit(changes);
 }
 
 // MIDI devices

@@ -2,17 +2,31 @@
 
 #include "control/BackupFile.h"
 #include "control/DataFromDevice.h"
+#include "control/JobJournal.h"
 #include "control/ModelLocker.h"
+#include "control/SetupDifferences.h"
 #include "control/WritePlan.h"
 #include "device/UnitAccess.h"
+#include "device/UnitRefusal.h"
 #include "device/UnitSession.h"
+
+#include <memory>
+
+// What a pass of writes did: where it stopped and why (or Completed), which
+// records the unit accepted a write for, and which it may or may not have
+// carried out a write for when the link failed.
+struct WriteJob::Sent
+{
+    JobOutcome outcome;
+    int accepted = 0;
+    RecordSet changed;
+    RecordSet uncertain;
+};
 
 WriteJob::WriteJob(UnitAccess &proxy, const std::atomic<bool> &cancel, Progress progress)
     : UnitJob(proxy, cancel, std::move(progress))
 {
 }
-
-void WriteJob::snapshotTaken(const RecordSet &, JobOutcome &) {}
 
 JobOutcome WriteJob::run(const UnitBackup &target, const RecordSet &records, DataFromDevice *model)
 {
@@ -30,7 +44,10 @@ JobOutcome WriteJob::run(const Change &change, const RecordSet &records, DataFro
     // everything it reads.
     begin(2 * reads);
     before = UnitBackup();
+    planned = RecordSet();
     JobOutcome outcome = attempt([&] { readRecords(records, before, model); });
+    after = before;
+    outcome.writesToUnit = true;
     if (outcome.status != JobOutcome::Completed)
         return outcome;
     if (expected && !WritePlan::between(before, *expected, records).empty()) {
@@ -38,88 +55,178 @@ JobOutcome WriteJob::run(const Change &change, const RecordSet &records, DataFro
         outcome.differences = BackupFile::writableDifferences(*expected, before);
         return outcome;
     }
-    snapshotTaken(records, outcome);
-    if (outcome.status != JobOutcome::Completed)
-        return outcome;
 
     wanted = before;
     change(wanted);
     const std::vector<UnitWrite> writes = WritePlan::between(before, wanted, records, everyField);
-    setTotal(exchangesDone() + int(writes.size()) + WritePlan::recordsOf(writes).readExchanges());
-
-    UnitBackup held = before;
-    RecordSet attempted;
-    JobOutcome written = write(writes, held, true, attempted);
-    written.snapshotPath = outcome.snapshotPath;
-    written.snapshotProblem = outcome.snapshotProblem;
-    if (written.status == JobOutcome::Completed) {
-        QStringList differences;
-        JobOutcome checked = readBack(attempted, held, model, differences);
-        checked.writes = written.writes;
-        checked.snapshotPath = written.snapshotPath;
-        checked.snapshotProblem = written.snapshotProblem;
-        checked.differences = differences;
-        return checked;
+    planned = WritePlan::recordsOf(writes);
+    setTotal(exchangesDone() + int(writes.size()) + planned.readExchanges());
+    outcome.total = exchangesDone() + int(writes.size()) + planned.readExchanges();
+    // A job that writes nothing leaves nothing to keep.
+    if (writes.empty()) {
+        outcome.total = outcome.done;
+        return outcome;
     }
-    if (attempted.isEmpty())
-        return written;
+    if (!openJournal(records, outcome))
+        return outcome;
 
-    // Stopped half-way: what may have been written goes back as it was.
-    const std::vector<UnitWrite> undo = WritePlan::between(held, before, attempted);
-    setTotal(exchangesDone() + int(undo.size()) + attempted.readExchanges());
-    RecordSet undone;
-    const JobOutcome undoing = write(undo, held, false, undone);
-    written.writes += undoing.writes;
-    QStringList differences;
-    const bool restored =
-        undoing.status == JobOutcome::Completed &&
-        readBack(attempted, before, model, differences).status == JobOutcome::Completed &&
-        differences.isEmpty();
-    written.rollback = restored ? JobOutcome::RolledBack : JobOutcome::RollbackFailed;
-    if (!restored)
-        forget(attempted, model);
-    written.done = exchangesDone();
-    written.total = exchangesDone();
-    return written;
+    const Sent sent = write(writes, after, true);
+    if (sent.outcome.status != JobOutcome::Completed) {
+        const QString snapshot = outcome.snapshotPath;
+        outcome = sent.outcome;
+        outcome.writesToUnit = true;
+        outcome.snapshotPath = snapshot;
+        outcome.writes = sent.accepted;
+        rollBack(sent, outcome, model);
+        return outcome;
+    }
+
+    outcome.writes = sent.accepted;
+    UnitBackup found = after;
+    const JobOutcome checked = readBack(planned, found, model);
+    outcome.done = checked.done;
+    outcome.total = checked.total;
+    if (checked.status == JobOutcome::Completed) {
+        // A plan with nothing to write is the cheap proof that nothing
+        // differs; only a difference is worth describing member by member.
+        if (!WritePlan::between(found, after, planned).empty())
+            outcome.differences = BackupFile::writableDifferences(after, found);
+        after = found;
+    } else {
+        // Every write was accepted: the job is done, only not seen to be.
+        outcome.status = JobOutcome::Unverified;
+        outcome.message = checked.message;
+        outcome.position = checked.position;
+        forget(planned, model);
+    }
+    if (journal) {
+        journal->close();
+        outcome.snapshotPath = journal->path();
+    }
+    return outcome;
 }
 
-JobOutcome WriteJob::write(const std::vector<UnitWrite> &writes, UnitBackup &held, bool cancellable,
-                           RecordSet &attempted)
+bool WriteJob::openJournal(const RecordSet &records, JobOutcome &outcome)
 {
+    if (!journal)
+        return true;
+    QString error;
+    const QStringList changes = SetupDifferences::between(before, wanted);
+    if (!journal->open(before, records, planned, changes, error)) {
+        outcome.status = JobOutcome::Failed;
+        outcome.position = QStringLiteral("saving the unit's state before the job");
+        outcome.message = QString("the unit's state could not be kept in a file: %1").arg(error);
+        outcome.total = outcome.done;
+        return false;
+    }
+    outcome.snapshotPath = journal->path();
+    if (journalSaved)
+        journalSaved(journal->path());
+    return true;
+}
+
+WriteJob::Sent WriteJob::write(const std::vector<UnitWrite> &writes, UnitBackup &held,
+                               bool cancellable)
+{
+    Sent sent;
     setCancellable(cancellable);
-    int accepted = 0;
-    JobOutcome outcome = attempt([&] {
+    bool sending = false;
+    const auto lost = [&](const UnitWrite &w) {
+        if (sending)
+            sent.uncertain.add(w.record);
+    };
+    sent.outcome = attempt([&] {
         for (const UnitWrite &w : writes) {
             at(w.position);
-            exchange([&] {
-                // Applied as soon as it is sent: a write lost with the link may
-                // still have been carried out, and a rollback must undo it too.
-                w.apply(held);
-                attempted.add(w.record);
-                w.send(proxy);
-            });
-            ++accepted;
+            sending = false;
+            try {
+                exchange([&] {
+                    sending = true;
+                    w.send(proxy);
+                });
+            } catch (UnitRefusal *refusal) {
+                // Refused: the unit changed nothing. A rollback goes on with the
+                // other records; the read-back tells what was not taken back.
+                std::unique_ptr<UnitRefusal> owned(refusal);
+                if (cancellable)
+                    throw owned.release();
+                continue;
+            } catch (std::runtime_error *e) {
+                lost(w);
+                throw;
+            } catch (...) {
+                lost(w);
+                throw;
+            }
+            w.apply(held);
+            sent.changed.add(w.record);
+            ++sent.accepted;
         }
     });
     setCancellable(true);
-    outcome.writes = accepted;
+    return sent;
+}
+
+JobOutcome WriteJob::readBack(const RecordSet &records, UnitBackup &found, DataFromDevice *model)
+{
+    setCancellable(false);
+    const JobOutcome outcome = attempt([&] { readRecords(records, found, model); });
+    setCancellable(true);
+    if (outcome.status != JobOutcome::Completed)
+        forget(records, model);
     return outcome;
 }
 
-JobOutcome WriteJob::readBack(const RecordSet &records, const UnitBackup &held,
-                              DataFromDevice *model, QStringList &differences)
+void WriteJob::rollBack(const Sent &sent, JobOutcome &outcome, DataFromDevice *model)
 {
-    UnitBackup found = held;
-    setCancellable(false);
-    JobOutcome outcome = attempt([&] { readRecords(records, found, model); });
-    setCancellable(true);
-    // A plan with nothing to write is the cheap proof that nothing differs;
-    // only a difference is worth describing member by member.
-    if (outcome.status != JobOutcome::Completed)
-        forget(records, model);
-    else if (!WritePlan::between(found, held, records).empty())
-        differences = BackupFile::writableDifferences(held, found);
-    return outcome;
+    RecordSet touched = sent.changed;
+    touched.add(sent.uncertain);
+    if (touched.isEmpty()) {
+        // The first write was refused or never sent: the unit is as it was.
+        if (journal)
+            journal->discard();
+        outcome.snapshotPath.clear();
+        outcome.total = outcome.done;
+        return;
+    }
+    UnitBackup held = after;
+    bool known = true;
+    // A write lost with the link may have been carried out: what the unit
+    // holds there is read before anything is written back.
+    if (!sent.uncertain.isEmpty()) {
+        setTotal(exchangesDone() + sent.uncertain.readExchanges() + 2 * touched.readExchanges());
+        known = readBack(sent.uncertain, held, model).status == JobOutcome::Completed;
+    }
+    bool restored = false;
+    if (known) {
+        const std::vector<UnitWrite> undo = WritePlan::between(held, before, touched);
+        setTotal(exchangesDone() + int(undo.size()) + touched.readExchanges());
+        const Sent undoing = write(undo, held, false);
+        outcome.writes += undoing.accepted;
+        // Read back whatever the writing back did: only the unit says whether
+        // it holds its earlier state.
+        UnitBackup found = held;
+        if (readBack(touched, found, model).status == JobOutcome::Completed) {
+            held = found;
+            restored = WritePlan::between(found, before, touched).empty();
+            if (!restored)
+                outcome.differences = BackupFile::writableDifferences(before, found);
+        }
+    }
+    after = held;
+    if (!restored)
+        forget(touched, model);
+    outcome.rollback = restored ? JobOutcome::RolledBack : JobOutcome::RollbackFailed;
+    if (journal) {
+        if (restored)
+            journal->close();
+        else
+            journal->leavePending();
+        outcome.snapshotPath = journal->path();
+        outcome.snapshotPending = journal->isPending();
+    }
+    outcome.done = exchangesDone();
+    outcome.total = exchangesDone();
 }
 
 void WriteJob::forget(const RecordSet &records, DataFromDevice *model)

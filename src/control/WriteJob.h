@@ -7,11 +7,24 @@
 #include <optional>
 #include <vector>
 
+class JobJournal;
+
 // Makes records of the unit equal to a target, as one transaction in one
 // session of the port: it reads them first (the snapshot), writes only the
 // field groups that differ, reads back what it wrote and compares. A failure
 // or a cancel after the first write writes the snapshot's values back, so
 // the unit is never left half-written.
+//
+// What the job records is what the unit answered: a write the unit refused
+// changed nothing; a write lost with the link may or may not have been made,
+// so its record is read before it is written back; a rollback is always read
+// back before it is called a success or a failure; what the job leaves is
+// what its read-back found.
+//
+// With a journal, the snapshot and the plan are on disk before the first
+// write, and the job does not start when they cannot be saved; a job that
+// ends as asked or is undone closes it, one that cannot be undone leaves it
+// pending (JobJournal).
 //
 // The model, when given, follows what the unit holds: the snapshot and the
 // read-back are stored in it; records whose state is unknown after a lost
@@ -23,6 +36,13 @@ public:
 
     // Every field group of the records is written, whatever the unit holds.
     void setEveryField(bool everyField) { this->everyField = everyField; }
+    // The journal the job keeps (not owned; it outlives the job's run).
+    void setJournal(JobJournal *journal) { this->journal = journal; }
+    // Told the journal's path as soon as it is saved, before the first write.
+    void onJournalSaved(std::function<void(const QString &path)> saved)
+    {
+        journalSaved = std::move(saved);
+    }
 
     JobOutcome run(const UnitBackup &target, const RecordSet &records,
                    DataFromDevice *model = nullptr);
@@ -36,31 +56,33 @@ public:
     // differences, before anything is written.
     void setExpected(const UnitBackup &values) { expected = values; }
 
-    // What the last run made the unit hold (its target).
-    const UnitBackup &target() const { return wanted; }
-
     // What the unit held before the last run wrote anything.
     const UnitBackup &snapshot() const { return before; }
-
-protected:
-    // Called once the snapshot is read, before anything is written. An
-    // outcome other than Completed stops the job there.
-    virtual void snapshotTaken(const RecordSet &records, JobOutcome &outcome);
+    // What the unit holds after the last run, as far as it is known: what
+    // the read-back found, or where it failed, what the accepted writes made
+    // of the snapshot.
+    const UnitBackup &result() const { return after; }
+    // The records the last run's plan changed.
+    const RecordSet &changed() const { return planned; }
 
 private:
-    // Sends the writes and applies each to `held`; a write that may have
-    // reached the unit is applied even when it failed, and its record joins
-    // `attempted`.
-    JobOutcome write(const std::vector<UnitWrite> &writes, UnitBackup &held, bool cancellable,
-                     RecordSet &attempted);
-    // Reads `records` back into a copy of `held` and lists what differs from
-    // `held`; it is not cancelled, as the writes are made by then.
-    JobOutcome readBack(const RecordSet &records, const UnitBackup &held, DataFromDevice *model,
-                        QStringList &differences);
+    struct Sent;
+    // Sends the writes and applies each one the unit accepted to `held`.
+    Sent write(const std::vector<UnitWrite> &writes, UnitBackup &held, bool cancellable);
+    // Reads `records` into `found` (and the model); it is not cancelled, as
+    // the writes are made by then.
+    JobOutcome readBack(const RecordSet &records, UnitBackup &found, DataFromDevice *model);
+    // Writes the snapshot's values back after the job stopped half-way.
+    void rollBack(const Sent &sent, JobOutcome &outcome, DataFromDevice *model);
+    bool openJournal(const RecordSet &records, JobOutcome &outcome);
     static void forget(const RecordSet &records, DataFromDevice *model);
 
     UnitBackup before;
     UnitBackup wanted;
+    UnitBackup after;
+    RecordSet planned;
     std::optional<UnitBackup> expected;
     bool everyField = false;
+    JobJournal *journal = nullptr;
+    std::function<void(const QString &)> journalSaved;
 };

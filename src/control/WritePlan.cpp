@@ -21,8 +21,11 @@ bool same(const PresetExpressionPedal &a, const PresetExpressionPedal &b)
            x.characteristic == y.characteristic && x.toeUp == y.toeUp && x.toeDown == y.toeDown;
 }
 
-bool same(const std::vector<ControlChangeData> &a, const std::vector<ControlChangeData> &b)
+// Compared as the unit keeps them: an entry of value 255 is none.
+bool same(const std::vector<ControlChangeData> &sentA, const std::vector<ControlChangeData> &sentB)
 {
+    const std::vector<ControlChangeData> a = ControlChangeData::keptByUnit(sentA);
+    const std::vector<ControlChangeData> b = ControlChangeData::keptByUnit(sentB);
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -41,17 +44,6 @@ bool same(const std::array<Controller, UnitLayout::controllersPerDevice> &a,
             return false;
     }
     return true;
-}
-
-// The unit drops a control change of value 255 whatever it addresses.
-std::vector<ControlChangeData> stored(const std::vector<ControlChangeData> &changes)
-{
-    std::vector<ControlChangeData> kept;
-    for (const ControlChangeData &change : changes) {
-        if (change.value != 255)
-            kept.push_back(change);
-    }
-    return kept;
 }
 
 class Planner
@@ -174,7 +166,9 @@ public:
         }
         if (all || !same(h.controlChanges, t.controlChanges))
             add([=](UnitAccess &u) { u.changeControlChangeData(b, p, t.controlChanges, type); },
-                [=](UnitBackup &i) { typed(i).controlChanges = stored(t.controlChanges); });
+                [=](UnitBackup &i) {
+                    typed(i).controlChanges = ControlChangeData::keptByUnit(t.controlChanges);
+                });
         if (all || !same(h.expressionPedal, t.expressionPedal))
             add(
                 [=](UnitAccess &u) {

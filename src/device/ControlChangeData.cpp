@@ -1,5 +1,7 @@
 #include "device/ControlChangeData.h"
 
+#include "device/UnitLayout.h"
+
 ControlChangeData::ControlChangeData() = default;
 
 ControlChangeData::ControlChangeData(unsigned char midiDeviceNumber, unsigned char controllerNumber,
@@ -11,3 +13,14 @@ ControlChangeData::ControlChangeData(unsigned char midiDeviceNumber, unsigned ch
 }
 
 ControlChangeData::~ControlChangeData() = default;
+
+std::vector<ControlChangeData>
+ControlChangeData::keptByUnit(const std::vector<ControlChangeData> &sent)
+{
+    std::vector<ControlChangeData> kept;
+    for (std::size_t i = 0; i < sent.size() && i < std::size_t(UnitLayout::controlChanges); ++i) {
+        if (sent[i].value != 255)
+            kept.push_back(sent[i]);
+    }
+    return kept;
+}

@@ -1,5 +1,6 @@
 #include "device/KELTRA.h"
 
+#include "device/UnitRefusal.h"
 #include "device/UnitSession.h"
 
 #include "protocol/Converter.h"
@@ -44,7 +45,7 @@ void KELTRA::checkError(SlaveFrame reply)
     if (!frameFactory.isError(reply))
         return;
     // A failure of the description request leaves here as it is.
-    throw new std::runtime_error(getErrorDescription(reply));
+    throw new UnitRefusal(getErrorDescription(reply));
 }
 
 std::string KELTRA::getErrorDescription(SlaveFrame reply)

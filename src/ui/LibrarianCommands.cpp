@@ -220,7 +220,7 @@ void LibrarianCommands::swapWithCopiedPreset()
                       .arg(otherPreset)))
         return;
     emit swapPresets(new int(place->bank), new int(place->preset), new int(otherBank),
-                     new int(otherPreset));
+                     new int(otherPreset), new PresetData(m_copiedPreset->preset));
     m_copiedPreset->bank = place->bank;
     m_copiedPreset->number = place->preset;
 }
@@ -272,7 +272,8 @@ void LibrarianCommands::swapWithCopiedBank()
     if (!startJob(QStringLiteral("SWAP WITH COPIED BANK"),
                   QStringLiteral("SWAPPING BANKS %1 AND %2").arg(bank).arg(other)))
         return;
-    emit swapBanks(new int(bank), new int(other));
+    emit swapBanks(new int(bank), new int(other), new BankData(m_copiedBank->bank),
+                   new QVector<PresetData>(m_copiedBank->presets));
     followSwap(bank, other);
 }
 
@@ -324,7 +325,7 @@ void LibrarianCommands::undoStep()
     // Until the history is announced again, there is no telling what a second press would undo.
     m_undo->setEnabled(false);
     m_redo->setEnabled(false);
-    emit undo();
+    emit undo(new int(m_undoStep));
 }
 
 void LibrarianCommands::redoStep()
@@ -333,25 +334,24 @@ void LibrarianCommands::redoStep()
         return;
     m_undo->setEnabled(false);
     m_redo->setEnabled(false);
-    emit redo();
+    emit redo(new int(m_redoStep));
 }
 
-void LibrarianCommands::historyChanged(QString *undoLabel, QString *redoLabel)
+void LibrarianCommands::historyChanged(QString *undoLabel, QString *redoLabel, int *undoStep,
+                                       int *redoStep)
 {
     const std::unique_ptr<QString> ownedUndo(undoLabel);
     const std::unique_ptr<QString> ownedRedo(redoLabel);
+    const std::unique_ptr<int> ownedUndoStep(undoStep);
+    const std::unique_ptr<int> ownedRedoStep(redoStep);
     m_undoLabel = undoLabel ? *undoLabel : QString();
     m_redoLabel = redoLabel ? *redoLabel : QString();
+    m_undoStep = undoStep ? *undoStep : 0;
+    m_redoStep = redoStep ? *redoStep : 0;
     m_undo->setText(m_undoLabel.isEmpty() ? QStringLiteral("UNDO") : "UNDO " + m_undoLabel);
     m_redo->setText(m_redoLabel.isEmpty() ? QStringLiteral("REDO") : "REDO " + m_redoLabel);
     m_undo->setEnabled(!m_undoLabel.isEmpty());
     m_redo->setEnabled(!m_redoLabel.isEmpty());
-    // An undo or redo ends before the history is announced; one still running when the history
-    // empties was asked for just before that (a file opened or closed) and finds nothing to do.
-    const QString running = m_jobs.running();
-    if ((running == QLatin1String("UNDO") && m_undoLabel.isEmpty()) ||
-        (running == QLatin1String("REDO") && m_redoLabel.isEmpty()))
-        m_jobs.end();
 }
 
 // ---------------------------------------------------------------------------------------------

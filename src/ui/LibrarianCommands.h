@@ -37,7 +37,9 @@ class QLineEdit;
 // A copied preset goes to the system clipboard as text (PresetClipboard); a paste takes whatever
 // preset the clipboard holds. SWAP WITH COPIED also needs where the copy came from, so it works
 // only while the clipboard holds this window's last copy and the pages still edit what it was
-// copied from. A copied bank stays in this window.
+// copied from; the copy's place follows the moves and swaps asked for, and the controller swaps
+// only while that place still holds the copy (a move that failed, an undo, an edit since make it
+// refuse). A copied bank stays in this window, with the same check.
 class LibrarianCommands : public QObject
 {
     Q_OBJECT
@@ -57,12 +59,16 @@ public slots:
 
 signals:
     void pastePreset(int *bankNumber, int *presetNumber, PresetData *preset, bool *settingsOnly);
-    void swapPresets(int *bankNumber, int *presetNumber, int *otherBank, int *otherPreset);
+    // `otherHolds`: what the other preset must still hold (the copy), or nullptr.
+    void swapPresets(int *bankNumber, int *presetNumber, int *otherBank, int *otherPreset,
+                     PresetData *otherHolds);
     void pasteBank(int *bankNumber, BankData *bank, QVector<PresetData> *presets);
-    void swapBanks(int *bankNumber, int *otherBank);
+    void swapBanks(int *bankNumber, int *otherBank, BankData *otherHolds,
+                   QVector<PresetData> *otherPresets);
     void moveBank(int *fromBank, int *toBank);
-    void undo();
-    void redo();
+    // The id of the step the menu named.
+    void undo(int *step);
+    void redo(int *step);
     void readAllNames();
     void printSetlist(QString *filePath);
 
@@ -83,8 +89,8 @@ private slots:
     void find();
     void printSheet();
 
-    // Both take ownership of their pointers.
-    void historyChanged(QString *undoLabel, QString *redoLabel);
+    // Takes ownership of its pointers.
+    void historyChanged(QString *undoLabel, QString *redoLabel, int *undoStep, int *redoStep);
     void gotAllNames();
     void updateActions();
 
@@ -144,6 +150,8 @@ private:
     std::optional<CopiedBank> m_copiedBank;
     QString m_undoLabel;
     QString m_redoLabel;
+    int m_undoStep = 0;
+    int m_redoStep = 0;
     // While a row's context menu is open: the preset of that row, if it is one.
     bool m_inRowMenu = false;
     std::optional<PresetTables::PresetPlace> m_menuPlace;

@@ -12,6 +12,7 @@
 #include "ui/PageSwitcher.h"
 #include "ui/PresetTables.h"
 #include "ui/PresetTabs.h"
+#include "ui/RecoveryOffer.h"
 #include "ui/SettingsPages.h"
 #include "ui/SetupFileCommands.h"
 
@@ -86,6 +87,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &portNames)
     setupFiles = new SetupFileCommands(this, *ui, controller, *jobs, *presetTables);
     librarian = new LibrarianCommands(this, controller, *jobs, *presetTables);
     connect(this, &MainWindow::connected, librarian, &LibrarianCommands::setModel);
+    recovery = new RecoveryOffer(this, controller, *jobs);
 
     worker->start();
 
@@ -555,6 +557,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // A job running now is cancelled, and what it wrote written back, before the worker ends:
+    // the window closes with the unit as it was before the job, not half-written.
+    worker->controller()->cancelJob();
     worker->stop();
     QMainWindow::closeEvent(event);
 }

@@ -20,6 +20,7 @@ class PageSwitcher;
 class PresetTables;
 class PresetTabs;
 class QMenu;
+class RecoveryOffer;
 class SettingsPages;
 class SetupFileCommands;
 
@@ -201,6 +202,7 @@ private:
     // Wait for the user through the window, and hand models to the pages.
     friend class SetupFileCommands;
     friend class LibrarianCommands;
+    friend class RecoveryOffer;
 
     void connectController();
     // The handler that ran tells the settings pages which combo box the choice was made on.
@@ -226,6 +228,7 @@ private:
     // Children of the window: its actions are.
     SetupFileCommands *setupFiles = nullptr;
     LibrarianCommands *librarian = nullptr;
+    RecoveryOffer *recovery = nullptr;
     // The model the pages show: the unit's from the last deviceFound, or a setup file's.
     DataFromDevice *dataFromDevice = nullptr;
     // Between a deviceFound and the loss of the link.

@@ -2,10 +2,12 @@
 #include "ui/Appearance.h"
 #include "ui/DemoUnit.h"
 #include "ui/MainWindow.h"
+#include "ui/TerminationRequests.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QSessionManager>
 
 #include <cstdio>
 
@@ -52,6 +54,12 @@ int main(int argc, char *argv[])
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTitleHint |
                           Qt::CustomizeWindowHint);
     window.show();
+    // A polite kill, a closed terminal and the end of the session close the window as its close
+    // button does: a running job is cancelled and written back first.
+    TerminationRequests termination;
+    QObject::connect(&termination, &TerminationRequests::requested, &window, &QWidget::close);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager &) { window.close(); });
     if (parser.isSet(openOption))
         window.openSetupFile(QFileInfo(parser.value(openOption)).absoluteFilePath());
     return application.exec();

@@ -4,6 +4,7 @@
 #include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
 #include "control/RestoreJob.h"
+#include "control/SnapshotStore.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -100,12 +101,14 @@ void TestBackupRestore::restoreWritesOnlyWhatDiffersAndKeepsTheUnitsState()
     QCOMPARE(outcome.total, outcome.done);
     QCOMPARE(outcome.done, UnitJob::readExchanges + outcome.writes + 1000 + 100 + 10 + 4);
 
-    // The unit as it was, kept as a backup file that restores it; the outcome names it.
+    // The unit as it was, kept as a snapshot that restores it whole; the outcome names it.
     QStringList problems;
-    const std::optional<UnitBackup> kept = BackupFile::load(outcome.snapshotPath, problems);
+    const std::optional<RestoreJob::Restorable> kept =
+        RestoreJob::load(outcome.snapshotPath, problems);
     QVERIFY2(kept, qPrintable(problems.join('\n')));
-    QCOMPARE(BackupFile::writableDifferences(*kept, changed), QStringList());
-    QVERIFY(QFileInfo(outcome.snapshotPath).fileName().startsWith("restore-"));
+    QCOMPARE(BackupFile::writableDifferences(kept->values, changed), QStringList());
+    QCOMPARE(kept->records.readExchanges(), RecordSet::wholeUnit().readExchanges());
+    QVERIFY(SnapshotStore::isOwnSnapshot(QFileInfo(outcome.snapshotPath).fileName()));
     QCOMPARE(outcome.text("RESTORE"),
              QString("RESTORE COMPLETE\n%1 CHANGES WRITTEN. THE UNIT AS IT WAS BEFORE THE RESTORE "
                      "IS KEPT IN %2")
@@ -209,7 +212,8 @@ void TestBackupRestore::stopHalfWayReturnsTheUnitToItsStateBefore()
     QCOMPARE(int(outcome.status), int(cancelled ? JobOutcome::Cancelled : JobOutcome::Failed));
     QCOMPARE(int(outcome.rollback), int(JobOutcome::RolledBack));
     QVERIFY2(outcome.text("RESTORE").endsWith(
-                 "\nTHE UNIT WAS RETURNED TO ITS STATE BEFORE THE RESTORE."),
+                 "\nTHE UNIT WAS RETURNED TO ITS STATE BEFORE THE RESTORE, WHICH IS ALSO KEPT IN " +
+                 QDir::toNativeSeparators(outcome.snapshotPath) + "."),
              qPrintable(outcome.text("RESTORE")));
     if (!cancelled) {
         QCOMPARE(outcome.position, QString("writing bank 50"));
@@ -235,9 +239,11 @@ void TestBackupRestore::lostLinkNamesTheSnapshotToLoadLater()
     QVERIFY(outcome.linkLost());
     QCOMPARE(int(outcome.rollback), int(JobOutcome::RollbackFailed));
     QVERIFY(QFileInfo::exists(outcome.snapshotPath));
+    QVERIFY(outcome.snapshotPending);
     QVERIFY2(outcome.text("RESTORE").endsWith(
-                 QString("\nTHE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE THE RESTORE: "
-                         "LOAD %1 TO DO SO.")
+                 QString("\nTHE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE THE RESTORE. "
+                         "THAT STATE IS KEPT IN %1: ONCE THE UNIT ANSWERS AGAIN, THE EDITOR "
+                         "OFFERS TO RETURN IT THERE.")
                      .arg(QDir::toNativeSeparators(outcome.snapshotPath))),
              qPrintable(outcome.text("RESTORE")));
     // What the unit holds now is unknown: a page reads it again.

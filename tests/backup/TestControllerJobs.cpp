@@ -218,7 +218,7 @@ void TestControllerJobs::lostLinkEndsTheRestoreAndStartsASearch()
                  outcome.contains(" AFTER 1135 OF ") &&
                  outcome.contains(":\nReceiving timeout\n") &&
                  outcome.contains("\nTHE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE THE "
-                                  "RESTORE: LOAD " +
+                                  "RESTORE. THAT STATE IS KEPT IN " +
                                   QDir::toNativeSeparators(rig.snapshots.path())),
              qPrintable(outcome));
     QVERIFY(!rig.seen.read(&Announcements::succeeded));

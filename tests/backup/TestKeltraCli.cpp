@@ -1,5 +1,6 @@
 #include "BackupFixtures.h"
 #include "SimulatorProcess.h"
+#include "SimulatorState.h"
 #include "control/BackupFile.h"
 
 #include <QJsonArray>
@@ -23,6 +24,23 @@ private slots:
     void ctrlCStopsTheFirmwareUploadBetweenChunks();
     void diffExitsAsDiffDoes();
     void banksAndDevicesTravelThroughPieceFiles();
+    void signalsStopARestoreAndWriteItBack_data();
+    void signalsStopARestoreAndWriteItBack();
+    void closedOutputDoesNotStopARestore();
+    void restoreKilledHalfWayIsRecovered();
+
+private:
+    // A restore of a file that differs from the unit everywhere, on a unit slow enough (a
+    // millisecond a reply) that the test acts while it writes; returns once it has written.
+    struct Restoring
+    {
+        QTemporaryDir dir;
+        std::unique_ptr<SimulatorProcess> unit;
+        QJsonObject before;
+        QProcess process;
+        QString errors;
+    };
+    static bool startRestoring(Restoring &restoring);
 };
 
 namespace {
@@ -112,7 +130,7 @@ void TestKeltraCli::backupRestoresOntoAFreshUnit()
     QCOMPARE(restore.errorLines.filter(QRegularExpression("^restore: 100% ")).size(), 1);
     QCOMPARE(pedalNoneAs255(fresh.readState()), pedalNoneAs255(used));
     // The fresh unit's own state is kept, and the output says where.
-    const QStringList kept = QDir(snapshotFolder()).entryList({"restore-*.json"});
+    const QStringList kept = QDir(snapshotFolder()).entryList({"snapshot-*.json"});
     QCOMPARE(kept.size(), 1);
     QCOMPARE(restore.errorLines.filter("the unit as it was before is kept in ").size(), 1);
     QVERIFY(restore.errorLines.filter("the unit as it was before is kept in ")
@@ -164,7 +182,7 @@ void TestKeltraCli::exitCodes_data()
         << "keltra-cli: no KELTRA answered on /dev/null-keltra";
     QTest::newRow("unit silent after the probe")
         << QStringList{"--silent-after", "1"} << QStringList{"--port", "PORT", "restore", "GOOD"}
-        << 1 << "keltra-cli: restore failed while reading the device information, after 0 of ";
+        << 1 << "keltra-cli: reading the device information failed: Receiving timeout";
 }
 
 void TestKeltraCli::exitCodes()
@@ -310,6 +328,100 @@ void TestKeltraCli::banksAndDevicesTravelThroughPieceFiles()
     QCOMPARE(cli({"--port", unit.portPath(), "import-bank", bank, "100"}).exitCode, 2);
     QCOMPARE(cli({"--port", unit.portPath(), "import-device", bank, "1"}).exitCode, 2);
     QCOMPARE(unit.readState(), state);
+}
+
+bool TestKeltraCli::startRestoring(Restoring &restoring)
+{
+    restoring.unit = std::make_unique<SimulatorProcess>(QStringList{"--reply-delay-ms", "1"});
+    if (!restoring.unit->start())
+        return false;
+    restoring.before = restoring.unit->readState();
+    const QString file =
+        writeFile(restoring.dir.filePath("varied.json"), BackupFile::toJson(variedBackup()));
+    startCli(restoring.process, {"--port", restoring.unit->portPath(), "restore", file});
+    // The journal is told before the first write; some writes later the job is well under way.
+    return QTest::qWaitFor(
+        [&] {
+            restoring.errors += QString::fromLocal8Bit(restoring.process.readAllStandardError());
+            return restoring.errors.contains("the unit's state before the job is kept in ") &&
+                   restoring.unit->journal().filter(QRegularExpression("^W")).size() > 50;
+        },
+        60000);
+}
+
+void TestKeltraCli::signalsStopARestoreAndWriteItBack_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestKeltraCli::signalsStopARestoreAndWriteItBack()
+{
+    QFETCH(int, signalNumber);
+    Restoring restoring;
+    QVERIFY(startRestoring(restoring));
+    ::kill(pid_t(restoring.process.processId()), signalNumber);
+    QVERIFY(restoring.process.waitForFinished(60000));
+    restoring.errors += QString::fromLocal8Bit(restoring.process.readAllStandardError());
+    QCOMPARE(restoring.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(restoring.process.exitCode(), 1);
+    QVERIFY2(restoring.errors.contains(QRegularExpression(
+                 "keltra-cli: restore cancelled while writing .*; the unit was returned to its "
+                 "state before the restore, also kept in ")),
+             qPrintable(restoring.errors));
+    QCOMPARE(pedalNoneAs255(restoring.unit->readState()), pedalNoneAs255(restoring.before));
+}
+
+void TestKeltraCli::closedOutputDoesNotStopARestore()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    QTemporaryDir dir;
+    const QString file = writeFile(dir.filePath("varied.json"), BackupFile::toJson(variedBackup()));
+    // head leaves after the first lines; every later line the restore prints meets a closed
+    // pipe. With pipefail the shell exits as keltra-cli did: 141 had it died of SIGPIPE.
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", dataHome->path());
+    shell.setProcessEnvironment(environment);
+    shell.start("bash", {"-c",
+                         "set -o pipefail; \"$0\" --port \"$1\" restore \"$2\" 2>&1 | "
+                         "head -c 60 > /dev/null",
+                         KELTRA_CLI_PATH, unit.portPath(), file});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.exitCode(), 0);
+    QStringList problems;
+    const QJsonObject wanted = simulatorState(
+        unit.readState(), *BackupFile::fromJson(BackupFile::toJson(variedBackup()), problems));
+    QCOMPARE(pedalNoneAs255(unit.readState()), pedalNoneAs255(wanted));
+}
+
+void TestKeltraCli::restoreKilledHalfWayIsRecovered()
+{
+    Restoring restoring;
+    QVERIFY(startRestoring(restoring));
+    ::kill(pid_t(restoring.process.processId()), SIGKILL);
+    QVERIFY(restoring.process.waitForFinished(10000));
+    const QJsonObject cut = restoring.unit->readState();
+    QVERIFY(pedalNoneAs255(cut) != pedalNoneAs255(restoring.before));
+
+    const QString port = restoring.unit->portPath();
+    const Run pending = cli({"recover"});
+    QCOMPARE(pending.exitCode, 1);
+    QVERIFY2(pending.out.startsWith("RESTORE, STARTED "), qPrintable(pending.out));
+    QVERIFY(pending.out.contains(" BY KELTRA-CLI (PROCESS "));
+    // Any command that reaches the unit says so, and one that writes refuses to.
+    const Run info = cli({"--port", port, "info"});
+    QCOMPARE(info.exitCode, 0);
+    QVERIFY2(errorLine(info).startsWith("keltra-cli: a job on this unit was cut short: RESTORE, "),
+             qPrintable(errorLine(info)));
+
+    const Run back = cli({"--port", port, "recover", "--roll-back"});
+    QVERIFY2(back.exitCode == 0, qPrintable(back.errorLines.join('\n')));
+    QCOMPARE(pedalNoneAs255(restoring.unit->readState()), pedalNoneAs255(restoring.before));
+    QCOMPARE(cli({"recover"}).exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestKeltraCli)

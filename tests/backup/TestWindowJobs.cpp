@@ -2,6 +2,7 @@
 #include "SimulatorProcess.h"
 #include "control/BackupFile.h"
 #include "ui/MainWindow.h"
+#include "ui/TerminationRequests.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -74,18 +78,13 @@ class TestWindowJobs : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void saveAndLoadAllFromTheMenu();
     void restoreStoppedHalfWayLeavesThePagesShowingTheUnit();
     void everyValueEntryWritesEveryValue();
     void cancelButtonStopsTheBackup();
+    void terminationMidRestoreWritesItBack_data();
+    void terminationMidRestoreWritesItBack();
 };
-
-void TestWindowJobs::initTestCase()
-{
-    // The restores keep their snapshots in the test folder of the user's data.
-    QStandardPaths::setTestModeEnabled(true);
-}
 
 void TestWindowJobs::restoreStoppedHalfWayLeavesThePagesShowingTheUnit()
 {
@@ -106,7 +105,8 @@ void TestWindowJobs::restoreStoppedHalfWayLeavesThePagesShowingTheUnit()
     QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 1, wholeUnitJobMs);
     QVERIFY2(
         window.boxTexts[0].startsWith("RESTORE FAILED AT WRITING BANK 50 AFTER ") &&
-            window.boxTexts[0].endsWith("\nTHE UNIT WAS RETURNED TO ITS STATE BEFORE THE RESTORE."),
+            window.boxTexts[0].contains(
+                "\nTHE UNIT WAS RETURNED TO ITS STATE BEFORE THE RESTORE, WHICH IS ALSO KEPT IN "),
         qPrintable(window.boxTexts[0]));
     // Bank 0 was written with the file's name and written back: the page shows the unit.
     QCOMPARE(bankName(), QString("CLEAN 1"));
@@ -125,11 +125,11 @@ void TestWindowJobs::everyValueEntryWritesEveryValue()
     QVERIFY(window.trigger("BACKUP", "SAVE ALL TO FILE..."));
     QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 1, wholeUnitJobMs);
 
-    // The unit's own backup: nothing to write, unless every value is asked for.
+    // The unit's own backup: nothing to write, and so nothing to keep, unless every value is
+    // asked for.
     QVERIFY(window.trigger("RESTORE", "LOAD ALL FROM FILE..."));
     QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 2, wholeUnitJobMs);
-    QVERIFY2(window.boxTexts[1].startsWith("RESTORE COMPLETE\n0 CHANGES WRITTEN. "),
-             qPrintable(window.boxTexts[1]));
+    QCOMPARE(window.boxTexts[1], QString("RESTORE COMPLETE"));
     QVERIFY(window.trigger("RESTORE", "LOAD ALL FROM FILE, WRITING EVERY VALUE..."));
     QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 3, wholeUnitJobMs);
     QVERIFY2(window.boxTexts[2].startsWith("RESTORE COMPLETE\n15614 CHANGES WRITTEN. "),
@@ -195,6 +195,39 @@ void TestWindowJobs::cancelButtonStopsTheBackup()
              qPrintable(window.boxTexts[0]));
     QVERIFY(!QFile::exists(window.backupPath));
     QVERIFY(window.widget<QLabel>("label_loading")->isHidden());
+}
+
+void TestWindowJobs::terminationMidRestoreWritesItBack_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+// A polite kill (or logging out, or a closed terminal) while a restore writes: the editor
+// cancels it, writes back what it wrote and only then closes.
+void TestWindowJobs::terminationMidRestoreWritesItBack()
+{
+    QFETCH(int, signalNumber);
+    // A millisecond a reply: the signal arrives while the restore writes.
+    SimulatorProcess unit({"--reply-delay-ms", "1"});
+    QVERIFY(unit.start());
+    const QJsonObject before = unit.readState();
+    QTemporaryDir dir;
+    JobWindow window(nullptr, {unit.portPath()});
+    TerminationRequests termination;
+    QObject::connect(&termination, &TerminationRequests::requested, &window, &QWidget::close);
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(window.widget<QLabel>("label_deviceStatus")->text(),
+                              QString("DEVICE CONNECTED"), 10000);
+    window.backupPath = writeFile(dir.filePath("unit.json"), BackupFile::toJson(variedBackup()));
+    QVERIFY(window.trigger("RESTORE", "LOAD ALL FROM FILE..."));
+    QTRY_VERIFY_WITH_TIMEOUT(unit.journal().filter(QRegularExpression("^W")).size() > 50,
+                             wholeUnitJobMs);
+    ::kill(::getpid(), signalNumber);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isWorkerRunning(), wholeUnitJobMs);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(pedalNoneAs255(unit.readState()), pedalNoneAs255(before));
 }
 
 QTEST_MAIN(TestWindowJobs)

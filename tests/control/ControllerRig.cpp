@@ -58,6 +58,7 @@ ControllerRig::ControllerRig(QStringList simulatorArgs)
     relaySignal(&DeviceController::setupFileProblem);
     relaySignal(&DeviceController::comparisonReady);
     relaySignal(&DeviceController::historyChanged);
+    relaySignal(&DeviceController::jobCutShort);
     relaySignal(&DeviceController::gotAllNames);
 
     const QMetaObject &meta = DeviceController::staticMetaObject;
@@ -106,10 +107,13 @@ ControllerRig::ControllerRig(QStringList simulatorArgs)
     QObject::connect(&relay, &DeviceController::setupFileProblem,
                      [this](QString *text) { keep(text); });
     QObject::connect(&relay, &DeviceController::historyChanged,
-                     [this](QString *undoLabel, QString *redoLabel) {
+                     [this](QString *undoLabel, QString *redoLabel, int *undoStep, int *redoStep) {
                          keep(undoLabel);
                          keep(redoLabel);
+                         keep(undoStep);
+                         keep(redoStep);
                      });
+    QObject::connect(&relay, &DeviceController::jobCutShort, [this](QString *job) { keep(job); });
     QObject::connect(&relay, &DeviceController::comparisonReady,
                      [this](QStringList *lines) { lists.emplace_back(lines); });
 }

@@ -11,16 +11,9 @@ class TestDemoUnit : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void startsAnnouncesAndStops();
     void missingProgramIsReported();
 };
-
-void TestDemoUnit::initTestCase()
-{
-    // Keeps the state file out of the real user's data folder.
-    QStandardPaths::setTestModeEnabled(true);
-}
 
 void TestDemoUnit::startsAnnouncesAndStops()
 {

@@ -18,8 +18,8 @@
 // The real main window, with the few places where it would wait for the user (message boxes,
 // the file dialogs, the menus, modal dialogs) answered the way a user would: boxes are recorded
 // and closed, the entry named in `menuChoice` is picked from a menu or one of its submenus (if
-// it is enabled), the file in `firmwarePath` or `filePaths` is chosen, and a dialog is handed to
-// `dialogHandler` to be filled in.
+// it is enabled), the file in `firmwarePath`, `backupPath` or `filePaths` is chosen, and a dialog
+// is handed to `dialogHandler` to be filled in.
 class DrivenMainWindow : public MainWindow
 {
 public:
@@ -35,6 +35,7 @@ public:
 
     QList<Box> boxes;
     QString firmwarePath;
+    QString backupPath;
     QMap<MainWindow::FileKind, QString> filePaths;
     QString menuChoice;
     // The entries of the last menu opened, each "TEXT" or "(TEXT)" when disabled.
@@ -65,6 +66,7 @@ protected:
         boxes.append({icon, title, text, overlayShown()});
     }
     QString chooseFirmwareFile() override { return firmwarePath; }
+    QString chooseBackupFile(bool) override { return backupPath; }
     QString chooseFile(FileKind kind, bool) override { return filePaths.value(kind); }
     void runDialog(QDialog *dialog) override
     {

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,6 +45,7 @@ private slots:
     void corruptedChecksumOnARead();
     void rejectedWrite();
     void firmwareRejectedAtTheThirdChunk();
+    void restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack();
 
 private:
     // Starts a unit with `faults` on the shared link and state file; false when it did not start.
@@ -381,6 +383,59 @@ void TestFaults::firmwareRejectedAtTheThirdChunk()
     QTRY_VERIFY_WITH_TIMEOUT(window->widget<QComboBox>("comboBox_wahPad1")->currentIndex() >= 0,
                              answerMs);
     QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+    verifyState();
+}
+
+void TestFaults::restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack()
+{
+    QVERIFY(startUnit());
+    openEditor();
+    waitConnected();
+    // The unit's own backup, every bank renamed in it.
+    window->backupPath = dir->filePath("set.json");
+    window->menuChoice = "SAVE ALL TO FILE...";
+    click(window->widget<QPushButton>("pushButton_menu"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
+    window->boxes.clear();
+    QFile file(window->backupPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonObject backup = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray banks = backup["banks"].toArray();
+    for (int bank = 0; bank < banks.size(); ++bank) {
+        QJsonObject renamed = banks[bank].toObject();
+        renamed["name"] = QString("SET %1").arg(bank);
+        banks[bank] = renamed;
+    }
+    backup["banks"] = banks;
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(backup).toJson());
+    file.close();
+    window->menuChoice = "LOAD ALL FROM FILE...";
+    click(window->widget<QPushButton>("pushButton_menu"));
+    // Some banks are renamed when the unit goes for good.
+    QTRY_VERIFY2_WITH_TIMEOUT(unit->journal().filter(QRegularExpression("^WBB")).size() > 20,
+                              qPrintable(window->boxTexts().join('\n')), answerMs);
+    unit->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
+    QVERIFY2(window->boxes[0].text.contains("ONCE THE UNIT ANSWERS AGAIN, THE EDITOR OFFERS TO "
+                                            "RETURN IT THERE."),
+             qPrintable(window->boxes[0].text));
+    window->boxes.clear();
+    QVERIFY(!state->changes().isEmpty());
+
+    QString asked;
+    window->dialogHandler = [&](QDialog *dialog) {
+        asked = dialog->findChild<QLabel *>("label_question")->text();
+        click(dialog->findChild<QPushButton *>("pushButton_rollBack"));
+    };
+    QVERIFY(startUnit());
+    waitConnected();
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
+    QVERIFY2(asked.startsWith("A JOB ON THIS UNIT WAS CUT SHORT AND NOT UNDONE: RESTORE, STARTED "),
+             qPrintable(asked));
+    QVERIFY2(window->boxes[0].text.startsWith("RETURN TO BEFORE RESTORE COMPLETE"),
+             qPrintable(window->boxTexts().join('\n')));
     verifyState();
 }
 

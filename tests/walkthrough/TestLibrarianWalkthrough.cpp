@@ -102,6 +102,7 @@ private slots:
     void copiesAndPastesAPreset();
     void pastesTheSettingsOnly();
     void swapsWithTheCopiedPreset();
+    void refusesASwapWithACopyThatWasTakenBack();
     void swapsTwoBanks();
     void movesABankAcrossOthers();
     void pastesABank();
@@ -150,7 +151,6 @@ private:
 void TestLibrarianWalkthrough::initTestCase()
 {
     DataFromDevice::initFonts();
-    QStandardPaths::setTestModeEnabled(true);
     QVERIFY(dir.isValid());
     if (where == Where::Unit) {
         unit = std::make_unique<SimulatorProcess>(QStringList{"--state", dir.filePath("u.json")});
@@ -307,6 +307,29 @@ void TestLibrarianWalkthrough::swapsWithTheCopiedPreset()
     const QJsonObject after =
         withPreset(withPreset(before, 3, 0, presetOf(before, 0, 1)), 0, 1, presetOf(before, 3, 0));
     expectUndoAndRedo(before, after);
+}
+
+// The swap that took the copy to bank 3 preset 0 is undone: the copy is back where it came
+// from, and a swap with the copied preset must not swap whatever preset 0 holds now.
+void TestLibrarianWalkthrough::refusesASwapWithACopyThatWasTakenBack()
+{
+    const QJsonObject swapped = state;
+    QTRY_VERIFY_WITH_TIMEOUT(window->widget<QAction>("actionUndo")->isEnabled(), answerMs);
+    press(window.get(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    const QJsonObject undone = withPreset(withPreset(swapped, 3, 0, presetOf(swapped, 0, 1)), 0, 1,
+                                          presetOf(swapped, 3, 0));
+    expectState(undone);
+    rightClickRow(5, "SWAP WITH COPIED");
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, jobMs);
+    QCOMPARE(window->boxes[0].title, QString("SWAP WITH COPIED"));
+    QVERIFY2(window->boxes[0].text.endsWith(
+                 "REFUSED: BANK 3 PRESET 0 NO LONGER HOLDS THE COPIED PRESET; NOTHING WAS CHANGED. "
+                 "COPY IT AGAIN."),
+             qPrintable(window->boxes[0].text));
+    window->boxes.clear();
+    expectState(undone);
+    press(window.get(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    expectState(swapped);
 }
 
 void TestLibrarianWalkthrough::swapsTwoBanks()

@@ -312,8 +312,6 @@ private:
 
 void TestSendToUnit::initTestCase()
 {
-    // The send keeps its snapshot in the test folder of the user's data.
-    QStandardPaths::setTestModeEnabled(true);
     QVERIFY(dir.isValid());
     unit = std::make_unique<SimulatorProcess>(QStringList{"--state", dir.filePath("unit.json")});
     QVERIFY(unit->start());
