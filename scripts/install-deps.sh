@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing the editor need.
-# Usage: scripts/install-deps.sh [--ci]   (--ci adds clang for the fuzz targets)
+# Usage: scripts/install-deps.sh [--ci]   (--ci adds clang for the fuzz targets and Qt Core's
+# private headers for the ThreadSanitizer build)
 set -euo pipefail
 
 packages=(
@@ -11,7 +12,7 @@ packages=(
     poppler-utils
 )
 if [ "${1:-}" = "--ci" ]; then
-    packages+=(clang libclang-rt-14-dev)
+    packages+=(clang libclang-rt-14-dev qtbase5-private-dev)
 fi
 
 missing=()

@@ -10,8 +10,11 @@
 //   acquires: Qt wakes the loop after the event is queued with its arguments, so what the
 //   posting thread wrote before is there when the event or the queued slot runs there.
 // - A thread already busy with its queue may take a queued signal before the emitting thread
-//   has woken it. So an emission also releases as it begins, toward every queued call: what
-//   the emitting thread wrote before it is there when a queued call runs on any thread.
+//   has woken it. So an emission also releases as it begins, toward the queued calls it makes
+//   and no others: the event carrying such a call names the emission's sender and signal, and
+//   its delivery acquires what emissions of that signal of that object released. What the
+//   emitting thread wrote before is there when the call runs; two threads that both take queued
+//   calls stay unordered unless a call passes from one to the other.
 // - QThread::wait() acquires what its thread released at the end of each of its emissions,
 //   after their direct slots; the last of them is finished(): the waiting thread may delete
 //   what the finished one used last, in finished()'s slots too.
@@ -24,10 +27,14 @@
 //   where that drop is inlined into a Qt library, the sanitizer sees neither the count nor the
 //   acquire, only the free (a widget replacing a text whose copy the worker has just deleted).
 //   The block's deallocation acquires what every earlier drop released.
-// The program's own QThread::wait, QArrayData::deallocate and glib functions stand in for the
-// originals, which they call, as the sanitizer's interceptors do for the C library: for every
-// caller outside Qt Core (Qt Core binds its own calls to itself) and outside glib respectively, Qt
-// Core's calls into glib included.
+// Not taught: a call posted with QMetaObject::invokeMethod names no sender, so only the wake-up
+// orders it; and the slot object of such a call to a function is freed by whichever thread drops
+// it last, inside Qt Core, so a posting thread that drops it after the call has run there seems
+// to race with the run.
+// The program's own QThread::wait, QArrayData::deallocate, qt_register_signal_spy_callbacks and
+// glib functions stand in for the originals, which they call, as the sanitizer's interceptors do
+// for the C library: for every caller outside Qt Core (Qt Core binds its own calls to itself) and
+// outside glib respectively, Qt Core's calls into glib included.
 
 #ifdef KELTRA_TSAN
 #include <QArrayData>
@@ -35,26 +42,19 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QThread>
+// Qt Core's hook for watching signals, QSignalSpyCallbackSet, and QAbstractMetaCallEvent, which
+// names the sender and signal of the emission that queued a call.
+#include <private/qobject_p.h>
 
 #include <sanitizer/tsan_interface.h>
 
 #include <climits>
+#include <cstdint>
 #include <dlfcn.h>
 
-// Qt Core's hook for watching signals, declared as Qt Core 5.15 exports it; the first callback
-// runs on the emitting thread before any slot is called or queued, the third once the last
-// direct slot has returned. Qt Test's -vs takes the hook over, so a test run with -vs loses the
-// hand-overs that rest on emissions.
-struct QSignalSpyCallbackSet
-{
-    typedef void (*BeginCallback)(QObject *caller, int signalOrMethodIndex, void **argv);
-    typedef void (*EndCallback)(QObject *caller, int signalOrMethodIndex);
-    BeginCallback signal_begin_callback;
-    BeginCallback slot_begin_callback;
-    EndCallback signal_end_callback;
-    EndCallback slot_end_callback;
-};
-void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbackSet);
+// Of Qt Core's hook for watching signals, the first callback runs on the emitting thread before
+// any slot is called or queued, the third once the last direct slot has returned. Qt Test's -vs
+// takes the hook over, so a test run with -vs loses the hand-overs that rest on emissions.
 
 struct GMainContext;
 
@@ -91,12 +91,24 @@ char *eventToken(GMainContext *context)
     return reinterpret_cast<char *>(context) + 1; // the context itself guards its eventfd
 }
 
-// An emission cannot say where its queued calls go.
-char queuedCall;
+// A queued call's token, found from its sender and signal both as the emission begins and when
+// the call is delivered. A fixed table, not a map: a map would need a lock, which the sanitizer
+// would take for a hand-over between every two emitting threads. Two signals that share a slot
+// are ordered a little more than Qt orders them; with a table this size that is rare.
+char queuedCallTokens[1 << 16];
 
-void emissionBegins(QObject *, int, void **)
+char *queuedCallToken(const QObject *sender, int signalIndex)
 {
-    __tsan_release(&queuedCall);
+    // User-space addresses leave the top 16 bits free for the signal; the multiplication spreads
+    // the key over the table's index, taken from the product's top 16 bits.
+    const std::uint64_t key =
+        std::uint64_t(reinterpret_cast<std::uintptr_t>(sender)) << 16 ^ std::uint16_t(signalIndex);
+    return &queuedCallTokens[(key * 0x9E3779B97F4A7C15u) >> 48];
+}
+
+void emissionBegins(QObject *sender, int signalIndex, void **)
+{
+    __tsan_release(queuedCallToken(sender, signalIndex));
 }
 
 void emissionEnds(QObject *, int)
@@ -107,23 +119,45 @@ void emissionEnds(QObject *, int)
 bool eventDelivered(void **data)
 {
     __tsan_acquire(eventToken(currentContext()));
-    if (static_cast<QEvent *>(data[1])->type() == QEvent::MetaCall)
-        __tsan_acquire(&queuedCall);
+    const QEvent *event = static_cast<QEvent *>(data[1]);
+    // The sender may be gone by now; only its address is used.
+    if (event->type() == QEvent::MetaCall) {
+        const auto *call = static_cast<const QAbstractMetaCallEvent *>(event);
+        if (call->sender())
+            __tsan_acquire(queuedCallToken(call->sender(), call->signalId()));
+    }
     return false; // not handled: Qt delivers the event as usual
 }
 
 QSignalSpyCallbackSet callbacks = {emissionBegins, nullptr, emissionEnds, nullptr};
 
+using RegisterSignalCallbacks = void (*)(QSignalSpyCallbackSet *);
+
+void registerSignalCallbacks(QSignalSpyCallbackSet *set)
+{
+    static const RegisterSignalCallbacks registerCallbacks = original<RegisterSignalCallbacks>(
+        "_Z32qt_register_signal_spy_callbacksP21QSignalSpyCallbackSet");
+    registerCallbacks(set);
+}
+
 struct Registration
 {
     Registration()
     {
-        qt_register_signal_spy_callbacks(&callbacks);
+        registerSignalCallbacks(&callbacks);
         QInternal::registerCallback(QInternal::EventNotifyCallback, eventDelivered);
     }
 } registration;
 
 } // namespace
+
+// Qt Test lets go of the hook when a test object's run ends, whether its -vs dumper had it or
+// not: in a program that runs several test objects, the later ones would lose every hand-over
+// that rests on emissions. Ours takes the hook back whenever it is let go.
+void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *set)
+{
+    registerSignalCallbacks(set ? set : &callbacks);
+}
 
 bool QThread::wait(QDeadlineTimer deadline)
 {
