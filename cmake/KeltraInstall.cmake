@@ -12,3 +12,25 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/70-keltra.rules
         DESTINATION lib/udev/rules.d)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Manual pages, compressed as man and Debian expect them.
+if(UNIX AND NOT APPLE)
+    find_program(KELTRA_GZIP gzip)
+    set(KELTRA_MANUAL_PAGES "")
+    foreach(program keltra-editor keltra-cli keltra-sim)
+        set(page ${PROJECT_SOURCE_DIR}/packaging/man/${program}.1)
+        if(KELTRA_GZIP)
+            set(copy ${CMAKE_BINARY_DIR}/packaging/man/${program}.1)
+            add_custom_command(OUTPUT ${copy}.gz
+                               COMMAND ${CMAKE_COMMAND} -E copy ${page} ${copy}
+                               COMMAND ${KELTRA_GZIP} -9nf ${copy}
+                               DEPENDS ${page}
+                               VERBATIM)
+            list(APPEND KELTRA_MANUAL_PAGES ${copy}.gz)
+        else()
+            list(APPEND KELTRA_MANUAL_PAGES ${page})
+        endif()
+    endforeach()
+    add_custom_target(keltra-manual-pages ALL DEPENDS ${KELTRA_MANUAL_PAGES})
+    install(FILES ${KELTRA_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()

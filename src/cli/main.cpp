@@ -66,7 +66,9 @@ const char usage[] =
     "                 write the bank or MIDI device in FILE to bank or device N\n"
     "  sheet PDF [SETUP]\n"
     "                 print the setlist sheet of the unit, or of the setup file SETUP, to PDF\n"
-    "  --port PATH    use this serial port instead of searching every port\n";
+    "  --port PATH    use this serial port instead of searching every port\n"
+    "  --help         show this text\n"
+    "  --version      show the program's version\n";
 
 std::atomic<bool> cancelRequested{false};
 
@@ -397,6 +399,10 @@ int main(int argc, char **argv)
     }
     if (args == QStringList{"--help"} || args == QStringList{"-h"}) {
         std::fputs(usage, stdout);
+        return Success;
+    }
+    if (args == QStringList{"--version"}) {
+        std::puts("keltra-cli " KELTRA_VERSION);
         return Success;
     }
     const QString command = args.value(0);
