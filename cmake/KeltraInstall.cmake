@@ -3,11 +3,15 @@ include(GNUInstallDirs)
 
 install(TARGETS keltra-editor keltra-sim keltra-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The desktop's part: the menu entry, the icon at both sizes drawn, the file types.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/keltra-editor.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/images/ico.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
-        RENAME keltra-editor.png)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME keltra-editor.png)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/images/ico@2x.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps RENAME keltra-editor.png)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/mime/keltra-editor.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/70-keltra.rules
         DESTINATION lib/udev/rules.d)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md

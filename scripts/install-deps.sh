@@ -9,6 +9,8 @@ packages=(
     libboost-dev
     # pdftotext, for the tests that read the setlist sheet
     poppler-utils
+    # update-mime-database and desktop-file-validate, for the tests of the desktop's files
+    shared-mime-info desktop-file-utils
 )
 if [ "${1:-}" = "--ci" ]; then
     packages+=(clang libclang-rt-14-dev)

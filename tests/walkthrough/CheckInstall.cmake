@@ -24,9 +24,10 @@ foreach(file ${desktop} ${icon} ${rules})
     endif()
 endforeach()
 
-# The entry starts the installed program and names the installed icon.
+# The entry starts the installed program with the file it is handed and names the installed
+# icon.
 file(STRINGS ${desktop} entry)
-foreach(line "Exec=keltra-editor" "Icon=keltra-editor" "Type=Application")
+foreach(line "Exec=keltra-editor %f" "Icon=keltra-editor" "Type=Application")
     if(NOT line IN_LIST entry)
         message(FATAL_ERROR "${desktop} lacks ${line}")
     endif()
