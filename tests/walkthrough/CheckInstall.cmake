@@ -33,13 +33,18 @@ foreach(line "Exec=keltra-editor %f" "Icon=keltra-editor" "Type=Application")
     endif()
 endforeach()
 
-# The rule gives the seat's user the port and keeps ModemManager away; "uaccess" only works
-# from a rules file sorted before 73-seat-late.rules.
-file(STRINGS ${rules} rule REGEX "^SUBSYSTEM")
-foreach(part "TAG+=\"uaccess\"" "ENV{ID_MM_DEVICE_IGNORE}=\"1\"" "ATTRS{idVendor}"
-             "ATTRS{idProduct}")
+# The rule gives the seat's user the port and keeps ModemManager away, for a port that names the
+# unit only. "uaccess" only works from a rules file sorted before 73-seat-late.rules.
+file(STRINGS ${rules} rule REGEX "^[^#]")
+string(JOIN "\n" rule ${rule})
+foreach(part "TAG+=\"uaccess\"" "ENV{ID_MM_DEVICE_IGNORE}=\"1\"" "SUBSYSTEM!=\"tty\""
+             "ATTRS{product}==\"*[Kk][Ee][Ll][Tt][Rr][Aa]*\"")
     string(FIND "${rule}" "${part}" at)
     if(at LESS 0)
         message(FATAL_ERROR "${rules} lacks ${part}")
     endif()
 endforeach()
+# The placeholder IDs would match no unit, or the wrong device: they stay a comment.
+if(rule MATCHES "idVendor")
+    message(FATAL_ERROR "${rules} matches a vendor ID, which is not known")
+endif()
