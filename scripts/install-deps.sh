@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing the editor need.
-# Usage: scripts/install-deps.sh [--ci]   (--ci adds clang for the fuzz targets)
+# Usage: scripts/install-deps.sh [--ci | --package]
+#   --package adds what ./package needs (CPack's file, lintian); --ci adds that and clang for
+#   the fuzz targets.
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,9 @@ packages=(
 )
 if [ "${1:-}" = "--ci" ]; then
     packages+=(clang libclang-rt-14-dev)
+fi
+if [ "${1:-}" = "--ci" ] || [ "${1:-}" = "--package" ]; then
+    packages+=(dpkg-dev file lintian)
 fi
 
 missing=()

@@ -1,5 +1,6 @@
 # Installs the build tree into a scratch prefix and checks that a musician's desktop finds
-# everything: the programs, the menu entry with its icon, and the serial-port rule.
+# everything: the programs with their manual pages, the menu entry with its icon, the file
+# types, the serial-port rule and the documentation.
 # Run with -DBUILD_DIR=... -DPREFIX=...
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE ${PREFIX})
@@ -9,18 +10,35 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-foreach(program keltra-editor keltra-sim)
-    if(NOT EXISTS ${PREFIX}/bin/${program})
-        message(FATAL_ERROR "bin/${program} not installed")
+set(doc ${PREFIX}/share/doc/keltra-editor)
+set(desktop ${PREFIX}/share/applications/keltra-editor.desktop)
+set(rules ${PREFIX}/lib/udev/rules.d/70-keltra.rules)
+set(expected
+    bin/keltra-editor bin/keltra-cli bin/keltra-sim
+    share/man/man1/keltra-editor.1.gz share/man/man1/keltra-cli.1.gz
+    share/man/man1/keltra-sim.1.gz
+    share/applications/keltra-editor.desktop
+    share/icons/hicolor/64x64/apps/keltra-editor.png
+    share/icons/hicolor/128x128/apps/keltra-editor.png
+    share/mime/packages/keltra-editor.xml
+    lib/udev/rules.d/70-keltra.rules
+    share/doc/keltra-editor/README.md share/doc/keltra-editor/copyright
+    share/doc/keltra-editor/changelog.gz)
+foreach(file ${expected})
+    if(NOT EXISTS ${PREFIX}/${file})
+        message(FATAL_ERROR "${file} not installed")
     endif()
 endforeach()
 
-set(desktop ${PREFIX}/share/applications/keltra-editor.desktop)
-set(icon ${PREFIX}/share/icons/hicolor/64x64/apps/keltra-editor.png)
-set(rules ${PREFIX}/lib/udev/rules.d/70-keltra.rules)
-foreach(file ${desktop} ${icon} ${rules})
-    if(NOT EXISTS ${file})
-        message(FATAL_ERROR "${file} not installed")
+# Every page the README links to is beside it, where the link points.
+file(READ ${doc}/README.md readme)
+# A bracket in a list element would hide the list's separators from CMake.
+string(REPLACE "](" " link:" readme "${readme}")
+string(REGEX MATCHALL " link:[^)#:]+\\.md\\)" links "${readme}")
+foreach(link ${links})
+    string(REGEX REPLACE "^ link:(.*)\\)$" "\\1" target "${link}")
+    if(NOT EXISTS ${doc}/${target})
+        message(FATAL_ERROR "README.md links to ${target}, which is not installed beside it")
     endif()
 endforeach()
 
