@@ -23,6 +23,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/images/ico@2x.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps RENAME keltra-editor.png)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/mime/keltra-editor.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+# Named after their types, as the desktop looks them up (packaging/draw-icons.sh draws them).
+foreach(size 64 128)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/icons/${size}/
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/mimetypes)
+endforeach()
 
 # udev reads /usr/local/lib/udev/rules.d as well as the system's /usr/lib/udev/rules.d (which is
 # /lib/udev/rules.d on Debian 12), so the rule works from any prefix of those two.

@@ -21,6 +21,8 @@ set(expected
     share/icons/hicolor/64x64/apps/keltra-editor.png
     share/icons/hicolor/128x128/apps/keltra-editor.png
     share/mime/packages/keltra-editor.xml
+    share/icons/hicolor/64x64/mimetypes/application-x-keltra-setup.png
+    share/icons/hicolor/128x128/mimetypes/application-x-keltra-device.png
     lib/udev/rules.d/70-keltra.rules
     share/doc/keltra-editor/README.md share/doc/keltra-editor/copyright
     share/doc/keltra-editor/changelog.gz)
