@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing the editor need.
-# Usage: scripts/install-deps.sh [--ci]   (--ci adds clang for the fuzz targets and Qt Core's
-# private headers for the ThreadSanitizer build)
+# Usage: scripts/install-deps.sh [--ci | --package]
+#   --package adds what ./package needs (CPack's file, lintian); --ci adds that, clang for the
+#   fuzz targets and Qt Core's private headers for the ThreadSanitizer build.
 set -euo pipefail
 
 packages=(
@@ -10,9 +11,14 @@ packages=(
     libboost-dev
     # pdftotext, for the tests that read the setlist sheet
     poppler-utils
+    # update-mime-database and desktop-file-validate, for the tests of the desktop's files
+    shared-mime-info desktop-file-utils
 )
 if [ "${1:-}" = "--ci" ]; then
     packages+=(clang libclang-rt-14-dev qtbase5-private-dev)
+fi
+if [ "${1:-}" = "--ci" ] || [ "${1:-}" = "--package" ]; then
+    packages+=(dpkg-dev file lintian)
 fi
 
 missing=()

@@ -76,6 +76,8 @@ const char usage[] =
     "                 exit 0 once the unit reads back as it was\n"
     "  recover --keep leave the unit as it is; the states before stay kept as snapshots\n"
     "  --port PATH    use this serial port instead of searching every port\n"
+    "  --help         show this text\n"
+    "  --version      show the program's version\n"
     "Every job that writes keeps the unit's state before it in the snapshots folder before its\n"
     "first write; Ctrl+C, SIGTERM and SIGHUP stop a job between two exchanges and write back\n"
     "what it wrote.\n";
@@ -515,6 +517,10 @@ int main(int argc, char **argv)
     }
     if (args == QStringList{"--help"} || args == QStringList{"-h"}) {
         std::fputs(usage, stdout);
+        return Success;
+    }
+    if (args == QStringList{"--version"}) {
+        std::puts("keltra-cli " KELTRA_VERSION);
         return Success;
     }
     handleSignals();

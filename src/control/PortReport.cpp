@@ -37,9 +37,13 @@ QString PortReport::whatToDo() const
         return QStringLiteral("Check that the port's driver is installed and allowed in the "
                               "security settings.");
 #else
-        return QStringLiteral("Join the group that owns the port (usually dialout: sudo usermod "
-                              "-aG dialout $USER, then log in again), or install the udev rule "
-                              "70-keltra.rules described in the README.");
+        return QStringLiteral(
+            "Install the udev rule 70-keltra.rules, which gives the port to whoever is at the "
+            "computer: the keltra-editor package installs it (from the source: sudo cp "
+            "packaging/70-keltra.rules /etc/udev/rules.d/), then plug the unit in again. If the "
+            "port is still refused, the rule does not know this unit yet: add its USB IDs as the "
+            "README says under Installing. Or join the group that owns the port "
+            "(usually dialout: sudo usermod -aG dialout $USER, then log in again).");
 #endif
     case InUse:
 #if defined(Q_OS_LINUX)

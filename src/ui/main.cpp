@@ -6,20 +6,34 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSessionManager>
+#include <QStringList>
 
 #include <cstdio>
 
+namespace {
+
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    Appearance::prepareApplication();
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("keltra-editor"));
+    QCoreApplication::setApplicationName(QStringLiteral("keltra-editor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KELTRA_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Editor for the KELTRA floor unit."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption portOption(
         QStringLiteral("port"),
         QStringLiteral("Probe the serial port PATH before the ports the system lists "
@@ -35,6 +49,23 @@ int main(int argc, char *argv[])
     parser.addOption(portOption);
     parser.addOption(demoOption);
     parser.addOption(openOption);
+    // The window's application needs a display before it reads a single option, so --help and
+    // --version are answered without one. --help-all lists that application's own options
+    // (-platform, -style) and so takes one, on a platform that needs no display. A command line
+    // that does not parse is left to the window's application: it takes away its own options
+    // first.
+    if (parser.parse(argumentList(argc, argv))) {
+        if (parser.isSet(QStringLiteral("help-all"))) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        } else if (parser.isSet(QStringLiteral("help")) ||
+                   parser.isSet(QStringLiteral("version"))) {
+            QCoreApplication textOnly(argc, argv);
+            parser.process(textOnly); // prints the text and ends the program
+        }
+    }
+
+    Appearance::prepareApplication();
+    QApplication application(argc, argv);
     parser.process(application);
 
     Connection::enableLog = true;

@@ -51,6 +51,8 @@ bool SimulatorOptions::parse(const std::vector<std::string> &args, std::string &
         long long number = 0;
         if (option == "-h" || option == "--help") {
             showHelp = true;
+        } else if (option == "--version") {
+            showVersion = true;
         } else if (option == "--link") {
             if (!takeValue(linkPath)) {
                 return false;
@@ -181,5 +183,6 @@ be given more than once.
                            with error 16, changing nothing
   --lowercase-checksum     write reply checksums in lower-case hexadecimal
   -h, --help               show this text
+  --version                show the program's version
 )";
 }

@@ -22,6 +22,7 @@ public:
     static std::string helpText();
 
     bool showHelp = false;
+    bool showVersion = false;
     std::string linkPath;
     std::string statePath;
     std::string journalPath;

@@ -38,6 +38,10 @@ int main(int argc, char **argv)
         std::fputs(SimulatorOptions::helpText().c_str(), stdout);
         return 0;
     }
+    if (options.showVersion) {
+        std::puts("keltra-sim " KELTRA_VERSION);
+        return 0;
+    }
 #ifdef __linux__
     if (options.exitWithParent) {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);

@@ -149,7 +149,8 @@ void DialogsTest::portsListedWithWhatToDo()
     const QString permission = lines.value(lines.indexOf(QRegularExpression("ttyACM0 .*")) + 1);
     QVERIFY2(permission.contains("sudo usermod -aG dialout $USER, THEN LOG IN AGAIN"),
              qPrintable(permission));
-    QVERIFY2(permission.contains("70-keltra.rules"), qPrintable(permission));
+    QVERIFY2(permission.contains("sudo cp packaging/70-keltra.rules /etc/udev/rules.d/)"),
+             qPrintable(permission));
     QVERIFY2(permission.contains("THE PORT BELONGS TO THE GROUP"), qPrintable(permission));
 #endif
     // The window is as high as its list.
