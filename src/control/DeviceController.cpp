@@ -5,6 +5,8 @@
 #include "control/FirmwareFile.h"
 #include "control/ModelLocker.h"
 #include "control/RestoreJob.h"
+#include "control/SetupDifferences.h"
+#include "control/WritePlan.h"
 #include "device/FrameFactory.h"
 #include "device/KELTRA.h"
 #include "device/UnitSession.h"
@@ -619,6 +621,36 @@ void DeviceController::restore(QString *filePath, bool everyValue)
     if (!setupFile)
         rememberJob(QStringLiteral("RESTORE"), job, outcome);
     finishJob(QStringLiteral("RESTORE"), outcome);
+}
+
+void DeviceController::compareSnapshotWithUnit(QString *snapshotPath)
+{
+    Q_ASSERT(onWorker());
+    std::unique_ptr<QString> path(snapshotPath);
+    if (!deviceProxy) {
+        emit deviceNotConnected();
+        return;
+    }
+    QStringList problems;
+    const std::optional<RestoreJob::Restorable> kept = RestoreJob::load(*path, problems);
+    if (!kept) {
+        JobOutcome refused;
+        refused.status = JobOutcome::FileProblem;
+        refused.problems = problems;
+        finishJob(QStringLiteral("COMPARE"), refused);
+        return;
+    }
+    jobCancelled = false;
+    BackupJob job(*deviceProxy, jobCancelled, jobProgressReporter());
+    const JobOutcome outcome = job.read(kept->records, unitModel);
+    if (outcome.status != JobOutcome::Completed) {
+        finishJob(QStringLiteral("COMPARE"), outcome);
+        return;
+    }
+    const UnitBackup snapshot = WritePlan::merged(job.backup(), kept->values, kept->records);
+    if (KELTRA_CONNECTED(snapshotComparisonReady))
+        emit snapshotComparisonReady(
+            new QStringList(SetupDifferences::between(job.backup(), snapshot)));
 }
 
 // A few hundred steps are plenty for a bar and cost the window little.

@@ -153,6 +153,9 @@ signals:
     // link lost, a program killed): its description. Answer with
     // rollBackCutJob or keepCutJob; until then it stays pending.
     void jobCutShort(QString *description);
+    // What compareSnapshotWithUnit found: one line per value in which the unit
+    // differs from the snapshot, as a comparison with a setup file words them.
+    void snapshotComparisonReady(QStringList *differences);
     // The model holds every bank's and preset's name (for finding them).
     void gotAllNames();
 
@@ -178,6 +181,8 @@ public slots:
     void restoreAll(QString *filePath);
     // The same, writing every value of the file whether the unit holds it or not.
     void restoreAllEveryValue(QString *filePath);
+    // Reads the records a snapshot holds from the unit and compares them with it.
+    void compareSnapshotWithUnit(QString *snapshotPath);
 
     void openSetupFile(QString *filePath);
     // What a unit holds after a factory reset, as a new file without a name.

@@ -167,6 +167,38 @@ QByteArray SnapshotFile::toJson() const
     return QJsonDocument(document).toJson(QJsonDocument::Indented);
 }
 
+namespace {
+
+// The members every snapshot has, but the state it holds.
+void readHeader(const QJsonObject &root, SnapshotFile &file)
+{
+    file.job = root.value("job").toString();
+    file.started = QDateTime::fromString(root.value("started").toString(), Qt::ISODate);
+    file.program = root.value("program").toString();
+    file.processId = qint64(root.value("processId").toDouble());
+    file.unit = unitFrom(root.value("unit").toObject());
+    for (const QJsonValue &line : root.value("changes").toArray())
+        file.changes << line.toString();
+}
+
+} // namespace
+
+std::optional<SnapshotFile> SnapshotFile::summary(const QString &path)
+{
+    QFile input(path);
+    if (!input.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject root = QJsonDocument::fromJson(input.readAll()).object();
+    if (root.value("format").toString() != QLatin1String(formatName))
+        return std::nullopt;
+    SnapshotFile file;
+    readHeader(root, file);
+    QStringList ignored;
+    readRecords(root.value("records"), "records", file.records, ignored);
+    readRecords(root.value("changed"), "changed", file.changed, ignored);
+    return file;
+}
+
 std::optional<SnapshotFile> SnapshotFile::fromJson(const QByteArray &text, QStringList &problems)
 {
     problems.clear();
@@ -182,13 +214,7 @@ std::optional<SnapshotFile> SnapshotFile::fromJson(const QByteArray &text, QStri
         return std::nullopt;
     }
     SnapshotFile file;
-    file.job = root.value("job").toString();
-    file.started = QDateTime::fromString(root.value("started").toString(), Qt::ISODate);
-    file.program = root.value("program").toString();
-    file.processId = qint64(root.value("processId").toDouble());
-    file.unit = unitFrom(root.value("unit").toObject());
-    for (const QJsonValue &line : root.value("changes").toArray())
-        file.changes << line.toString();
+    readHeader(root, file);
     readRecords(root.value("records"), "records", file.records, problems);
     readRecords(root.value("changed"), "changed", file.changed, problems);
     QStringList inner;

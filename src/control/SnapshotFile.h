@@ -40,6 +40,11 @@ struct SnapshotFile
     static std::optional<SnapshotFile> fromJson(const QByteArray &text, QStringList &problems);
     static std::optional<SnapshotFile> load(const QString &path, QStringList &problems);
 
+    // What a list of snapshots shows of one: its job, time, program and
+    // changes, read without checking the state it holds. Nothing when the
+    // file is no snapshot.
+    static std::optional<SnapshotFile> summary(const QString &path);
+
     // What the unit held in `records`, for telling two snapshots apart: equal
     // states give equal keys, whatever job or time they come from.
     QString stateKey() const;

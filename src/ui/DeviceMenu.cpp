@@ -20,7 +20,7 @@ void DeviceMenu::addEntries(QMenu *menu, const QList<QAction *> &entries)
 }
 
 DeviceMenu::DeviceMenu(MainWindow *window, const QList<QAction *> &setupFileEntries,
-                       const QList<QAction *> &pieceEntries,
+                       const QList<QAction *> &pieceEntries, QAction *history,
                        const QList<QAction *> &librarianEntries)
 {
     const QString style = DeviceMenu::style();
@@ -47,6 +47,7 @@ DeviceMenu::DeviceMenu(MainWindow *window, const QList<QAction *> &setupFileEntr
         submenu->setStyleSheet(style);
         addMenu(submenu);
     }
+    addAction(history);
     addSeparator();
     addEntries(this, librarianEntries);
 }

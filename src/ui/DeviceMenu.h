@@ -6,7 +6,8 @@
 class MainWindow;
 
 // The menu under the window's MENU button: FIRMWARE UPGRADE, then the BACKUP, RESTORE, SETUP
-// FILE, BANK AND DEVICE FILES and FACTORY RESET submenus, then the librarian's entries. Built
+// FILE, BANK AND DEVICE FILES and FACTORY RESET submenus, HISTORY..., then the librarian's
+// entries. Built
 // anew for every opening, without a parent; its own entries run the window's slots, the others
 // are the window's actions (nullptr in a list is a separator).
 class DeviceMenu : public QMenu
@@ -15,7 +16,8 @@ class DeviceMenu : public QMenu
 
 public:
     DeviceMenu(MainWindow *window, const QList<QAction *> &setupFileEntries,
-               const QList<QAction *> &pieceEntries, const QList<QAction *> &librarianEntries);
+               const QList<QAction *> &pieceEntries, QAction *history,
+               const QList<QAction *> &librarianEntries);
 
     // The look of this menu and of every other menu of the window.
     static QString style();

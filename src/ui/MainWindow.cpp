@@ -15,6 +15,7 @@
 #include "ui/RecoveryOffer.h"
 #include "ui/SettingsPages.h"
 #include "ui/SetupFileCommands.h"
+#include "ui/SnapshotHistory.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -88,6 +89,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &portNames)
     librarian = new LibrarianCommands(this, controller, *jobs, *presetTables);
     connect(this, &MainWindow::connected, librarian, &LibrarianCommands::setModel);
     recovery = new RecoveryOffer(this, controller, *jobs);
+    history = new SnapshotHistory(this, controller, *jobs);
 
     worker->start();
 
@@ -364,7 +366,7 @@ void MainWindow::gotMidiDevicesData()
 QMenu *MainWindow::createDeviceMenu()
 {
     return new DeviceMenu(this, setupFiles->setupFileEntries(), setupFiles->pieceEntries(),
-                          librarian->menuEntries());
+                          history->menuEntry(), librarian->menuEntries());
 }
 
 void MainWindow::openSetupFile(const QString &path)

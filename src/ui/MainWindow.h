@@ -22,6 +22,7 @@ class PresetTabs;
 class QMenu;
 class RecoveryOffer;
 class SettingsPages;
+class SnapshotHistory;
 class SetupFileCommands;
 
 // The enumerations the change signals carry, declared with the fixed base they have in device/.
@@ -203,6 +204,7 @@ private:
     friend class SetupFileCommands;
     friend class LibrarianCommands;
     friend class RecoveryOffer;
+    friend class SnapshotHistory;
 
     void connectController();
     // The handler that ran tells the settings pages which combo box the choice was made on.
@@ -229,6 +231,7 @@ private:
     SetupFileCommands *setupFiles = nullptr;
     LibrarianCommands *librarian = nullptr;
     RecoveryOffer *recovery = nullptr;
+    SnapshotHistory *history = nullptr;
     // The model the pages show: the unit's from the last deviceFound, or a setup file's.
     DataFromDevice *dataFromDevice = nullptr;
     // Between a deviceFound and the loss of the link.

@@ -11,6 +11,8 @@
 #include "ui/Appearance.h"
 #include "ui/dialogs/AboutWindow.h"
 #include "ui/dialogs/ComparisonWindow.h"
+#include "ui/dialogs/CutJobQuestion.h"
+#include "ui/dialogs/HistoryWindow.h"
 #include "ui/dialogs/InstallDriversWindow.h"
 #include "ui/dialogs/SaveQuestion.h"
 #include "ui/tabs/ControllerListWindow.h"
@@ -269,6 +271,17 @@ int main(int argc, char *argv[])
     SaveQuestion question("MY SETLIST FOR THE SUMMER FESTIVAL 2026.JSON");
     question.show();
     shoot(&question, "save-question");
+    const QDateTime evening(QDate(2026, 12, 31), QTime(21, 4, 5));
+    HistoryWindow history({{"a", evening, "MOVE BANK 3 TO 10", differences},
+                           {"b", evening.addSecs(-600), "PASTE PRESET TO BANK 0 PRESET 5", {}},
+                           {"c", evening.addDays(-2), "RESTORE", differences.mid(0, 2)}},
+                          true);
+    history.show();
+    shoot(&history, "history");
+    CutJobQuestion cut("MOVE BANK 0 TO 99, STARTED 2026-12-31 21:04:05 BY KELTRA-CLI (PROCESS "
+                       "4711)");
+    cut.show();
+    shoot(&cut, "cut-job-question");
 
     // The overlays, taken before the controller's answer to the missing file ends them.
     button("pushButton_presetsTab")->click();

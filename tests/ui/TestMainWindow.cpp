@@ -366,7 +366,7 @@ void TestMainWindow::menuListsItsEntries()
 {
     const std::unique_ptr<QMenu> menu(window->createDeviceMenu());
     const QList<QAction *> actions = menu->actions();
-    QCOMPARE(actions.size(), 12);
+    QCOMPARE(actions.size(), 13);
     QCOMPARE(actions[0]->text(), QString("FIRMWARE UPGRADE"));
     QVERIFY(!actions[0]->menu());
     QVERIFY(actions[0]->shortcut().isEmpty());
@@ -391,13 +391,14 @@ void TestMainWindow::menuListsItsEntries()
         QCOMPARE(actions[i + 1]->isEnabled(), !entries[i].isEmpty());
         QVERIFY(actions[i + 1]->menu()->styleSheet().contains("#828282"));
     }
-    QVERIFY(actions[6]->isSeparator());
+    QCOMPARE(actions[6]->text(), QString("HISTORY..."));
+    QVERIFY(actions[7]->isSeparator());
     QStringList librarian;
-    for (int i = 7; i < actions.size(); ++i)
+    for (int i = 8; i < actions.size(); ++i)
         librarian << (actions[i]->isSeparator() ? QString("-") : actions[i]->text());
     QCOMPARE(librarian, (QStringList{"UNDO", "REDO", "-", "FIND...", "PRINT SETLIST..."}));
     // Nothing to undo, nothing to find in: greyed.
-    for (int i : {7, 8, 10, 11})
+    for (int i : {8, 9, 11, 12})
         QVERIFY2(!actions[i]->isEnabled(), qPrintable(actions[i]->text()));
     QVERIFY(menu->styleSheet().contains("background-color: #525051"));
 
@@ -406,7 +407,8 @@ void TestMainWindow::menuListsItsEntries()
     QCOMPARE(
         window->menuEntries,
         (QStringList{"FIRMWARE UPGRADE", "BACKUP", "RESTORE", "SETUP FILE", "BANK AND DEVICE FILES",
-                     "FACTORY RESET", "", "UNDO", "REDO", "", "FIND...", "PRINT SETLIST..."}));
+                     "FACTORY RESET", "HISTORY...", "", "UNDO", "REDO", "", "FIND...",
+                     "PRINT SETLIST..."}));
     QCOMPARE(window->menuPosition, button->mapToGlobal(QPoint(0, 29)));
 }
 

@@ -6,7 +6,9 @@
 #include "ui/EditorStyle.h"
 #include "ui/dialogs/AboutWindow.h"
 #include "ui/dialogs/ComparisonWindow.h"
+#include "ui/dialogs/CutJobQuestion.h"
 #include "ui/dialogs/FindWindow.h"
+#include "ui/dialogs/HistoryWindow.h"
 #include "ui/dialogs/InstallDriversWindow.h"
 #include "ui/dialogs/NumberDialog.h"
 #include "ui/dialogs/SaveQuestion.h"
@@ -425,6 +427,7 @@ private:
     QWidget *showPlace(const QString &place);
     std::unique_ptr<QDialog> findWindow() const;
     static QStringList longDifferences();
+    static QList<HistoryWindow::Entry> longHistory();
     void openPage(const QStringList &buttons);
 
     LongValuesUnit unit;
@@ -461,8 +464,8 @@ const QVector<Page> &pages()
 
 QStringList dialogPlaces()
 {
-    QStringList places = {"about", "drivers",   "find",         "compare",
-                          "send",  "move bank", "save question"};
+    QStringList places = {"about",     "drivers",       "find",    "compare",         "send",
+                          "move bank", "save question", "history", "cut job question"};
     for (int device = 0; device < 10; ++device)
         places << QString("midi editor %1").arg(device + 1)
                << QString("controller list %1").arg(device + 1);
@@ -544,6 +547,18 @@ QStringList TestTextsFit::longDifferences()
     };
 }
 
+// The longest entries the history shows: the longest job names and change lines.
+QList<HistoryWindow::Entry> TestTextsFit::longHistory()
+{
+    const QDateTime late(QDate(2026, 12, 31), QTime(23, 59, 59));
+    return {
+        {"a", late, "RETURN TO BEFORE SWAP BANK 99 PRESET 9 WITH BANK 98 PRESET 8",
+         longDifferences()},
+        {"b", late, "PASTE SETTINGS TO BANK 99 PRESET 9", {}},
+        {"c", late, "UNDO SWAP BANKS 99 AND 98", longDifferences()},
+    };
+}
+
 QWidget *TestTextsFit::showPlace(const QString &place)
 {
     dialog.reset();
@@ -576,6 +591,12 @@ QWidget *TestTextsFit::showPlace(const QString &place)
         dialog = std::make_unique<NumberDialog>("MOVE BANK 99 TO BANK", 0, 99, 99);
     else if (place == "save question")
         dialog = std::make_unique<SaveQuestion>("MY SETLIST FOR THE SUMMER FESTIVAL 2026.JSON");
+    else if (place == "history")
+        dialog = std::make_unique<HistoryWindow>(longHistory(), true);
+    else if (place == "cut job question")
+        dialog = std::make_unique<CutJobQuestion>(
+            "RETURN TO BEFORE SWAP BANK 99 PRESET 9 WITH BANK 98 PRESET 8, STARTED 2026-12-31 "
+            "23:59:59 BY KELTRA-EDITOR (PROCESS 4194304)");
     if (!dialog)
         return nullptr;
     dialog->show();

@@ -115,6 +115,7 @@ private slots:
     void offersTheRowMenuOnEveryTable();
     void findsAPresetByName();
     void printsTheSetlist();
+    void comparesAndRestoresAnEarlierStateFromTheHistory();
 
 private:
     QTableWidget *footswitch() const
@@ -609,6 +610,52 @@ void TestLibrarianWalkthrough::findsAPresetByName()
                               answerMs);
     QCOMPARE(window->focusWidget(), cell<QWidget>(footswitch(), presetRow(1), 4));
     QVERIFY(!window->overlayShown());
+}
+
+// MENU, HISTORY...: the unit as it was before the newest job, compared with the unit and then
+// restored, which returns the unit to that state.
+void TestLibrarianWalkthrough::comparesAndRestoresAnEarlierStateFromTheHistory()
+{
+    if (where == Where::File)
+        QSKIP("the history keeps the unit's earlier states, not a file's");
+    const QJsonObject before = state;
+    showBank(4);
+    cell<QComboBox>(footswitch(), presetRow(2), 2)->setFocus();
+    press(window.get(), QKeySequence::Copy);
+    rightClickRow(6, "PASTE PRESET");
+    const QJsonObject pasted = withPreset(before, 4, 6, presetOf(before, 4, 2));
+    expectState(pasted);
+
+    const auto chooseNewest = [](QDialog *dialog, const char *button) {
+        auto *list = dialog->findChild<QListWidget *>("listWidget_snapshots");
+        QVERIFY(list && list->count() > 0);
+        QVERIFY2(list->item(0)->text().endsWith("BEFORE PASTE PRESET TO BANK 4 PRESET 6"),
+                 qPrintable(list->item(0)->text()));
+        list->setCurrentRow(0);
+        click(dialog->findChild<QPushButton *>(button));
+    };
+    QString counted;
+    window->dialogHandler = [&](QDialog *dialog) {
+        chooseNewest(dialog, "pushButton_compare");
+        window->dialogHandler = [&](QDialog *comparison) {
+            counted = comparison->findChild<QLabel *>("label_count")->text();
+        };
+    };
+    window->menuChoice = "HISTORY...";
+    click(window->widget<QPushButton>("pushButton_menu"));
+    QTRY_VERIFY_WITH_TIMEOUT(!counted.isEmpty(), jobMs);
+    QVERIFY2(counted.endsWith(" DIFFERENCES BETWEEN THE UNIT AND THE SNAPSHOT") ||
+                 counted == "1 DIFFERENCE BETWEEN THE UNIT AND THE SNAPSHOT",
+             qPrintable(counted));
+
+    window->dialogHandler = [&](QDialog *dialog) { chooseNewest(dialog, "pushButton_restore"); };
+    click(window->widget<QPushButton>("pushButton_menu"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, jobMs);
+    QCOMPARE(window->boxes[0].title, QString("RESTORE"));
+    QVERIFY2(window->boxes[0].text.startsWith("RESTORE COMPLETE"),
+             qPrintable(window->boxes[0].text));
+    window->boxes.clear();
+    expectState(before);
 }
 
 void TestLibrarianWalkthrough::printsTheSetlist()

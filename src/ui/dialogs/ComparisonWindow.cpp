@@ -25,16 +25,19 @@ ComparisonWindow::ComparisonWindow(const QStringList &differences, Purpose purpo
     ui->listWidget_differences->addItems(differences);
 
     const bool sending = purpose == Purpose::Send;
+    const bool snapshot = purpose == Purpose::CompareSnapshot;
     ui->label_caption->setText(sending ? QStringLiteral("SEND TO UNIT")
                                        : QStringLiteral("COMPARE WITH UNIT"));
     if (sending)
         ui->label_count->setText(counted(m_total, "CHANGE", "CHANGES") +
                                  QStringLiteral(" WILL BE WRITTEN"));
     else if (m_total == 0)
-        ui->label_count->setText(QStringLiteral("UNIT MATCHES FILE"));
+        ui->label_count->setText(snapshot ? QStringLiteral("UNIT MATCHES THE SNAPSHOT")
+                                          : QStringLiteral("UNIT MATCHES FILE"));
     else
         ui->label_count->setText(counted(m_total, "DIFFERENCE", "DIFFERENCES") +
-                                 QStringLiteral(" BETWEEN THE UNIT AND THE FILE"));
+                                 (snapshot ? QStringLiteral(" BETWEEN THE UNIT AND THE SNAPSHOT")
+                                           : QStringLiteral(" BETWEEN THE UNIT AND THE FILE")));
     ui->pushButton_send->setVisible(sending);
     ui->pushButton_close->setText(sending ? QStringLiteral("CANCEL") : QStringLiteral("CLOSE"));
     // Return in the search box must not press SEND.

@@ -8,9 +8,9 @@ namespace Ui {
 class ComparisonWindow;
 }
 
-// What differs between the unit and the open setup file, one line per value, with a search box
-// that narrows the lines and the count. Before a send it says how many changes will be written
-// and offers SEND.
+// What differs between the unit and the open setup file (or a snapshot of its earlier state), one
+// line per value, with a search box that narrows the lines and the count. Before a send it says
+// how many changes will be written and offers SEND.
 class ComparisonWindow : public FramelessDialog
 {
     Q_OBJECT
@@ -20,6 +20,8 @@ public:
     {
         Compare,
         Send,
+        // A snapshot of the unit's earlier state against what it holds now.
+        CompareSnapshot,
     };
 
     ComparisonWindow(const QStringList &differences, Purpose purpose, QWidget *parent = nullptr);
