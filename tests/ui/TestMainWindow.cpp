@@ -404,11 +404,10 @@ void TestMainWindow::menuListsItsEntries()
 
     auto *button = window->widget<QPushButton>("pushButton_menu");
     button->click();
-    QCOMPARE(
-        window->menuEntries,
-        (QStringList{"FIRMWARE UPGRADE", "BACKUP", "RESTORE", "SETUP FILE", "BANK AND DEVICE FILES",
-                     "FACTORY RESET", "HISTORY...", "", "UNDO", "REDO", "", "FIND...",
-                     "PRINT SETLIST..."}));
+    QCOMPARE(window->menuEntries,
+             (QStringList{"FIRMWARE UPGRADE", "BACKUP", "RESTORE", "SETUP FILE",
+                          "BANK AND DEVICE FILES", "FACTORY RESET", "HISTORY...", "", "UNDO",
+                          "REDO", "", "FIND...", "PRINT SETLIST..."}));
     QCOMPARE(window->menuPosition, button->mapToGlobal(QPoint(0, 29)));
 }
 
