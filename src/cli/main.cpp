@@ -292,21 +292,9 @@ void tellJournal(WriteJob &job)
 std::optional<std::vector<unsigned char>> firmwareImage(const QString &path)
 {
     const FirmwareFile file(path);
-    switch (file.refusal()) {
-    case FirmwareFile::None:
+    if (file.refusal() == FirmwareFile::None)
         return file.image();
-    case FirmwareFile::Unreadable:
-        fail(QString("%1: not a readable file").arg(path));
-        break;
-    case FirmwareFile::TooLarge:
-        fail(QString("%1: %2 (the unit takes at most %3 bytes)")
-                 .arg(path, file.refusalText())
-                 .arg(FirmwareFile::largestImage));
-        break;
-    default:
-        fail(QString("%1: %2").arg(path, file.refusalText()));
-        break;
-    }
+    fail(file.problem());
     return std::nullopt;
 }
 
@@ -558,7 +546,7 @@ int main(int argc, char **argv)
         QStringList problems;
         const std::optional<UnitBackup> setup = BackupFile::load(args[2], problems);
         if (!setup) {
-            fail(QString("%1: %2").arg(args[2], oneLine(problems)));
+            fail(QString("%1 refused: %2").arg(args[2], oneLine(problems)));
             return BadUsage;
         }
         return sheet(args[1], *setup);

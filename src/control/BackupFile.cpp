@@ -1,9 +1,9 @@
 #include "control/BackupFile.h"
 
+#include "control/FileReader.h"
 #include "control/FileWriter.h"
 #include "device/NameRule.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -672,21 +672,21 @@ bool BackupFile::canSave(const QString &path, QString &error)
 
 std::optional<UnitBackup> BackupFile::load(const QString &path, QStringList &problems)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problems = QStringList{QString("%1: %2").arg(path, file.errorString())};
+    QString error;
+    // One byte past the limit tells a file that is too large from one that
+    // just fits, without reading all of it.
+    const std::optional<QByteArray> text = FileReader::read(path, maxFileBytes + 1, error);
+    if (!text) {
+        problems = QStringList{error};
         return std::nullopt;
     }
-    // Read one byte past the limit, so that a file growing meanwhile is
-    // still caught without reading all of it.
-    const QByteArray text = file.read(maxFileBytes + 1);
-    if (text.size() > maxFileBytes) {
+    if (text->size() > maxFileBytes) {
         problems = QStringList{QString("%1: larger than %2 MiB, not a backup file")
                                    .arg(path)
                                    .arg(maxFileBytes / (1024 * 1024))};
         return std::nullopt;
     }
-    return fromJson(text, problems);
+    return fromJson(*text, problems);
 }
 
 QList<BackupFile::Difference> BackupFile::differences(const UnitBackup &wanted,

@@ -1,33 +1,32 @@
 #include "control/FirmwareFile.h"
 
+#include "control/FileReader.h"
 #include "device/KELTRA.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QDir>
 
 const int FirmwareFile::largestImage = int(KELTRA::firmwareChunkSize) * KELTRA::firmwareMaxChunks;
 
 FirmwareFile::FirmwareFile(const QString &path)
+    : path(path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
-        refused = Missing;
-        return;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        refused = Unreadable;
-        return;
-    }
     // One byte more than fits tells a too large file from one that just fits,
     // without reading a huge one whole.
-    const QByteArray read = file.read(largestImage + 1);
-    if (read.isEmpty())
+    FileReader::Failure failure = FileReader::None;
+    const std::optional<QByteArray> read =
+        FileReader::read(path, largestImage + 1, readError, &failure);
+    if (!read) {
+        refused = failure == FileReader::Missing    ? Missing
+                  : failure == FileReader::NotAFile ? NotAFile
+                                                    : Unreadable;
+        return;
+    }
+    if (read->isEmpty())
         refused = Empty;
-    else if (read.size() > largestImage)
+    else if (read->size() > largestImage)
         refused = TooLarge;
     else
-        bytes.assign(read.begin(), read.end());
+        bytes.assign(read->begin(), read->end());
 }
 
 QString FirmwareFile::refusalText() const
@@ -35,6 +34,8 @@ QString FirmwareFile::refusalText() const
     switch (refused) {
     case Missing:
         return QStringLiteral("File doesn't exist");
+    case NotAFile:
+        return readError;
     case Empty:
         return QStringLiteral("Firmware file is empty");
     case TooLarge:
@@ -44,4 +45,24 @@ QString FirmwareFile::refusalText() const
         break;
     }
     return QString();
+}
+
+QString FirmwareFile::problem() const
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    switch (refused) {
+    case None:
+        return QString();
+    case NotAFile:
+    case Unreadable:
+        return readError;
+    case TooLarge:
+        return QString("%1: %2 (the unit takes at most %3 bytes)")
+            .arg(shown, refusalText())
+            .arg(largestImage);
+    case Missing:
+    case Empty:
+        break;
+    }
+    return QString("%1: %2").arg(shown, refusalText());
 }

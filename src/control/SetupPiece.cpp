@@ -1,6 +1,7 @@
 #include "control/SetupPiece.h"
 
 #include "control/BackupFile.h"
+#include "control/FileReader.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -32,12 +33,14 @@ std::optional<QJsonValue> load(const QString &path, const char *format, const ch
                                QStringList &problems)
 {
     problems.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problems << QString("%1: %2").arg(path, file.errorString());
+    QString error;
+    const std::optional<QByteArray> read =
+        FileReader::read(path, BackupFile::maxFileBytes + 1, error);
+    if (!read) {
+        problems << error;
         return std::nullopt;
     }
-    const QByteArray text = file.read(BackupFile::maxFileBytes + 1);
+    const QByteArray &text = *read;
     if (text.size() > BackupFile::maxFileBytes) {
         problems << QString("%1: larger than %2 MiB, not a %3 file")
                         .arg(path)

@@ -1,4 +1,5 @@
 #include "BackupFixtures.h"
+#include "GuardedFifo.h"
 #include "SimulatorProcess.h"
 #include "SimulatorState.h"
 #include "control/BackupFile.h"
@@ -177,6 +178,26 @@ void TestKeltraCli::exitCodes_data()
     QTest::newRow("backup into a missing folder")
         << unit << QStringList{"--port", "PORT", "backup", "MISSING/unit.json"} << 2
         << "keltra-cli: backup not saved: MISSING/unit.json: ";
+    // What is no file is refused at once: opened, a FIFO would wait for a writer.
+    const QStringList noUnit{"--port", "/dev/null-keltra"};
+    const QString notAFile = "keltra-cli: FIFO refused, nothing was sent: FIFO is not a file";
+    QTest::newRow("restore of a FIFO")
+        << QStringList() << noUnit + QStringList{"restore", "FIFO"} << 2 << notAFile;
+    QTest::newRow("diff with a FIFO")
+        << QStringList() << noUnit + QStringList{"diff", "FIFO"} << 2 << notAFile;
+    QTest::newRow("import-bank of a FIFO")
+        << QStringList() << noUnit + QStringList{"import-bank", "FIFO", "3"} << 2 << notAFile;
+    QTest::newRow("import-device of a FIFO")
+        << QStringList() << noUnit + QStringList{"import-device", "FIFO", "3"} << 2 << notAFile;
+    QTest::newRow("sheet of a FIFO")
+        << QStringList() << noUnit + QStringList{"sheet", "MISSING.pdf", "FIFO"} << 2
+        << "keltra-cli: FIFO refused: FIFO is not a file";
+    QTest::newRow("firmware from a FIFO")
+        << QStringList() << noUnit + QStringList{"firmware", "FIFO"} << 2
+        << "keltra-cli: FIFO is not a file";
+    QTest::newRow("firmware from a folder")
+        << QStringList() << noUnit + QStringList{"firmware", "FOLDER"} << 2
+        << "keltra-cli: FOLDER is not a file";
     QTest::newRow("no unit on the port")
         << QStringList() << QStringList{"--port", "/dev/null-keltra", "info"} << 1
         << "keltra-cli: no KELTRA answered on /dev/null-keltra";
@@ -202,6 +223,10 @@ void TestKeltraCli::exitCodes()
     const QString huge =
         writeFile(dir.filePath("huge.json"),
                   BackupFile::toJson(variedBackup()) + QByteArray(16 * 1024 * 1024, ' '));
+    const GuardedFifo fifo(dir.filePath("fifo.bin"));
+    QVERIFY(fifo.isValid());
+    const QString folder = dir.filePath("folder.bin");
+    QVERIFY(QDir().mkpath(folder));
     std::unique_ptr<SimulatorProcess> unit;
     QJsonObject before;
     if (!simulatorArgs.isEmpty()) {
@@ -222,6 +247,10 @@ void TestKeltraCli::exitCodes()
             arg = large;
         else if (arg == "HUGE")
             arg = huge;
+        else if (arg == "FIFO")
+            arg = fifo.path();
+        else if (arg == "FOLDER")
+            arg = folder;
         else
             arg.replace("MISSING", dir.filePath("missing"));
     }
@@ -229,7 +258,9 @@ void TestKeltraCli::exitCodes()
         .replace("MISSING", dir.filePath("missing"))
         .replace("EMPTY", empty)
         .replace("LARGE", large)
-        .replace("HUGE", huge);
+        .replace("HUGE", huge)
+        .replace("FIFO", fifo.path())
+        .replace("FOLDER", folder);
 
     const Run run = cli(args);
     QCOMPARE(run.exitCode, exitCode);
