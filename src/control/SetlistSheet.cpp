@@ -1,9 +1,10 @@
 #include "control/SetlistSheet.h"
 
 #include "control/DataFromDevice.h"
+#include "control/FileWriter.h"
 #include "control/UnitBackup.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPainter>
@@ -102,12 +103,11 @@ QStringList SetlistSheet::bankLines(const UnitBackup &setup, int bank)
 
 bool SetlistSheet::write(const QString &path, const UnitBackup &setup, QString &error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    QPdfWriter writer(&file);
+    // The PDF writer does not tell a failed write to its device: the sheet is
+    // drawn in memory and then written whole, as every file is.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
     writer.setTitle(QStringLiteral("KELTRA setlist"));
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
@@ -150,9 +150,5 @@ bool SetlistSheet::write(const QString &path, const UnitBackup &setup, QString &
         y += lineHeight;
     }
     painter.end();
-    if (file.error() != QFile::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return FileWriter::write(path, pdf.data(), error);
 }

@@ -2,11 +2,10 @@
 
 #include "control/BackupFile.h"
 #include "control/FileReader.h"
+#include "control/FileWriter.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 const char *const SetupPiece::bankFormat = "keltra-bank";
 const char *const SetupPiece::midiDeviceFormat = "keltra-midi-device";
@@ -19,13 +18,7 @@ bool save(const QString &path, const char *format, const char *member, const QJs
 {
     const QJsonObject document{
         {"format", format}, {"version", SetupPiece::formatVersion}, {member, record}};
-    const QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return FileWriter::write(path, QJsonDocument(document).toJson(QJsonDocument::Indented), error);
 }
 
 // The piece's record, once the file is known to be one of `format`.

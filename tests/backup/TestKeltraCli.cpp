@@ -2,6 +2,7 @@
 #include "GuardedFifo.h"
 #include "SimulatorProcess.h"
 #include "SimulatorState.h"
+#include "SmallDisk.h"
 #include "control/BackupFile.h"
 
 #include <QJsonArray>
@@ -24,6 +25,8 @@ private slots:
     void exitCodes();
     void ctrlCStopsTheFirmwareUploadBetweenChunks();
     void diffExitsAsDiffDoes();
+    void saveOntoAFullDiskKeepsTheOldFile_data();
+    void saveOntoAFullDiskKeepsTheOldFile();
     void banksAndDevicesTravelThroughPieceFiles();
     void signalsStopARestoreAndWriteItBack_data();
     void signalsStopARestoreAndWriteItBack();
@@ -333,6 +336,39 @@ void TestKeltraCli::diffExitsAsDiffDoes()
     const QString bad = writeFile(dir.filePath("bad.json"), "{");
     QCOMPARE(cli({"--port", unit.portPath(), "diff", bad}).exitCode, 2);
     QCOMPARE(cli({"--port", "/nonexistent/keltra", "diff", own}).exitCode, 2);
+}
+
+void TestKeltraCli::saveOntoAFullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QStringList>("args"); // FILE is replaced
+    // A bank piece is smaller than the buffer a save file holds until it is
+    // committed, where a failed write used to go unreported; a backup is larger.
+    QTest::newRow("export-bank") << QStringList{"export-bank", "3", "FILE"};
+    QTest::newRow("backup") << QStringList{"backup", "FILE"};
+}
+
+void TestKeltraCli::saveOntoAFullDiskKeepsTheOldFile()
+{
+    QFETCH(QStringList, args);
+
+    SmallDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    const QString path = disk.filePath("c.json");
+    const QByteArray old = "{\"format\": \"keltra-bank\"}";
+    writeFile(path, old);
+    QVERIFY(disk.fill());
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+
+    args.replaceInStrings("FILE", path);
+    const Run run = cli(QStringList{"--port", unit.portPath()} + args);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(errorLine(run).contains(path) && errorLine(run).endsWith(": No space left on device"),
+             qPrintable(errorLine(run)));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
 }
 
 void TestKeltraCli::banksAndDevicesTravelThroughPieceFiles()
