@@ -48,38 +48,59 @@ int openRegularFile(const QString &path, FileReader::Failure &kind, QString &rea
 }
 #endif
 
+// The reading of read() and start(): up to `count` bytes, or a refusal when
+// `whole` and the file holds more.
+std::optional<QByteArray> readUpTo(const QString &path, qint64 count, bool whole, QString &error,
+                                   FileReader::Failure *failure)
+{
+    using F = FileReader;
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString notAFile = QString("%1 is not a file").arg(shown);
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return refuse(F::NotAFile, notAFile, error, failure);
+    QFile file(path);
+#ifndef Q_OS_WIN
+    F::Failure kind = F::None;
+    QString reason;
+    const int handle = openRegularFile(path, kind, reason);
+    if (handle < 0)
+        return refuse(kind, kind == F::NotAFile ? notAFile : QString("%1: %2").arg(shown, reason),
+                      error, failure);
+    // From here on the file owns the handle and closes it.
+    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return refuse(F::Unreadable, QString("%1: %2").arg(shown, file.errorString()), error,
+                      failure);
+#else
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(info.exists() ? F::Unreadable : F::Missing,
+                      QString("%1: %2").arg(shown, file.errorString()), error, failure);
+#endif
+    const QString tooLarge = QString("%1 holds more than %2 bytes").arg(shown).arg(count);
+    if (whole && file.size() > count)
+        return refuse(F::TooLarge, tooLarge, error, failure);
+    // QIODevice::read() sets aside all it is asked for before reading: ask
+    // for no more than the file holds, and one byte, to see one that grew.
+    const QByteArray content = file.read(std::min(count, file.size()) + (whole ? 1 : 0));
+    if (file.error() != QFileDevice::NoError)
+        return refuse(F::Unreadable, QString("%1: %2").arg(shown, file.errorString()), error,
+                      failure);
+    if (whole && content.size() > count)
+        return refuse(F::TooLarge, tooLarge, error, failure);
+    if (failure)
+        *failure = F::None;
+    return content;
+}
+
 } // namespace
 
 std::optional<QByteArray> FileReader::read(const QString &path, qint64 limit, QString &error,
                                            Failure *failure)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    const QString notAFile = QString("%1 is not a file").arg(shown);
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return refuse(NotAFile, notAFile, error, failure);
-    QFile file(path);
-#ifndef Q_OS_WIN
-    Failure kind = None;
-    QString reason;
-    const int handle = openRegularFile(path, kind, reason);
-    if (handle < 0)
-        return refuse(kind, kind == NotAFile ? notAFile : QString("%1: %2").arg(shown, reason),
-                      error, failure);
-    // From here on the file owns the handle and closes it.
-    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return refuse(Unreadable, QString("%1: %2").arg(shown, file.errorString()), error, failure);
-#else
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(info.exists() ? Unreadable : Missing,
-                      QString("%1: %2").arg(shown, file.errorString()), error, failure);
-#endif
-    // QIODevice::read() sets aside its whole limit before reading: ask for
-    // no more than the file holds, and one byte, to see a file that grew.
-    const QByteArray content = file.read(std::min(limit, file.size() + 1));
-    if (file.error() != QFileDevice::NoError)
-        return refuse(Unreadable, QString("%1: %2").arg(shown, file.errorString()), error, failure);
-    if (failure)
-        *failure = None;
-    return content;
+    return readUpTo(path, limit, true, error, failure);
+}
+
+std::optional<QByteArray> FileReader::start(const QString &path, qint64 count, QString &error)
+{
+    return readUpTo(path, count, false, error, nullptr);
 }

@@ -19,13 +19,16 @@ public:
         Missing,    // nothing by that name
         NotAFile,   // "... is not a file"
         Unreadable, // a file, but the system refused to read it
+        TooLarge,   // more than the reader takes
     };
 
-    // Up to `limit` bytes from the start of the file at `path` (all of it
-    // when shorter); a caller that refuses large files asks for one byte more
-    // than it takes. Nothing when the file cannot be read, with the line that
-    // says why in `error` ("/tmp/unit.json is not a file",
+    // The whole file at `path`, refused without being read when it holds
+    // more than `limit` bytes. Nothing when the file cannot be read, with the
+    // line that says why in `error` ("/tmp/unit.json is not a file",
     // "/tmp/unit.json: Permission denied") and its kind in `failure`.
     static std::optional<QByteArray> read(const QString &path, qint64 limit, QString &error,
                                           Failure *failure = nullptr);
+    // The first `count` bytes of the file at `path` (all of it when shorter),
+    // with the same refusals but for the size.
+    static std::optional<QByteArray> start(const QString &path, qint64 count, QString &error);
 };

@@ -10,21 +10,29 @@ const int FirmwareFile::largestImage = int(KELTRA::firmwareChunkSize) * KELTRA::
 FirmwareFile::FirmwareFile(const QString &path)
     : path(path)
 {
-    // One byte more than fits tells a too large file from one that just fits,
-    // without reading a huge one whole.
     FileReader::Failure failure = FileReader::None;
     const std::optional<QByteArray> read =
-        FileReader::read(path, largestImage + 1, readError, &failure);
+        FileReader::read(path, largestImage, readError, &failure);
     if (!read) {
-        refused = failure == FileReader::Missing    ? Missing
-                  : failure == FileReader::NotAFile ? NotAFile
-                                                    : Unreadable;
+        switch (failure) {
+        case FileReader::Missing:
+            refused = Missing;
+            break;
+        case FileReader::NotAFile:
+            refused = NotAFile;
+            break;
+        case FileReader::TooLarge:
+            refused = TooLarge;
+            break;
+        case FileReader::None:
+        case FileReader::Unreadable:
+            refused = Unreadable;
+            break;
+        }
         return;
     }
     if (read->isEmpty())
         refused = Empty;
-    else if (read->size() > largestImage)
-        refused = TooLarge;
     else
         bytes.assign(read->begin(), read->end());
 }

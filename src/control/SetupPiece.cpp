@@ -27,22 +27,16 @@ std::optional<QJsonValue> load(const QString &path, const char *format, const ch
 {
     problems.clear();
     QString error;
-    const std::optional<QByteArray> read =
-        FileReader::read(path, BackupFile::maxFileBytes + 1, error);
-    if (!read) {
-        problems << error;
-        return std::nullopt;
-    }
-    const QByteArray &text = *read;
-    if (text.size() > BackupFile::maxFileBytes) {
-        problems << QString("%1: larger than %2 MiB, not a %3 file")
-                        .arg(path)
-                        .arg(BackupFile::maxFileBytes / (1024 * 1024))
-                        .arg(format);
+    FileReader::Failure failure = FileReader::None;
+    const std::optional<QByteArray> text =
+        FileReader::read(path, BackupFile::maxFileBytes, error, &failure);
+    if (!text) {
+        problems << (failure == FileReader::TooLarge ? BackupFile::tooLargeProblem(path, format)
+                                                     : error);
         return std::nullopt;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(*text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         problems << QString("not a JSON document: %1 at byte %2")
                         .arg(parseError.errorString())

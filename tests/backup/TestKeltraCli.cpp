@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
 #include <csignal>
 #include <sys/types.h>
 
@@ -25,6 +26,8 @@ private slots:
     void exitCodes();
     void ctrlCStopsTheFirmwareUploadBetweenChunks();
     void diffExitsAsDiffDoes();
+    void whatTheUnitHoldsBacksUpAndLoads_data();
+    void whatTheUnitHoldsBacksUpAndLoads();
     void saveOntoAFullDiskKeepsTheOldFile_data();
     void saveOntoAFullDiskKeepsTheOldFile();
     void banksAndDevicesTravelThroughPieceFiles();
@@ -175,9 +178,10 @@ void TestKeltraCli::exitCodes_data()
     QTest::newRow("firmware file one byte too large")
         << unit << QStringList{"--port", "PORT", "firmware", "LARGE"} << 2
         << "keltra-cli: LARGE: Firmware file is too large";
-    QTest::newRow("restore of a file over 16 MiB")
+    QTest::newRow("restore of a file over the largest backup")
         << unit << QStringList{"--port", "PORT", "restore", "HUGE"} << 2
-        << "keltra-cli: HUGE refused, nothing was sent: HUGE: larger than 16 MiB";
+        << QString("keltra-cli: HUGE refused, nothing was sent: HUGE: larger than %1 MiB")
+               .arg(BackupFile::maxFileBytes / (1024 * 1024));
     QTest::newRow("backup into a missing folder")
         << unit << QStringList{"--port", "PORT", "backup", "MISSING/unit.json"} << 2
         << "keltra-cli: backup not saved: MISSING/unit.json: ";
@@ -223,9 +227,9 @@ void TestKeltraCli::exitCodes()
                                       .replace("\"name\": \"BANK 3\"", "\"name\": \"\\u001d\""));
     const QString empty = writeFile(dir.filePath("empty.bin"), QByteArray());
     const QString large = writeFile(dir.filePath("large.bin"), QByteArray(983041, 'x'));
-    const QString huge =
-        writeFile(dir.filePath("huge.json"),
-                  BackupFile::toJson(variedBackup()) + QByteArray(16 * 1024 * 1024, ' '));
+    // Sparse: refused by its size, it is never read.
+    const QString huge = writeFile(dir.filePath("huge.json"), BackupFile::toJson(variedBackup()));
+    QVERIFY(QFile::resize(huge, BackupFile::maxFileBytes + 1));
     const GuardedFifo fifo(dir.filePath("fifo.bin"));
     QVERIFY(fifo.isValid());
     const QString folder = dir.filePath("folder.bin");
@@ -336,6 +340,63 @@ void TestKeltraCli::diffExitsAsDiffDoes()
     const QString bad = writeFile(dir.filePath("bad.json"), "{");
     QCOMPARE(cli({"--port", unit.portPath(), "diff", bad}).exitCode, 2);
     QCOMPARE(cli({"--port", "/nonexistent/keltra", "diff", own}).exitCode, 2);
+}
+
+void TestKeltraCli::whatTheUnitHoldsBacksUpAndLoads_data()
+{
+    QTest::addColumn<int>("value1");
+    QTest::addColumn<int>("value2");
+    QTest::addColumn<int>("nameLength"); // of every bank and preset name; 0: as they are
+
+    QTest::newRow("value1 lowest, value2 highest") << INT_MIN << INT_MAX << 0;
+    QTest::newRow("value1 highest, value2 lowest") << INT_MAX << INT_MIN << 0;
+    // A backup of some 18 MB, larger than the limit that once refused it.
+    QTest::newRow("names of 16,000 characters") << 3 << 42 << 16000;
+}
+
+void TestKeltraCli::whatTheUnitHoldsBacksUpAndLoads()
+{
+    QFETCH(int, value1);
+    QFETCH(int, value2);
+    QFETCH(int, nameLength);
+
+    UnitBackup held = variedBackup();
+    held.deviceInfo.value1 = value1;
+    held.deviceInfo.value2 = value2;
+    if (nameLength > 0) {
+        for (BankData &bank : held.banks)
+            bank.name = std::string(std::size_t(nameLength), 'B');
+        for (PresetData &preset : held.presets)
+            preset.name = std::string(std::size_t(nameLength), 'P');
+    }
+    QTemporaryDir dir;
+    QJsonObject state;
+    {
+        SimulatorProcess factory;
+        QVERIFY(factory.start());
+        state = simulatorState(factory.readState(), held);
+    }
+    QJsonObject info = state["deviceInfo"].toObject();
+    info["value1"] = value1;
+    info["value2"] = value2;
+    state["deviceInfo"] = info;
+    SimulatorProcess unit(
+        {"--state", writeFile(dir.filePath("state.json"), QJsonDocument(state).toJson())});
+    QVERIFY(unit.start());
+
+    const QString path = dir.filePath("backup.json");
+    const Run backup = cli({"--port", unit.portPath(), "backup", path});
+    QVERIFY2(backup.exitCode == 0, qPrintable(backup.errorLines.join('\n')));
+    QCOMPARE(backup.errorLines.filter("warning").size(), 0);
+    // The program reads again what it wrote: itself, and as a setup file.
+    QStringList problems;
+    const std::optional<UnitBackup> saved = BackupFile::load(path, problems);
+    QVERIFY2(saved, qPrintable(problems.join('\n')));
+    QCOMPARE(saved->deviceInfo.value1, value1);
+    QCOMPARE(saved->deviceInfo.value2, value2);
+    QCOMPARE(BackupFile::writableDifferences(held, *saved), QStringList());
+    const Run diff = cli({"--port", unit.portPath(), "diff", path});
+    QVERIFY2(diff.exitCode == 0, qPrintable(diff.errorLines.join('\n')));
 }
 
 void TestKeltraCli::saveOntoAFullDiskKeepsTheOldFile_data()

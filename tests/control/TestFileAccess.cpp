@@ -70,7 +70,11 @@ void TestFileAccess::readerOpensOnlyRegularFiles_data()
     const QByteArray text("{\"format\": \"keltra-backup\"}");
     QTest::newRow("regular file") << "file" << qint64(1000) << text << int(FileReader::None) << "";
     QTest::newRow("regular file beyond the limit")
-        << "file" << qint64(10) << text.left(10) << int(FileReader::None) << "";
+        << "file" << qint64(10) << QByteArray() << int(FileReader::TooLarge)
+        << "PATH holds more than 10 bytes";
+    // A negative limit asks for the start of the file.
+    QTest::newRow("start of a regular file")
+        << "file" << qint64(-10) << text.left(10) << int(FileReader::None) << "";
     QTest::newRow("link to a regular file")
         << "link to file" << qint64(1000) << text << int(FileReader::None) << "";
     QTest::newRow("folder") << "folder" << qint64(1000) << QByteArray() << int(FileReader::NotAFile)
@@ -122,7 +126,13 @@ void TestFileAccess::readerOpensOnlyRegularFiles()
 
     QString reported;
     FileReader::Failure kindOfFailure = FileReader::Unreadable;
-    const std::optional<QByteArray> read = FileReader::read(path, limit, reported, &kindOfFailure);
+    std::optional<QByteArray> read;
+    if (limit >= 0) {
+        read = FileReader::read(path, limit, reported, &kindOfFailure);
+    } else {
+        read = FileReader::start(path, -limit, reported);
+        kindOfFailure = read ? FileReader::None : FileReader::Unreadable;
+    }
     if (socket >= 0)
         ::close(socket);
     QCOMPARE(int(kindOfFailure), failure);
