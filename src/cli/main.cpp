@@ -69,6 +69,7 @@ const char usage[] =
     "                 write the bank or MIDI device in FILE to bank or device N\n"
     "  sheet PDF [SETUP]\n"
     "                 print the setlist sheet of the unit, or of the setup file SETUP, to PDF\n"
+    "                 (a name ending in .pdf; a file there that is not a PDF is kept)\n"
     "  recover        list the write jobs that were cut short (the link lost, a program\n"
     "                 killed) and never undone; exit 0 when there is none, 1 when there is\n"
     "  recover --roll-back\n"
@@ -540,6 +541,13 @@ int main(int argc, char **argv)
     if (!(command == "info" && args.size() == 1) && !(takesFile && args.size() == 2) &&
         !pieceUsage && !sheetUsage && !recovers) {
         std::fputs(usage, stderr);
+        return BadUsage;
+    }
+    // Only a PDF is ever replaced by a sheet: `sheet my-gig.json` would
+    // otherwise print over the setup file.
+    QString sheetProblem;
+    if (command == "sheet" && !SetlistSheet::canWrite(args[1], sheetProblem)) {
+        fail(QString("%1 not saved: %2").arg(args[1], sheetProblem));
         return BadUsage;
     }
     if (command == "sheet" && args.size() == 3) {

@@ -100,7 +100,8 @@ std::optional<QByteArray> FileReader::read(const QString &path, qint64 limit, QS
     return readUpTo(path, limit, true, error, failure);
 }
 
-std::optional<QByteArray> FileReader::start(const QString &path, qint64 count, QString &error)
+std::optional<QByteArray> FileReader::start(const QString &path, qint64 count, QString &error,
+                                            Failure *failure)
 {
-    return readUpTo(path, count, false, error, nullptr);
+    return readUpTo(path, count, false, error, failure);
 }

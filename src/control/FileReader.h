@@ -30,5 +30,6 @@ public:
                                           Failure *failure = nullptr);
     // The first `count` bytes of the file at `path` (all of it when shorter),
     // with the same refusals but for the size.
-    static std::optional<QByteArray> start(const QString &path, qint64 count, QString &error);
+    static std::optional<QByteArray> start(const QString &path, qint64 count, QString &error,
+                                           Failure *failure = nullptr);
 };

@@ -28,6 +28,8 @@ private slots:
     void diffExitsAsDiffDoes();
     void whatTheUnitHoldsBacksUpAndLoads_data();
     void whatTheUnitHoldsBacksUpAndLoads();
+    void sheetReplacesOnlyPdfs_data();
+    void sheetReplacesOnlyPdfs();
     void saveOntoAFullDiskKeepsTheOldFile_data();
     void saveOntoAFullDiskKeepsTheOldFile();
     void banksAndDevicesTravelThroughPieceFiles();
@@ -397,6 +399,52 @@ void TestKeltraCli::whatTheUnitHoldsBacksUpAndLoads()
     QCOMPARE(BackupFile::writableDifferences(held, *saved), QStringList());
     const Run diff = cli({"--port", unit.portPath(), "diff", path});
     QVERIFY2(diff.exitCode == 0, qPrintable(diff.errorLines.join('\n')));
+}
+
+void TestKeltraCli::sheetReplacesOnlyPdfs_data()
+{
+    QTest::addColumn<QStringList>("args"); // GIG is a setup file, FAKE a setup file named .pdf
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("sheet of a setup file") << QStringList{"sheet", "OUT.pdf", "GIG"} << 0 << "";
+    QTest::newRow("setup file in the sheet's place")
+        << QStringList{"sheet", "GIG"} << 2
+        << "keltra-cli: GIG not saved: the name does not end in .pdf";
+    QTest::newRow("setup file named .pdf")
+        << QStringList{"sheet", "FAKE", "GIG"} << 2
+        << "keltra-cli: FAKE not saved: the file there is not a PDF and stays as it is";
+}
+
+void TestKeltraCli::sheetReplacesOnlyPdfs()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    const QByteArray setup = BackupFile::toJson(variedBackup());
+    const QString gig = writeFile(dir.filePath("my-gig.json"), setup);
+    const QString fake = writeFile(dir.filePath("my-gig.pdf"), setup);
+    const QString out = dir.filePath("setlist.pdf");
+    args.replaceInStrings("GIG", gig)
+        .replaceInStrings("FAKE", fake)
+        .replaceInStrings("OUT.pdf", out);
+    // Files are checked first: no unit is needed to refuse one.
+    const Run run = cli(QStringList{"--port", "/dev/null-keltra"} + args);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(errorLine(run), error.isEmpty() ? QString("0 error lines")
+                                             : error.replace("GIG", gig).replace("FAKE", fake));
+    for (const QString &kept : {gig, fake}) {
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), setup);
+    }
+    if (exitCode == 0) {
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+    }
 }
 
 void TestKeltraCli::saveOntoAFullDiskKeepsTheOldFile_data()

@@ -660,8 +660,9 @@ void TestLibrarianWalkthrough::comparesAndRestoresAnEarlierStateFromTheHistory()
 
 void TestLibrarianWalkthrough::printsTheSetlist()
 {
+    // Typed without its suffix: the sheet is saved as a PDF all the same.
+    window->filePaths[MainWindow::FileKind::Setlist] = dir.filePath("setlist");
     const QString sheet = dir.filePath("setlist.pdf");
-    window->filePaths[MainWindow::FileKind::Setlist] = sheet;
     window->menuChoice = "PRINT SETLIST...";
     click(window->widget<QPushButton>("pushButton_menu"));
     QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, jobMs);
