@@ -60,7 +60,10 @@ const char usage[] =
     "                 written, then checked; a failure or Ctrl+C half-way writes the unit's\n"
     "                 earlier state back, which is also kept as a file\n"
     "  --all          write every value of FILE, whether the unit holds it or not\n"
-    "  firmware FILE  upload the firmware image FILE (Ctrl+C stops it between chunks)\n"
+    "  firmware [--force] FILE\n"
+    "                 upload the firmware image FILE (Ctrl+C stops it between chunks); a file\n"
+    "                 that is plainly no image (a setup file, a PDF, a text) is refused, and\n"
+    "                 one whose name does not end in .bin unless --force is given\n"
     "  diff FILE      list what differs between the unit and the setup file FILE;\n"
     "                 exit 0 when they match, 1 when they differ, 2 on trouble\n"
     "  export-bank N FILE, export-device N FILE\n"
@@ -290,12 +293,16 @@ void tellJournal(WriteJob &job)
 
 // The editor's checks of an image file, before anything is sent; the
 // image, or nothing with the line that says why.
-std::optional<std::vector<unsigned char>> firmwareImage(const QString &path)
+std::optional<std::vector<unsigned char>> firmwareImage(const QString &path, bool anyName)
 {
-    const FirmwareFile file(path);
+    const FirmwareFile file(path, anyName ? FirmwareFile::Naming::AnyName
+                                          : FirmwareFile::Naming::ImageName);
     if (file.refusal() == FirmwareFile::None)
         return file.image();
-    fail(file.problem());
+    if (file.refusal() == FirmwareFile::NotImageName)
+        fail(file.problem() + "; --force sends it all the same");
+    else
+        fail(file.problem());
     return std::nullopt;
 }
 
@@ -526,7 +533,8 @@ int main(int argc, char **argv)
             return keepCutJobs();
     }
     const bool everyValue = command == "restore" && args.value(1) == "--all";
-    if (everyValue)
+    const bool anyName = command == "firmware" && args.value(1) == "--force";
+    if (everyValue || anyName)
         args.removeAt(1);
     const bool takesFile =
         command == "backup" || command == "restore" || command == "firmware" || command == "diff";
@@ -564,7 +572,7 @@ int main(int argc, char **argv)
     // A bad file is refused before the unit is looked for.
     std::optional<std::vector<unsigned char>> image;
     if (command == "firmware") {
-        image = firmwareImage(file);
+        image = firmwareImage(file, anyName);
         if (!image)
             return BadUsage;
     }

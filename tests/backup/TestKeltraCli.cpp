@@ -4,6 +4,7 @@
 #include "SimulatorState.h"
 #include "SmallDisk.h"
 #include "control/BackupFile.h"
+#include "control/SetupPiece.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,6 +26,7 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void ctrlCStopsTheFirmwareUploadBetweenChunks();
+    void forceSendsAnImageOfAnotherName();
     void diffExitsAsDiffDoes();
     void whatTheUnitHoldsBacksUpAndLoads_data();
     void whatTheUnitHoldsBacksUpAndLoads();
@@ -83,6 +85,15 @@ Run cli(const QStringList &args)
     run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     run.errorLines = QString::fromLocal8Bit(process.readAllStandardError()).split('\n');
     return run;
+}
+
+// Bytes as an image holds them: NUL bytes among others.
+QByteArray firmwareImage(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 37 + 11) & 0xFF);
+    return bytes;
 }
 
 // The single line that says what went wrong.
@@ -207,6 +218,14 @@ void TestKeltraCli::exitCodes_data()
     QTest::newRow("firmware from a folder")
         << QStringList() << noUnit + QStringList{"firmware", "FOLDER"} << 2
         << "keltra-cli: FOLDER is not a file";
+    // Plainly no image: refused before the unit is looked for.
+    QTest::newRow("firmware from a bank file")
+        << QStringList() << noUnit + QStringList{"firmware", "BANK"} << 2
+        << "keltra-cli: BANK is a KELTRA bank file, not a firmware image";
+    QTest::newRow("firmware image of another name")
+        << QStringList() << noUnit + QStringList{"firmware", "IMAGE.img"} << 2
+        << "keltra-cli: IMAGE.img is not named as a firmware image (*.bin); --force sends it all "
+           "the same";
     QTest::newRow("no unit on the port")
         << QStringList() << QStringList{"--port", "/dev/null-keltra", "info"} << 1
         << "keltra-cli: no KELTRA answered on /dev/null-keltra";
@@ -230,6 +249,10 @@ void TestKeltraCli::exitCodes()
     const QString empty = writeFile(dir.filePath("empty.bin"), QByteArray());
     const QString large = writeFile(dir.filePath("large.bin"), QByteArray(983041, 'x'));
     // Sparse: refused by its size, it is never read.
+    const QString bank = dir.filePath("crunch.json");
+    QString saveError;
+    QVERIFY(SetupPiece::saveBank(bank, variedBackup(), 3, saveError));
+    const QString image = writeFile(dir.filePath("image.img"), firmwareImage(1300));
     const QString huge = writeFile(dir.filePath("huge.json"), BackupFile::toJson(variedBackup()));
     QVERIFY(QFile::resize(huge, BackupFile::maxFileBytes + 1));
     const GuardedFifo fifo(dir.filePath("fifo.bin"));
@@ -258,6 +281,10 @@ void TestKeltraCli::exitCodes()
             arg = huge;
         else if (arg == "FIFO")
             arg = fifo.path();
+        else if (arg == "BANK")
+            arg = bank;
+        else if (arg == "IMAGE.img")
+            arg = image;
         else if (arg == "FOLDER")
             arg = folder;
         else
@@ -269,6 +296,8 @@ void TestKeltraCli::exitCodes()
         .replace("LARGE", large)
         .replace("HUGE", huge)
         .replace("FIFO", fifo.path())
+        .replace("BANK", bank)
+        .replace("IMAGE.img", image)
         .replace("FOLDER", folder);
 
     const Run run = cli(args);
@@ -291,7 +320,7 @@ void TestKeltraCli::ctrlCStopsTheFirmwareUploadBetweenChunks()
     QVERIFY(unit.start());
     const QJsonObject before = unit.readState();
     QTemporaryDir dir;
-    const QString image = writeFile(dir.filePath("keltra.bin"), QByteArray(40 * 512, 'k'));
+    const QString image = writeFile(dir.filePath("keltra.bin"), firmwareImage(40 * 512));
 
     QProcess process;
     startCli(process, {"--port", unit.portPath(), "firmware", image});
@@ -312,6 +341,20 @@ void TestKeltraCli::ctrlCStopsTheFirmwareUploadBetweenChunks()
     QCOMPARE(after["firmware"].toObject()["installCount"],
              before["firmware"].toObject()["installCount"]);
     QCOMPARE(after["deviceInfo"], before["deviceInfo"]);
+}
+
+void TestKeltraCli::forceSendsAnImageOfAnotherName()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    const int installs = unit.readState()["firmware"].toObject()["installCount"].toInt();
+    QTemporaryDir dir;
+    const QString image = writeFile(dir.filePath("keltra-2.14.img"), firmwareImage(1300));
+    const Run run = cli({"--port", unit.portPath(), "firmware", "--force", image});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorLines.join('\n')));
+    const QJsonObject firmware = unit.readState()["firmware"].toObject();
+    QCOMPARE(firmware["installCount"].toInt(), installs + 1);
+    QCOMPARE(firmware["installedSize"].toInt(), 1300);
 }
 
 void TestKeltraCli::diffExitsAsDiffDoes()

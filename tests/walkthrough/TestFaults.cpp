@@ -363,7 +363,11 @@ void TestFaults::firmwareRejectedAtTheThirdChunk()
 
     QFile file(dir->filePath("keltra.bin"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(1100, '\x5A'));
+    // Binary, as an image is: a text is refused before anything is sent.
+    QByteArray image(1100, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 37 + 11) & 0xFF);
+    file.write(image);
     file.close();
     window->firmwarePath = file.fileName();
     window->menuChoice = "FIRMWARE UPGRADE";
