@@ -1,4 +1,5 @@
 #include "BackupFixtures.h"
+#include "FirmwareImage.h"
 #include "GuardedFifo.h"
 #include "SimulatorProcess.h"
 #include "SimulatorState.h"
@@ -85,15 +86,6 @@ Run cli(const QStringList &args)
     run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     run.errorLines = QString::fromLocal8Bit(process.readAllStandardError()).split('\n');
     return run;
-}
-
-// Bytes as an image holds them: NUL bytes among others.
-QByteArray firmwareImage(int size)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 37 + 11) & 0xFF);
-    return bytes;
 }
 
 // The single line that says what went wrong.

@@ -2,6 +2,7 @@
 // plainly something else is refused with what it is, as the unit would
 // install whatever it is given.
 
+#include "FirmwareImage.h"
 #include "control/BackupFile.h"
 #include "control/FirmwareFile.h"
 #include "control/SetupFile.h"
@@ -22,15 +23,6 @@ private slots:
 
 namespace {
 
-// Bytes as an image holds them: NUL bytes among others.
-QByteArray binary(int size)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 37 + 11) & 0xFF);
-    return bytes;
-}
-
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);
@@ -49,14 +41,15 @@ void TestFirmwareFile::plainlyNoImageIsRefused_data()
 
     const int none = FirmwareFile::None;
     const int notFirmware = FirmwareFile::NotFirmware;
-    QTest::newRow("image") << "keltra.bin" << binary(1300) << true << none << "";
+    QTest::newRow("image") << "keltra.bin" << firmwareImage(1300) << true << none << "";
     QTest::newRow("image without NUL bytes, not UTF-8")
         << "keltra.bin" << QByteArray(600, '\xA5') << true << none << "";
-    QTest::newRow("image named in capitals") << "KELTRA.BIN" << binary(600) << true << none << "";
+    QTest::newRow("image named in capitals")
+        << "KELTRA.BIN" << firmwareImage(600) << true << none << "";
     QTest::newRow("image of another name, any name allowed")
-        << "keltra.img" << binary(600) << false << none << "";
+        << "keltra.img" << firmwareImage(600) << false << none << "";
     QTest::newRow("image of another name")
-        << "keltra.img" << binary(600) << true << int(FirmwareFile::NotImageName)
+        << "keltra.img" << firmwareImage(600) << true << int(FirmwareFile::NotImageName)
         << "PATH is not named as a firmware image (*.bin)";
     // keltra-cli firmware crunch.json
     QTest::newRow("bank file") << "crunch.json" << QByteArray("BANK") << true << notFirmware
@@ -70,7 +63,7 @@ void TestFirmwareFile::plainlyNoImageIsRefused_data()
     QTest::newRow("setup file") << "gig.bin" << QByteArray("SETUP") << true
                                 << int(FirmwareFile::TooLarge) << "Firmware file is too large";
     QTest::newRow("PDF") << "setlist.bin"
-                         << "%PDF-1.4\n" + binary(600) << true << notFirmware
+                         << "%PDF-1.4\n" + firmwareImage(600) << true << notFirmware
                          << "PATH is a PDF document, not a firmware image";
     QTest::newRow("text") << "notes.bin" << QByteArray("flash me\n") << true << notFirmware
                           << "PATH is a text file, not a firmware image";

@@ -1,4 +1,5 @@
 #include "DrivenMainWindow.h"
+#include "FirmwareImage.h"
 #include "SimulatorProcess.h"
 #include "UnitStateDiff.h"
 #include "UserGestures.h"
@@ -363,11 +364,7 @@ void TestFaults::firmwareRejectedAtTheThirdChunk()
 
     QFile file(dir->filePath("keltra.bin"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    // Binary, as an image is: a text is refused before anything is sent.
-    QByteArray image(1100, '\0');
-    for (int i = 0; i < image.size(); ++i)
-        image[i] = char((i * 37 + 11) & 0xFF);
-    file.write(image);
+    file.write(firmwareImage(1100));
     file.close();
     window->firmwarePath = file.fileName();
     window->menuChoice = "FIRMWARE UPGRADE";
