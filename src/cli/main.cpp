@@ -60,7 +60,10 @@ const char usage[] =
     "                 written, then checked; a failure or Ctrl+C half-way writes the unit's\n"
     "                 earlier state back, which is also kept as a file\n"
     "  --all          write every value of FILE, whether the unit holds it or not\n"
-    "  firmware FILE  upload the firmware image FILE (Ctrl+C stops it between chunks)\n"
+    "  firmware [--force] FILE\n"
+    "                 upload the firmware image FILE (Ctrl+C stops it between chunks); a file\n"
+    "                 that is plainly no image (a setup file, a PDF, a text) is refused, and\n"
+    "                 one whose name does not end in .bin unless --force is given\n"
     "  diff FILE      list what differs between the unit and the setup file FILE;\n"
     "                 exit 0 when they match, 1 when they differ, 2 on trouble\n"
     "  export-bank N FILE, export-device N FILE\n"
@@ -69,6 +72,7 @@ const char usage[] =
     "                 write the bank or MIDI device in FILE to bank or device N\n"
     "  sheet PDF [SETUP]\n"
     "                 print the setlist sheet of the unit, or of the setup file SETUP, to PDF\n"
+    "                 (a name ending in .pdf; a file there that is not a PDF is kept)\n"
     "  recover        list the write jobs that were cut short (the link lost, a program\n"
     "                 killed) and never undone; exit 0 when there is none, 1 when there is\n"
     "  recover --roll-back\n"
@@ -289,24 +293,16 @@ void tellJournal(WriteJob &job)
 
 // The editor's checks of an image file, before anything is sent; the
 // image, or nothing with the line that says why.
-std::optional<std::vector<unsigned char>> firmwareImage(const QString &path)
+std::optional<std::vector<unsigned char>> firmwareImage(const QString &path, bool anyName)
 {
-    const FirmwareFile file(path);
-    switch (file.refusal()) {
-    case FirmwareFile::None:
+    const FirmwareFile file(path, anyName ? FirmwareFile::Naming::AnyName
+                                          : FirmwareFile::Naming::ImageName);
+    if (file.refusal() == FirmwareFile::None)
         return file.image();
-    case FirmwareFile::Unreadable:
-        fail(QString("%1: not a readable file").arg(path));
-        break;
-    case FirmwareFile::TooLarge:
-        fail(QString("%1: %2 (the unit takes at most %3 bytes)")
-                 .arg(path, file.refusalText())
-                 .arg(FirmwareFile::largestImage));
-        break;
-    default:
-        fail(QString("%1: %2").arg(path, file.refusalText()));
-        break;
-    }
+    if (file.refusal() == FirmwareFile::NotImageName)
+        fail(file.problem() + "; --force sends it all the same");
+    else
+        fail(file.problem());
     return std::nullopt;
 }
 
@@ -537,7 +533,8 @@ int main(int argc, char **argv)
             return keepCutJobs();
     }
     const bool everyValue = command == "restore" && args.value(1) == "--all";
-    if (everyValue)
+    const bool anyName = command == "firmware" && args.value(1) == "--force";
+    if (everyValue || anyName)
         args.removeAt(1);
     const bool takesFile =
         command == "backup" || command == "restore" || command == "firmware" || command == "diff";
@@ -554,11 +551,18 @@ int main(int argc, char **argv)
         std::fputs(usage, stderr);
         return BadUsage;
     }
+    // Only a PDF is ever replaced by a sheet: `sheet my-gig.json` would
+    // otherwise print over the setup file.
+    QString sheetProblem;
+    if (command == "sheet" && !SetlistSheet::canWrite(args[1], sheetProblem)) {
+        fail(QString("%1 not saved: %2").arg(args[1], sheetProblem));
+        return BadUsage;
+    }
     if (command == "sheet" && args.size() == 3) {
         QStringList problems;
         const std::optional<UnitBackup> setup = BackupFile::load(args[2], problems);
         if (!setup) {
-            fail(QString("%1: %2").arg(args[2], oneLine(problems)));
+            fail(QString("%1 refused: %2").arg(args[2], oneLine(problems)));
             return BadUsage;
         }
         return sheet(args[1], *setup);
@@ -568,7 +572,7 @@ int main(int argc, char **argv)
     // A bad file is refused before the unit is looked for.
     std::optional<std::vector<unsigned char>> image;
     if (command == "firmware") {
-        image = firmwareImage(file);
+        image = firmwareImage(file, anyName);
         if (!image)
             return BadUsage;
     }

@@ -1,21 +1,33 @@
 #include "control/BackupFile.h"
 
+#include "control/FileReader.h"
 #include "control/FileWriter.h"
 #include "device/NameRule.h"
 
-#include <QFile>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 
 const char *const BackupFile::formatName = "keltra-backup";
 const int BackupFile::formatVersion = 1;
 const int BackupFile::maxProblems = 10;
-const qint64 BackupFile::maxFileBytes = 16 * 1024 * 1024;
+// The largest backup the program can write, so that every one loads again:
+// each reply that carries names (a bank's, a preset's, a MIDI device's with
+// its twenty controllers') as long as the unit's frames allow, every byte of
+// a name taking up to three bytes in the file (a byte that is no UTF-8
+// becomes U+FFFD, '"' and '\' are escaped), the device information's texts
+// up to six (control characters as \u00XX), and every other member of the
+// file, which all take less than 2 MB. About 222 MB.
+const qint64 BackupFile::maxFileBytes =
+    qint64(UnitLayout::banks + UnitLayout::presets + UnitLayout::midiDevices) *
+        UnitLayout::longestFrame * 3 +
+    qint64(UnitLayout::longestFrame) * 6 + 4 * 1024 * 1024;
 
 namespace {
 
@@ -165,6 +177,7 @@ public:
         path.index = position;
         return path;
     }
+    // Empty for the document itself.
     QString spelled() const
     {
         if (text)
@@ -172,7 +185,7 @@ public:
         const QString up = parent ? parent->spelled() : QString();
         if (key)
             return up.isEmpty() ? QString::fromLatin1(key) : up + "." + key;
-        return QString("%1[%2]").arg(up).arg(index);
+        return index < 0 ? up : QString("%1[%2]").arg(up).arg(index);
     }
 
 private:
@@ -191,8 +204,10 @@ public:
 
     void problem(const Path &at, const QString &what)
     {
-        if (problems.size() < BackupFile::maxProblems)
-            problems << at.spelled() + ": " + what;
+        if (problems.size() >= BackupFile::maxProblems)
+            return;
+        const QString where = at.spelled();
+        problems << (where.isEmpty() ? QStringLiteral("the file") : where) + ": " + what;
     }
 
     bool member(const QJsonObject &o, const Path &at, const char *key, QJsonValue &value)
@@ -249,7 +264,7 @@ public:
                 std::initializer_list<int> extra, int &out)
     {
         const double d = value.toDouble();
-        if (!value.isDouble() || d != std::floor(d) || std::abs(d) > 2147483647.0) {
+        if (!value.isDouble() || d != std::floor(d) || d < double(INT_MIN) || d > double(INT_MAX)) {
             problem(at, "not a whole number");
             return false;
         }
@@ -344,7 +359,8 @@ public:
             return;
         name(o, at, "text1", i.text1, false);
         name(o, at, "text2", i.text2, false);
-        const int lo = -2147483647, hi = 2147483647;
+        // The unit reports any 32-bit number here.
+        const int lo = INT_MIN, hi = INT_MAX;
         number(o, at, "firmwareVersionMajor", lo, hi, i.firmwareVersionMajor);
         number(o, at, "firmwareVersionMinor", lo, hi, i.firmwareVersionMinor);
         number(o, at, "value1", lo, hi, i.value1);
@@ -672,21 +688,23 @@ bool BackupFile::canSave(const QString &path, QString &error)
 
 std::optional<UnitBackup> BackupFile::load(const QString &path, QStringList &problems)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problems = QStringList{QString("%1: %2").arg(path, file.errorString())};
+    QString error;
+    FileReader::Failure failure = FileReader::None;
+    const std::optional<QByteArray> text = FileReader::read(path, maxFileBytes, error, &failure);
+    if (!text) {
+        problems =
+            QStringList{failure == FileReader::TooLarge ? tooLargeProblem(path, "backup") : error};
         return std::nullopt;
     }
-    // Read one byte past the limit, so that a file growing meanwhile is
-    // still caught without reading all of it.
-    const QByteArray text = file.read(maxFileBytes + 1);
-    if (text.size() > maxFileBytes) {
-        problems = QStringList{QString("%1: larger than %2 MiB, not a backup file")
-                                   .arg(path)
-                                   .arg(maxFileBytes / (1024 * 1024))};
-        return std::nullopt;
-    }
-    return fromJson(text, problems);
+    return fromJson(*text, problems);
+}
+
+QString BackupFile::tooLargeProblem(const QString &path, const char *kind)
+{
+    return QString("%1: larger than %2 MiB, not a %3 file")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(maxFileBytes / (1024 * 1024))
+        .arg(kind);
 }
 
 QList<BackupFile::Difference> BackupFile::differences(const UnitBackup &wanted,

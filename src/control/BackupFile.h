@@ -22,8 +22,10 @@ public:
     static const int formatVersion;
     // Reading stops collecting problems after this many.
     static const int maxProblems;
-    // A file larger than this is refused before it is parsed; a whole
-    // backup is about 420 KB.
+    // A file larger than this is refused before it is read: more than any
+    // backup of a unit can be (about 222 MB, when every name is as long as
+    // the unit's frames allow); with names of the usual length a backup is
+    // about 1.7 MB.
     static const qint64 maxFileBytes;
 
     static QByteArray toJson(const UnitBackup &backup);
@@ -59,6 +61,8 @@ public:
     // without changing anything there.
     static bool canSave(const QString &path, QString &error);
     static std::optional<UnitBackup> load(const QString &path, QStringList &problems);
+    // The problem of a file over maxFileBytes, a file of `kind` ("backup").
+    static QString tooLargeProblem(const QString &path, const char *kind);
 
     // One line per member that a restore writes and in which `found` differs
     // from `wanted` ("banks[3].name: unit has "A", file has "B""). The device

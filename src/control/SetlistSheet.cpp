@@ -1,9 +1,12 @@
 #include "control/SetlistSheet.h"
 
 #include "control/DataFromDevice.h"
+#include "control/FileReader.h"
+#include "control/FileWriter.h"
 #include "control/UnitBackup.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPainter>
@@ -100,14 +103,42 @@ QStringList SetlistSheet::bankLines(const UnitBackup &setup, int bank)
     return lines;
 }
 
-bool SetlistSheet::write(const QString &path, const UnitBackup &setup, QString &error)
+bool SetlistSheet::canWrite(const QString &path, QString &error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        error = QStringLiteral("the name does not end in .pdf");
         return false;
     }
-    QPdfWriter writer(&file);
+    if (QFileInfo::exists(path)) {
+        FileReader::Failure failure = FileReader::None;
+        QString reason;
+        const std::optional<QByteArray> start = FileReader::start(path, 5, reason, &failure);
+        if (!start) {
+            error = failure == FileReader::NotAFile ? QStringLiteral("it is not a file") : reason;
+            return false;
+        }
+        if (*start != "%PDF-") {
+            error = QStringLiteral("the file there is not a PDF and stays as it is");
+            return false;
+        }
+    }
+    return FileWriter::canWrite(path, error);
+}
+
+QString SetlistSheet::pdfName(const QString &typed)
+{
+    return typed.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? typed : typed + ".pdf";
+}
+
+bool SetlistSheet::write(const QString &path, const UnitBackup &setup, QString &error)
+{
+    if (!canWrite(path, error))
+        return false;
+    // The PDF writer does not tell a failed write to its device: the sheet is
+    // drawn in memory and then written whole, as every file is.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
     writer.setTitle(QStringLiteral("KELTRA setlist"));
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
@@ -150,9 +181,5 @@ bool SetlistSheet::write(const QString &path, const UnitBackup &setup, QString &
         y += lineHeight;
     }
     painter.end();
-    if (file.error() != QFile::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return FileWriter::write(path, pdf.data(), error);
 }

@@ -1,11 +1,11 @@
 #include "control/SetupPiece.h"
 
 #include "control/BackupFile.h"
+#include "control/FileReader.h"
+#include "control/FileWriter.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 const char *const SetupPiece::bankFormat = "keltra-bank";
 const char *const SetupPiece::midiDeviceFormat = "keltra-midi-device";
@@ -18,13 +18,7 @@ bool save(const QString &path, const char *format, const char *member, const QJs
 {
     const QJsonObject document{
         {"format", format}, {"version", SetupPiece::formatVersion}, {member, record}};
-    const QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return FileWriter::write(path, QJsonDocument(document).toJson(QJsonDocument::Indented), error);
 }
 
 // The piece's record, once the file is known to be one of `format`.
@@ -32,21 +26,17 @@ std::optional<QJsonValue> load(const QString &path, const char *format, const ch
                                QStringList &problems)
 {
     problems.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problems << QString("%1: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    const QByteArray text = file.read(BackupFile::maxFileBytes + 1);
-    if (text.size() > BackupFile::maxFileBytes) {
-        problems << QString("%1: larger than %2 MiB, not a %3 file")
-                        .arg(path)
-                        .arg(BackupFile::maxFileBytes / (1024 * 1024))
-                        .arg(format);
+    QString error;
+    FileReader::Failure failure = FileReader::None;
+    const std::optional<QByteArray> text =
+        FileReader::read(path, BackupFile::maxFileBytes, error, &failure);
+    if (!text) {
+        problems << (failure == FileReader::TooLarge ? BackupFile::tooLargeProblem(path, format)
+                                                     : error);
         return std::nullopt;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(*text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         problems << QString("not a JSON document: %1 at byte %2")
                         .arg(parseError.errorString())

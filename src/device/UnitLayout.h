@@ -15,6 +15,9 @@ struct UnitLayout
     static constexpr int switchOutputs = 6;
     // Control changes a preset can send; a program change per MIDI device.
     static constexpr int controlChanges = 20;
+    // The unit's checksum routine counts a frame's length in 16 bits: no
+    // command or reply is longer, and so no name either.
+    static constexpr int longestFrame = 65535;
 
     static constexpr bool isBank(int bank) { return bank >= 0 && bank < banks; }
     static constexpr bool isPreset(int bank, int preset)

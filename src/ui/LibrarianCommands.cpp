@@ -2,6 +2,7 @@
 
 #include "control/DataFromDevice.h"
 #include "control/DeviceController.h"
+#include "control/SetlistSheet.h"
 #include "device/UnitLayout.h"
 #include "ui/DeviceMenu.h"
 #include "ui/JobTracker.h"
@@ -396,7 +397,10 @@ void LibrarianCommands::printSheet()
 {
     if (!m_model || m_jobs.isBusy())
         return;
-    const QString path = m_window->chooseFile(MainWindow::FileKind::Setlist, true);
+    QString path = m_window->chooseFile(MainWindow::FileKind::Setlist, true);
+    // A dialog that left the suffix out still makes a PDF's name.
+    if (!path.isEmpty())
+        path = SetlistSheet::pdfName(path);
     if (path.isEmpty() || !m_jobs.start(QStringLiteral("PRINT SETLIST"),
                                         QStringLiteral("WRITING THE SETLIST SHEET. PLEASE WAIT"),
                                         JobTracker::Telling::Always))

@@ -506,6 +506,15 @@ QString MainWindow::chooseFile(FileKind kind, bool forSaving)
         : kind == FileKind::Bank       ? Kind{tr("Bank"), tr("KELTRA Bank (*.json)")}
         : kind == FileKind::MidiDevice ? Kind{tr("MIDI Device"), tr("KELTRA MIDI Device (*.json)")}
                                        : Kind{tr("Setlist Sheet"), tr("PDF (*.pdf)")};
+    if (forSaving && kind == FileKind::Setlist) {
+        // The sheet is a PDF whatever name is typed, and the question about
+        // replacing a file asks about the name it is saved under.
+        QFileDialog dialog(this, tr("Save KELTRA %1").arg(shown.what), QDir::homePath(),
+                           shown.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    }
     if (forSaving)
         return QFileDialog::getSaveFileName(this, tr("Save KELTRA %1").arg(shown.what),
                                             QDir::homePath(), shown.filter);

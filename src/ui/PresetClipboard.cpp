@@ -58,9 +58,13 @@ std::optional<PresetData> PresetClipboard::fromText(const QString &text, QString
     }
     QJsonObject root = document.object();
     if (root.contains("format")) {
-        if (root.value("format").toString() != QLatin1String(format)) {
-            problem = QStringLiteral("THE CLIPBOARD HOLDS NO PRESET BUT A \"%1\"")
-                          .arg(root.value("format").toString());
+        const QString named = root.value("format").toString();
+        if (named.isEmpty()) {
+            problem = QStringLiteral("THE CLIPBOARD HOLDS NO PRESET: ITS FORMAT HAS NO NAME");
+            return std::nullopt;
+        }
+        if (named != QLatin1String(format)) {
+            problem = QStringLiteral("THE CLIPBOARD HOLDS NO PRESET BUT A \"%1\"").arg(named);
             return std::nullopt;
         }
         if (root.value("version").toDouble() != formatVersion) {

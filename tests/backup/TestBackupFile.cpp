@@ -1,5 +1,8 @@
 #include "BackupFixtures.h"
 #include "control/BackupFile.h"
+#include "device/UnitLayout.h"
+
+#include <climits>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +22,7 @@ private slots:
     void problemsAreCollectedAcrossTheFile();
     void differencesNameOnlyWritableMembers();
     void saveReplacesTheFileWhole();
+    void anythingTheUnitHoldsLoadsAgain();
 };
 
 namespace {
@@ -78,7 +82,8 @@ void TestBackupFile::badFilesAreRefused_data()
     const QByteArray full = QJsonDocument(valid).toJson();
 
     QTest::newRow("truncated JSON") << full.left(full.size() / 2) << "not a JSON document";
-    QTest::newRow("not an object") << QByteArray("[1, 2]") << "not an object";
+    QTest::newRow("not an object")
+        << QByteArray("[1, 2]") << "not a backup file: the document is not an object";
     QTest::newRow("another format") << changed({"format"}, "keltra-state") << "format:";
     QTest::newRow("newer version") << changed({"version"}, 2) << "version: 2 is not supported";
     QTest::newRow("version missing")
@@ -90,10 +95,10 @@ void TestBackupFile::badFilesAreRefused_data()
         << "banks[0].presets[0].footswitchType: -1 is outside 0 to 3";
     QTest::newRow("program change 0")
         << changed({"banks", 9, "presets", 9, "programChangeNumbers", 0}, 0)
-        << "programChangeNumbers[0]: 0 is outside 1 to 128 or 255";
+        << "banks[9].presets[9].programChangeNumbers[0]: 0 is outside 1 to 128 or 255";
     QTest::newRow("control change value 200")
         << changed({"banks", 0, "presets", 1, "controlChanges", 0, "value"}, 200)
-        << "controlChanges[0].value: 200 is outside 0 to 127 or 254 or 255";
+        << "banks[0].presets[1].controlChanges[0].value: 200 is outside 0 to 127 or 254 or 255";
     QTest::newRow("MIDI channel 17") << changed({"midiDevices", 2, "channel"}, 17)
                                      << "midiDevices[2].channel: 17 is outside 1 to 16 or 255";
     QTest::newRow("wah pad setting 0")
@@ -129,6 +134,11 @@ void TestBackupFile::badFilesAreRefused_data()
         << "banks[5].presets[2].name: missing";
     QTest::newRow("group missing")
         << changed({"midiIn"}, QJsonValue::Undefined) << "midiIn: missing";
+    QTest::newRow("device information missing")
+        << changed({"deviceInfo"}, QJsonValue::Undefined) << "deviceInfo: missing";
+    QTest::newRow("device information beyond 32 bits")
+        << changed({"deviceInfo", "value1"}, double(INT_MIN) - 1)
+        << "deviceInfo.value1: not a whole number";
     QTest::newRow("99 banks") << changed({"banks", 99}, QJsonValue::Undefined)
                               << "banks: has 99 entries instead of 100";
     QJsonArray many;
@@ -136,7 +146,7 @@ void TestBackupFile::badFilesAreRefused_data()
         many.append(QJsonObject{{"midiDeviceNumber", 1}, {"controllerNumber", 1}, {"value", 0}});
     QTest::newRow("21 control changes")
         << changed({"banks", 0, "presets", 0, "controlChanges"}, many)
-        << "controlChanges: has 21 entries, at most 20 allowed";
+        << "banks[0].presets[0].controlChanges: has 21 entries, at most 20 allowed";
 }
 
 void TestBackupFile::badFilesAreRefused()
@@ -146,7 +156,8 @@ void TestBackupFile::badFilesAreRefused()
     QStringList problems;
     QVERIFY(!BackupFile::fromJson(text, problems));
     QVERIFY(!problems.isEmpty());
-    QVERIFY2(problems.first().contains(firstProblem), qPrintable(problems.first()));
+    // The whole path from the document's top: a member there is named alone.
+    QVERIFY2(problems.first().startsWith(firstProblem), qPrintable(problems.first()));
 }
 
 void TestBackupFile::problemsAreCollectedAcrossTheFile()
@@ -204,6 +215,46 @@ void TestBackupFile::saveReplacesTheFileWhole()
     QVERIFY(!error.isEmpty());
     QVERIFY(!BackupFile::load(dir.filePath("missing/unit.json"), problems));
     QCOMPARE(problems.size(), 1);
+}
+
+// What the program writes, it reads: a backup of a unit holding the longest
+// names its frames allow, each byte escaped in the file, and the device
+// information's numbers at both ends of their 32 bits.
+void TestBackupFile::anythingTheUnitHoldsLoadsAgain()
+{
+    UnitBackup held = variedBackup();
+    // Room for the names of one reply beside its other fields.
+    const std::size_t room = UnitLayout::longestFrame - 512;
+    const std::string longest(room, '"');
+    for (BankData &bank : held.banks)
+        bank.name = longest;
+    for (PresetData &preset : held.presets)
+        preset.name = longest;
+    // A MIDI device's name and its controllers' share one reply.
+    const std::string share((room / (UnitLayout::controllersPerDevice + 1)), '\\');
+    for (MidiDevice &device : held.midiDevices) {
+        device.name = share;
+        for (Controller &controller : device.controllers)
+            controller.name = share;
+    }
+    held.deviceInfo = DeviceInfo(std::string(room / 2, '\x01'), std::string(room / 2, '\x01'),
+                                 INT_MIN, INT_MAX, INT_MIN, INT_MAX);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("unit.json");
+    QString error;
+    QStringList refused;
+    QVERIFY2(BackupFile::save(path, held, error, &refused), qPrintable(error));
+    QCOMPARE(refused, QStringList());
+    QVERIFY(QFileInfo(path).size() <= BackupFile::maxFileBytes);
+    QStringList problems;
+    const std::optional<UnitBackup> loaded = BackupFile::load(path, problems);
+    QVERIFY2(loaded, qPrintable(problems.join('\n')));
+    QCOMPARE(BackupFile::writableDifferences(held, *loaded), QStringList());
+    QCOMPARE(loaded->deviceInfo.text1, held.deviceInfo.text1);
+    QCOMPARE(loaded->deviceInfo.value1, INT_MIN);
+    QCOMPARE(loaded->deviceInfo.value2, INT_MAX);
+    QCOMPARE(loaded->deviceInfo.firmwareVersionMajor, INT_MIN);
 }
 
 QTEST_GUILESS_MAIN(TestBackupFile)

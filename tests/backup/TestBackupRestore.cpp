@@ -155,28 +155,35 @@ void TestBackupRestore::everyValueWritesEveryGroup()
 void TestBackupRestore::badFileSendsNothing_data()
 {
     QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qint64>("size"); // the file grown to this size; 0: as it is
     const QByteArray good = BackupFile::toJson(variedBackup());
     QStringList problems;
     QVERIFY(BackupFile::fromJson(good, problems));
-    QTest::newRow("truncated") << good.left(good.size() - 40);
-    QTest::newRow("wrong version") << QByteArray(good).replace("\"version\": 1", "\"version\": 0");
+    QTest::newRow("truncated") << good.left(good.size() - 40) << qint64(0);
+    QTest::newRow("wrong version")
+        << QByteArray(good).replace("\"version\": 1", "\"version\": 0") << qint64(0);
     QTest::newRow("name with 0x1D")
-        << QByteArray(good).replace("\"name\": \"BANK 3\"", "\"name\": \"A\\u001dB\"");
+        << QByteArray(good).replace("\"name\": \"BANK 3\"", "\"name\": \"A\\u001dB\"") << qint64(0);
     // What the unit refuses half-way through otherwise.
     QTest::newRow("name with a line feed")
-        << QByteArray(good).replace("\"name\": \"BANK 97\"", "\"name\": \"A\\nB\"");
-    QTest::newRow("larger than 16 MiB") << good + QByteArray(16 * 1024 * 1024, ' ');
+        << QByteArray(good).replace("\"name\": \"BANK 97\"", "\"name\": \"A\\nB\"") << qint64(0);
+    // Sparse: refused by its size, it is never read.
+    QTest::newRow("larger than any backup") << good << BackupFile::maxFileBytes + 1;
 }
 
 void TestBackupRestore::badFileSendsNothing()
 {
     QFETCH(QByteArray, text);
+    QFETCH(qint64, size);
+    const QString path = writeFile(dir.filePath("bad.json"), text);
+    if (size > 0)
+        QVERIFY(QFile::resize(path, size));
     UnitOnPty unit;
     QVERIFY(unit.start());
     int exchanges = 0;
     auto restore = restoreJob(unit, [&](int, int) { ++exchanges; });
     const QJsonObject before = unit.sim.readState();
-    JobOutcome outcome = restore->run(writeFile(dir.filePath("bad.json"), text));
+    JobOutcome outcome = restore->run(path);
     QCOMPARE(int(outcome.status), int(JobOutcome::FileProblem));
     QVERIFY(!outcome.problems.isEmpty());
     QVERIFY(outcome.text("RESTORE").startsWith("RESTORE REFUSED, NOTHING WAS SENT:\n"));

@@ -1,7 +1,11 @@
 #include "BackupFixtures.h"
+#include "FirmwareImage.h"
+#include "GuardedFifo.h"
 #include "SimulatorProcess.h"
 #include "SimulatorState.h"
+#include "SmallDisk.h"
 #include "control/BackupFile.h"
+#include "control/SetupPiece.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
 #include <csignal>
 #include <sys/types.h>
 
@@ -22,7 +27,14 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void ctrlCStopsTheFirmwareUploadBetweenChunks();
+    void forceSendsAnImageOfAnotherName();
     void diffExitsAsDiffDoes();
+    void whatTheUnitHoldsBacksUpAndLoads_data();
+    void whatTheUnitHoldsBacksUpAndLoads();
+    void sheetReplacesOnlyPdfs_data();
+    void sheetReplacesOnlyPdfs();
+    void saveOntoAFullDiskKeepsTheOldFile_data();
+    void saveOntoAFullDiskKeepsTheOldFile();
     void banksAndDevicesTravelThroughPieceFiles();
     void signalsStopARestoreAndWriteItBack_data();
     void signalsStopARestoreAndWriteItBack();
@@ -171,12 +183,41 @@ void TestKeltraCli::exitCodes_data()
     QTest::newRow("firmware file one byte too large")
         << unit << QStringList{"--port", "PORT", "firmware", "LARGE"} << 2
         << "keltra-cli: LARGE: Firmware file is too large";
-    QTest::newRow("restore of a file over 16 MiB")
+    QTest::newRow("restore of a file over the largest backup")
         << unit << QStringList{"--port", "PORT", "restore", "HUGE"} << 2
-        << "keltra-cli: HUGE refused, nothing was sent: HUGE: larger than 16 MiB";
+        << QString("keltra-cli: HUGE refused, nothing was sent: HUGE: larger than %1 MiB")
+               .arg(BackupFile::maxFileBytes / (1024 * 1024));
     QTest::newRow("backup into a missing folder")
         << unit << QStringList{"--port", "PORT", "backup", "MISSING/unit.json"} << 2
         << "keltra-cli: backup not saved: MISSING/unit.json: ";
+    // What is no file is refused at once: opened, a FIFO would wait for a writer.
+    const QStringList noUnit{"--port", "/dev/null-keltra"};
+    const QString notAFile = "keltra-cli: FIFO refused, nothing was sent: FIFO is not a file";
+    QTest::newRow("restore of a FIFO")
+        << QStringList() << noUnit + QStringList{"restore", "FIFO"} << 2 << notAFile;
+    QTest::newRow("diff with a FIFO")
+        << QStringList() << noUnit + QStringList{"diff", "FIFO"} << 2 << notAFile;
+    QTest::newRow("import-bank of a FIFO")
+        << QStringList() << noUnit + QStringList{"import-bank", "FIFO", "3"} << 2 << notAFile;
+    QTest::newRow("import-device of a FIFO")
+        << QStringList() << noUnit + QStringList{"import-device", "FIFO", "3"} << 2 << notAFile;
+    QTest::newRow("sheet of a FIFO")
+        << QStringList() << noUnit + QStringList{"sheet", "MISSING.pdf", "FIFO"} << 2
+        << "keltra-cli: FIFO refused: FIFO is not a file";
+    QTest::newRow("firmware from a FIFO")
+        << QStringList() << noUnit + QStringList{"firmware", "FIFO"} << 2
+        << "keltra-cli: FIFO is not a file";
+    QTest::newRow("firmware from a folder")
+        << QStringList() << noUnit + QStringList{"firmware", "FOLDER"} << 2
+        << "keltra-cli: FOLDER is not a file";
+    // Plainly no image: refused before the unit is looked for.
+    QTest::newRow("firmware from a bank file")
+        << QStringList() << noUnit + QStringList{"firmware", "BANK"} << 2
+        << "keltra-cli: BANK is a KELTRA bank file, not a firmware image";
+    QTest::newRow("firmware image of another name")
+        << QStringList() << noUnit + QStringList{"firmware", "IMAGE.img"} << 2
+        << "keltra-cli: IMAGE.img is not named as a firmware image (*.bin); --force sends it all "
+           "the same";
     QTest::newRow("no unit on the port")
         << QStringList() << QStringList{"--port", "/dev/null-keltra", "info"} << 1
         << "keltra-cli: no KELTRA answered on /dev/null-keltra";
@@ -199,9 +240,17 @@ void TestKeltraCli::exitCodes()
                                       .replace("\"name\": \"BANK 3\"", "\"name\": \"\\u001d\""));
     const QString empty = writeFile(dir.filePath("empty.bin"), QByteArray());
     const QString large = writeFile(dir.filePath("large.bin"), QByteArray(983041, 'x'));
-    const QString huge =
-        writeFile(dir.filePath("huge.json"),
-                  BackupFile::toJson(variedBackup()) + QByteArray(16 * 1024 * 1024, ' '));
+    // Sparse: refused by its size, it is never read.
+    const QString bank = dir.filePath("crunch.json");
+    QString saveError;
+    QVERIFY(SetupPiece::saveBank(bank, variedBackup(), 3, saveError));
+    const QString image = writeFile(dir.filePath("image.img"), firmwareImage(1300));
+    const QString huge = writeFile(dir.filePath("huge.json"), BackupFile::toJson(variedBackup()));
+    QVERIFY(QFile::resize(huge, BackupFile::maxFileBytes + 1));
+    const GuardedFifo fifo(dir.filePath("fifo.bin"));
+    QVERIFY(fifo.isValid());
+    const QString folder = dir.filePath("folder.bin");
+    QVERIFY(QDir().mkpath(folder));
     std::unique_ptr<SimulatorProcess> unit;
     QJsonObject before;
     if (!simulatorArgs.isEmpty()) {
@@ -222,6 +271,14 @@ void TestKeltraCli::exitCodes()
             arg = large;
         else if (arg == "HUGE")
             arg = huge;
+        else if (arg == "FIFO")
+            arg = fifo.path();
+        else if (arg == "BANK")
+            arg = bank;
+        else if (arg == "IMAGE.img")
+            arg = image;
+        else if (arg == "FOLDER")
+            arg = folder;
         else
             arg.replace("MISSING", dir.filePath("missing"));
     }
@@ -229,7 +286,11 @@ void TestKeltraCli::exitCodes()
         .replace("MISSING", dir.filePath("missing"))
         .replace("EMPTY", empty)
         .replace("LARGE", large)
-        .replace("HUGE", huge);
+        .replace("HUGE", huge)
+        .replace("FIFO", fifo.path())
+        .replace("BANK", bank)
+        .replace("IMAGE.img", image)
+        .replace("FOLDER", folder);
 
     const Run run = cli(args);
     QCOMPARE(run.exitCode, exitCode);
@@ -251,7 +312,7 @@ void TestKeltraCli::ctrlCStopsTheFirmwareUploadBetweenChunks()
     QVERIFY(unit.start());
     const QJsonObject before = unit.readState();
     QTemporaryDir dir;
-    const QString image = writeFile(dir.filePath("keltra.bin"), QByteArray(40 * 512, 'k'));
+    const QString image = writeFile(dir.filePath("keltra.bin"), firmwareImage(40 * 512));
 
     QProcess process;
     startCli(process, {"--port", unit.portPath(), "firmware", image});
@@ -272,6 +333,20 @@ void TestKeltraCli::ctrlCStopsTheFirmwareUploadBetweenChunks()
     QCOMPARE(after["firmware"].toObject()["installCount"],
              before["firmware"].toObject()["installCount"]);
     QCOMPARE(after["deviceInfo"], before["deviceInfo"]);
+}
+
+void TestKeltraCli::forceSendsAnImageOfAnotherName()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    const int installs = unit.readState()["firmware"].toObject()["installCount"].toInt();
+    QTemporaryDir dir;
+    const QString image = writeFile(dir.filePath("keltra-2.14.img"), firmwareImage(1300));
+    const Run run = cli({"--port", unit.portPath(), "firmware", "--force", image});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorLines.join('\n')));
+    const QJsonObject firmware = unit.readState()["firmware"].toObject();
+    QCOMPARE(firmware["installCount"].toInt(), installs + 1);
+    QCOMPARE(firmware["installedSize"].toInt(), 1300);
 }
 
 void TestKeltraCli::diffExitsAsDiffDoes()
@@ -302,6 +377,142 @@ void TestKeltraCli::diffExitsAsDiffDoes()
     const QString bad = writeFile(dir.filePath("bad.json"), "{");
     QCOMPARE(cli({"--port", unit.portPath(), "diff", bad}).exitCode, 2);
     QCOMPARE(cli({"--port", "/nonexistent/keltra", "diff", own}).exitCode, 2);
+}
+
+void TestKeltraCli::whatTheUnitHoldsBacksUpAndLoads_data()
+{
+    QTest::addColumn<int>("value1");
+    QTest::addColumn<int>("value2");
+    QTest::addColumn<int>("nameLength"); // of every bank and preset name; 0: as they are
+
+    QTest::newRow("value1 lowest, value2 highest") << INT_MIN << INT_MAX << 0;
+    QTest::newRow("value1 highest, value2 lowest") << INT_MAX << INT_MIN << 0;
+    // A backup of some 18 MB, larger than the limit that once refused it.
+    QTest::newRow("names of 16,000 characters") << 3 << 42 << 16000;
+}
+
+void TestKeltraCli::whatTheUnitHoldsBacksUpAndLoads()
+{
+    QFETCH(int, value1);
+    QFETCH(int, value2);
+    QFETCH(int, nameLength);
+
+    UnitBackup held = variedBackup();
+    held.deviceInfo.value1 = value1;
+    held.deviceInfo.value2 = value2;
+    if (nameLength > 0) {
+        for (BankData &bank : held.banks)
+            bank.name = std::string(std::size_t(nameLength), 'B');
+        for (PresetData &preset : held.presets)
+            preset.name = std::string(std::size_t(nameLength), 'P');
+    }
+    QTemporaryDir dir;
+    QJsonObject state;
+    {
+        SimulatorProcess factory;
+        QVERIFY(factory.start());
+        state = simulatorState(factory.readState(), held);
+    }
+    QJsonObject info = state["deviceInfo"].toObject();
+    info["value1"] = value1;
+    info["value2"] = value2;
+    state["deviceInfo"] = info;
+    SimulatorProcess unit(
+        {"--state", writeFile(dir.filePath("state.json"), QJsonDocument(state).toJson())});
+    QVERIFY(unit.start());
+
+    const QString path = dir.filePath("backup.json");
+    const Run backup = cli({"--port", unit.portPath(), "backup", path});
+    QVERIFY2(backup.exitCode == 0, qPrintable(backup.errorLines.join('\n')));
+    QCOMPARE(backup.errorLines.filter("warning").size(), 0);
+    // The program reads again what it wrote: itself, and as a setup file.
+    QStringList problems;
+    const std::optional<UnitBackup> saved = BackupFile::load(path, problems);
+    QVERIFY2(saved, qPrintable(problems.join('\n')));
+    QCOMPARE(saved->deviceInfo.value1, value1);
+    QCOMPARE(saved->deviceInfo.value2, value2);
+    QCOMPARE(BackupFile::writableDifferences(held, *saved), QStringList());
+    const Run diff = cli({"--port", unit.portPath(), "diff", path});
+    QVERIFY2(diff.exitCode == 0, qPrintable(diff.errorLines.join('\n')));
+}
+
+void TestKeltraCli::sheetReplacesOnlyPdfs_data()
+{
+    QTest::addColumn<QStringList>("args"); // GIG is a setup file, FAKE a setup file named .pdf
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("sheet of a setup file") << QStringList{"sheet", "OUT.pdf", "GIG"} << 0 << "";
+    QTest::newRow("setup file in the sheet's place")
+        << QStringList{"sheet", "GIG"} << 2
+        << "keltra-cli: GIG not saved: the name does not end in .pdf";
+    QTest::newRow("setup file named .pdf")
+        << QStringList{"sheet", "FAKE", "GIG"} << 2
+        << "keltra-cli: FAKE not saved: the file there is not a PDF and stays as it is";
+}
+
+void TestKeltraCli::sheetReplacesOnlyPdfs()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    const QByteArray setup = BackupFile::toJson(variedBackup());
+    const QString gig = writeFile(dir.filePath("my-gig.json"), setup);
+    const QString fake = writeFile(dir.filePath("my-gig.pdf"), setup);
+    const QString out = dir.filePath("setlist.pdf");
+    args.replaceInStrings("GIG", gig)
+        .replaceInStrings("FAKE", fake)
+        .replaceInStrings("OUT.pdf", out);
+    // Files are checked first: no unit is needed to refuse one.
+    const Run run = cli(QStringList{"--port", "/dev/null-keltra"} + args);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(errorLine(run), error.isEmpty() ? QString("0 error lines")
+                                             : error.replace("GIG", gig).replace("FAKE", fake));
+    for (const QString &kept : {gig, fake}) {
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), setup);
+    }
+    if (exitCode == 0) {
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+    }
+}
+
+void TestKeltraCli::saveOntoAFullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QStringList>("args"); // FILE is replaced
+    // A bank piece is smaller than the buffer a save file holds until it is
+    // committed, where a failed write used to go unreported; a backup is larger.
+    QTest::newRow("export-bank") << QStringList{"export-bank", "3", "FILE"};
+    QTest::newRow("backup") << QStringList{"backup", "FILE"};
+}
+
+void TestKeltraCli::saveOntoAFullDiskKeepsTheOldFile()
+{
+    QFETCH(QStringList, args);
+
+    SmallDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    const QString path = disk.filePath("c.json");
+    const QByteArray old = "{\"format\": \"keltra-bank\"}";
+    writeFile(path, old);
+    QVERIFY(disk.fill());
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+
+    args.replaceInStrings("FILE", path);
+    const Run run = cli(QStringList{"--port", unit.portPath()} + args);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(errorLine(run).contains(path) && errorLine(run).endsWith(": No space left on device"),
+             qPrintable(errorLine(run)));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
 }
 
 void TestKeltraCli::banksAndDevicesTravelThroughPieceFiles()

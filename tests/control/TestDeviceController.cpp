@@ -1,5 +1,8 @@
 #include "ConfigLines.h"
 #include "ControllerRig.h"
+#include "GuardedFifo.h"
+#include "control/SetupFile.h"
+#include "control/SetupPiece.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -840,8 +843,12 @@ void TestDeviceController::firmware_data()
     const QStringList ignoresFirmware{"--silent-on", "WFD"};
     QTest::newRow("missing file") << ignoresFirmware << "missing.bin" << qint64(-1)
                                   << QByteArray("error") << "File doesn't exist";
-    QTest::newRow("directory") << ignoresFirmware << "." << qint64(-1) << QByteArray("error")
-                               << "File doesn't exist";
+    QTest::newRow("directory") << ignoresFirmware << "folder.bin" << qint64(-1)
+                               << QByteArray("error") << "PATH is not a file";
+    QTest::newRow("FIFO") << ignoresFirmware << "fifo.bin" << qint64(-1) << QByteArray("error")
+                          << "PATH is not a file";
+    QTest::newRow("bank file") << ignoresFirmware << "bank.bin" << qint64(-1) << QByteArray("error")
+                               << "PATH is a KELTRA bank file, not a firmware image";
     QTest::newRow("empty file") << ignoresFirmware << "image.bin" << qint64(0)
                                 << QByteArray("error") << "Firmware file is empty";
     QTest::newRow("one byte too large") << ignoresFirmware << "image.bin" << qint64(983041)
@@ -860,6 +867,15 @@ void TestDeviceController::firmware()
     QTemporaryDir dir;
     const QString path =
         size >= 0 ? QString::fromUtf8(writeFile(dir, file, size)) : dir.filePath(file);
+    if (file == "folder.bin")
+        QVERIFY(QDir().mkpath(path));
+    std::unique_ptr<GuardedFifo> fifo;
+    if (file == "fifo.bin")
+        fifo = std::make_unique<GuardedFifo>(path);
+    QString saved;
+    if (file == "bank.bin")
+        QVERIFY(SetupPiece::saveBank(path, SetupFile::factorySetup(), 3, saved));
+    message.replace("PATH", QDir::toNativeSeparators(path));
     QVERIFY(connect(unitArgs));
     const int installsBefore =
         rig->unit().readState()["firmware"].toObject()["installCount"].toInt();

@@ -3,6 +3,7 @@
 // devices in files of their own.
 
 #include "ControllerRig.h"
+#include "GuardedFifo.h"
 #include "control/BackupFile.h"
 #include "control/SetupFile.h"
 #include "control/SetupPiece.h"
@@ -40,6 +41,7 @@ class TestSetupFiles : public QObject
 
 private slots:
     void fileIsEditedAndSavedWithoutAUnit();
+    void badFileIsRefusedWhole_data();
     void badFileIsRefusedWhole();
     void sendWritesOnlyTheChangesAndTheUnitMatches();
     void bankAndDeviceTravelThroughFilesOfTheirOwn();
@@ -93,23 +95,42 @@ void TestSetupFiles::fileIsEditedAndSavedWithoutAUnit()
     QCOMPARE(rig.spy("error").count(), 0);
 }
 
+void TestSetupFiles::badFileIsRefusedWhole_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("problem"); // PATH stands for the file's path
+
+    QTest::newRow("name with a line break")
+        << false << "banks[5].name: holds the reserved byte 0x0a";
+    // Opened, it would hold the worker until a writer came.
+    QTest::newRow("FIFO") << true << "PATH is not a file";
+}
+
 void TestSetupFiles::badFileIsRefusedWhole()
 {
+    QFETCH(bool, fifo);
+    QFETCH(QString, problem);
+
     ControllerRig rig;
     rig.setSystemPortsProbed(false);
     rig.startThread();
-    const QString path = dir.filePath("bad.json");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(BackupFile::toJson(SetupFile::factorySetup())
-                   .replace("\"name\": \"METAL 1\"", "\"name\": \"A\\nB\""));
-    file.close();
+    const QString path = dir.filePath(fifo ? "fifo.json" : "bad.json");
+    std::unique_ptr<GuardedFifo> guarded;
+    if (fifo) {
+        guarded = std::make_unique<GuardedFifo>(path);
+        QVERIFY(guarded->isValid());
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(BackupFile::toJson(SetupFile::factorySetup())
+                       .replace("\"name\": \"METAL 1\"", "\"name\": \"A\\nB\""));
+    }
     rig.prepareForSetupFile();
     rig.post([path](DeviceController *c) { c->openSetupFile(new QString(path)); });
     QVERIFY(rig.spy("setupFileProblem").wait(answerMs));
+    const QString shown = QDir::toNativeSeparators(path);
     QCOMPARE(*rig.spy("setupFileProblem").at(0).at(0).value<QString *>(),
-             QDir::toNativeSeparators(path) +
-                 " CANNOT BE OPENED:\nbanks[5].name: holds the reserved byte 0x0a");
+             shown + " CANNOT BE OPENED:\n" + problem.replace("PATH", shown));
     QCOMPARE(rig.spy("setupFileOpened").count(), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "DrivenMainWindow.h"
+#include "FirmwareImage.h"
 #include "SimulatorProcess.h"
 #include "UnitStateDiff.h"
 #include "UserGestures.h"
@@ -363,7 +364,7 @@ void TestFaults::firmwareRejectedAtTheThirdChunk()
 
     QFile file(dir->filePath("keltra.bin"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(1100, '\x5A'));
+    file.write(firmwareImage(1100));
     file.close();
     window->firmwarePath = file.fileName();
     window->menuChoice = "FIRMWARE UPGRADE";

@@ -447,6 +447,8 @@ void TestLibrarianWalkthrough::pastesTextFromElsewhere_data()
                              << "THE CLIPBOARD HOLDS NO PRESET: IT IS NO JSON OBJECT";
     QTest::newRow("a bank file") << "a bank file" << 4
                                  << "THE CLIPBOARD HOLDS NO PRESET BUT A \"keltra-bank\"";
+    QTest::newRow("format that is no text")
+        << "format that is no text" << 4 << "THE CLIPBOARD HOLDS NO PRESET: ITS FORMAT HAS NO NAME";
     QTest::newRow("value out of range")
         << "value out of range" << 4 << "THE CLIPBOARD HOLDS NO PRESET THAT CAN BE PASTED:\npreset";
 }
@@ -470,6 +472,9 @@ void TestLibrarianWalkthrough::pastesTextFromElsewhere()
         text = "FROM A TEXT FILE";
     } else if (kind == "a bank file") {
         envelope["format"] = "keltra-bank";
+        text = QJsonDocument(envelope).toJson();
+    } else if (kind == "format that is no text") {
+        envelope["format"] = 1;
         text = QJsonDocument(envelope).toJson();
     } else {
         QJsonArray loops = preset["loops"].toArray();
@@ -660,8 +665,9 @@ void TestLibrarianWalkthrough::comparesAndRestoresAnEarlierStateFromTheHistory()
 
 void TestLibrarianWalkthrough::printsTheSetlist()
 {
+    // Typed without its suffix: the sheet is saved as a PDF all the same.
+    window->filePaths[MainWindow::FileKind::Setlist] = dir.filePath("setlist");
     const QString sheet = dir.filePath("setlist.pdf");
-    window->filePaths[MainWindow::FileKind::Setlist] = sheet;
     window->menuChoice = "PRINT SETLIST...";
     click(window->widget<QPushButton>("pushButton_menu"));
     QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, jobMs);

@@ -1,4 +1,5 @@
 #include "DrivenMainWindow.h"
+#include "FirmwareImage.h"
 #include "SimulatorProcess.h"
 #include "UnitStateDiff.h"
 #include "UserGestures.h"
@@ -375,9 +376,7 @@ void TestWalkthrough::changesEverySettingsPage()
 void TestWalkthrough::uploadsAFirmwareImage()
 {
     // Three chunks, the last one short.
-    QByteArray image(1100, '\0');
-    for (int i = 0; i < image.size(); ++i)
-        image[i] = char((i * 37 + 11) & 0xFF);
+    const QByteArray image = firmwareImage(1100);
     QFile file(dir.filePath("keltra.bin"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(image);

@@ -17,30 +17,11 @@
 #ifndef KELTRA_WEBSITE_URL
 #define KELTRA_WEBSITE_URL "README.md"
 #endif
-#ifndef KELTRA_SOURCE_DIR
-#define KELTRA_SOURCE_DIR ""
-#endif
+// The build gives KELTRA_DOC_DIR, where `cmake --install` puts the
+// documentation, and KELTRA_DOC_DIR_FROM_PROGRAM, the same seen from the
+// installed program, for an installation moved elsewhere by --prefix.
 
 namespace {
-
-// A build setting is either a full address or the name of a file shipped with the
-// program; the file is looked up where an installed, an unpacked and a
-// build-tree copy of the editor keep it.
-QUrl resolveAddress(const QString &setting)
-{
-    const QUrl url(setting);
-    if (!url.scheme().isEmpty())
-        return url;
-    const QString appDir = QCoreApplication::applicationDirPath();
-    const QStringList places = {appDir, appDir + "/../share/doc/keltra-editor",
-                                QString::fromUtf8(KELTRA_SOURCE_DIR)};
-    for (const QString &place : places) {
-        const QFileInfo file(QDir(place), setting);
-        if (!place.isEmpty() && file.isFile())
-            return QUrl::fromLocalFile(file.absoluteFilePath());
-    }
-    return QUrl::fromLocalFile(QDir(appDir).absoluteFilePath(setting));
-}
 
 const char *linkStyle = "color: #ffffff; text-decoration: underline;";
 
@@ -75,14 +56,34 @@ AboutWindow::~AboutWindow()
     delete ui;
 }
 
+QUrl AboutWindow::resolve(const QString &setting, const QStringList &folders)
+{
+    const QUrl url(setting);
+    if (!url.scheme().isEmpty() || folders.isEmpty())
+        return url;
+    for (const QString &folder : folders) {
+        const QFileInfo file(QDir(folder), setting);
+        if (file.isFile())
+            return QUrl::fromLocalFile(file.absoluteFilePath());
+    }
+    return QUrl::fromLocalFile(QDir(folders.last()).absoluteFilePath(setting));
+}
+
+QStringList AboutWindow::documentationFolders()
+{
+    const QString program = QCoreApplication::applicationDirPath();
+    return {program, QDir(program).filePath(QStringLiteral(KELTRA_DOC_DIR_FROM_PROGRAM)),
+            QStringLiteral(KELTRA_DOC_DIR)};
+}
+
 QUrl AboutWindow::deviceInfoAddress()
 {
-    return resolveAddress(QStringLiteral(KELTRA_DEVICE_INFO_URL));
+    return resolve(QStringLiteral(KELTRA_DEVICE_INFO_URL), documentationFolders());
 }
 
 QUrl AboutWindow::websiteAddress()
 {
-    return resolveAddress(QStringLiteral(KELTRA_WEBSITE_URL));
+    return resolve(QStringLiteral(KELTRA_WEBSITE_URL), documentationFolders());
 }
 
 void AboutWindow::mousePressEvent(QMouseEvent *event)

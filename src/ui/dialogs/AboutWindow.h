@@ -3,6 +3,8 @@
 #include "ui/dialogs/DragBand.h"
 
 #include <QDialog>
+#include <QStringList>
+#include <QUrl>
 
 namespace Ui {
 class AboutWindow;
@@ -17,9 +19,16 @@ public:
     explicit AboutWindow(QWidget *parent = nullptr);
     ~AboutWindow() override;
 
-    // The address behind "CLICK HERE" and the one the logo opens, as built in.
+    // The address behind "CLICK HERE" and the one the logo opens, as built
+    // in: a full address, or a file of the documentation (README.md).
     static QUrl deviceInfoAddress();
     static QUrl websiteAddress();
+    // A setting as it is when it is a full address; else the file of that
+    // name in the first of `folders` that holds it, or in the last.
+    static QUrl resolve(const QString &setting, const QStringList &folders);
+    // Where the documentation is looked for: beside the program (as the
+    // build tree has it), then the installed documentation folder.
+    static QStringList documentationFolders();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

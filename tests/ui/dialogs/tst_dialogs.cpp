@@ -23,6 +23,8 @@ private slots:
     void portListFollowsTheSearch();
     void serialDeviceGroup();
     void aboutAddressesResolve();
+    void aboutLinksTheDocumentation_data();
+    void aboutLinksTheDocumentation();
 };
 
 namespace {
@@ -203,6 +205,14 @@ void DialogsTest::aboutAddressesResolve()
     for (const QUrl &url : {AboutWindow::deviceInfoAddress(), AboutWindow::websiteAddress()}) {
         QVERIFY2(url.isValid() && !url.scheme().isEmpty(), qPrintable(url.toString()));
     }
+    // The build puts the README beside the editor; an installation in its folder of
+    // documentation, whose absolute path the program knows.
+    const QString editor = QFileInfo(KELTRA_EDITOR_PATH).absolutePath();
+    QVERIFY(QFileInfo(QDir(editor), "README.md").isFile());
+    const QStringList folders = AboutWindow::documentationFolders();
+    QCOMPARE(folders.first(), QCoreApplication::applicationDirPath());
+    QVERIFY2(QDir::isAbsolutePath(folders.last()) && folders.last().endsWith("/doc/keltra-editor"),
+             qPrintable(folders.last()));
     AboutWindow w;
     auto *about = w.findChild<QLabel *>("label_about");
     QVERIFY(about->text().contains("CLICK HERE"));
@@ -210,6 +220,52 @@ void DialogsTest::aboutAddressesResolve()
     auto *footer = w.findChild<QLabel *>("label_footer");
     QVERIFY(footer->text().contains("THE KELTRA EDITOR CONTRIBUTORS"));
     QVERIFY(footer->text().contains(QString::number(QDate::currentDate().year())));
+}
+
+void DialogsTest::aboutLinksTheDocumentation_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("holder"); // which folder holds README.md: program, moved, none
+    QTest::addColumn<QString>("link");   // PROGRAM, MOVED and INSTALLED stand for the folders
+
+    QTest::newRow("full address") << "https://example.org/keltra"
+                                  << "program"
+                                  << "https://example.org/keltra";
+    QTest::newRow("beside the program") << "README.md"
+                                        << "program"
+                                        << "PROGRAM/README.md";
+    QTest::newRow("installation moved by --prefix") << "README.md"
+                                                    << "moved"
+                                                    << "MOVED/README.md";
+    // Nothing found: the installed folder's, where a package puts it.
+    QTest::newRow("installed") << "README.md"
+                               << "none"
+                               << "INSTALLED/README.md";
+}
+
+void DialogsTest::aboutLinksTheDocumentation()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, holder);
+    QFETCH(QString, link);
+
+    QTemporaryDir dir;
+    const QString program = dir.filePath("bin");
+    const QString moved = dir.filePath("share/doc/keltra-editor");
+    const QString installed = dir.filePath("usr/share/doc/keltra-editor");
+    for (const QString &folder : {program, moved, installed})
+        QVERIFY(QDir().mkpath(folder));
+    if (holder != "none") {
+        QFile readme(QDir(holder == "program" ? program : moved).filePath("README.md"));
+        QVERIFY(readme.open(QIODevice::WriteOnly));
+    }
+    const QUrl expected = link.startsWith("https:")
+                              ? QUrl(link)
+                              : QUrl::fromLocalFile(QString(link)
+                                                        .replace("PROGRAM", program)
+                                                        .replace("MOVED", moved)
+                                                        .replace("INSTALLED", installed));
+    QCOMPARE(AboutWindow::resolve(setting, {program, moved, installed}), expected);
 }
 
 QTEST_MAIN(DialogsTest)
