@@ -1,9 +1,9 @@
 #include "control/SnapshotFile.h"
 
 #include "control/BackupFile.h"
+#include "control/FileReader.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +11,8 @@
 const char *const SnapshotFile::formatName = "keltra-snapshot";
 const int SnapshotFile::formatVersion = 1;
 const int SnapshotFile::maxChanges = 200;
+// A backup, and the job's lines of changes beside it.
+const qint64 SnapshotFile::maxFileBytes = BackupFile::maxFileBytes + 4 * 1024 * 1024;
 
 namespace {
 
@@ -185,10 +187,11 @@ void readHeader(const QJsonObject &root, SnapshotFile &file)
 
 std::optional<SnapshotFile> SnapshotFile::summary(const QString &path)
 {
-    QFile input(path);
-    if (!input.open(QIODevice::ReadOnly))
+    QString error;
+    const std::optional<QByteArray> text = FileReader::read(path, maxFileBytes, error);
+    if (!text)
         return std::nullopt;
-    const QJsonObject root = QJsonDocument::fromJson(input.readAll()).object();
+    const QJsonObject root = QJsonDocument::fromJson(*text).object();
     if (root.value("format").toString() != QLatin1String(formatName))
         return std::nullopt;
     SnapshotFile file;
@@ -232,14 +235,11 @@ std::optional<SnapshotFile> SnapshotFile::load(const QString &path, QStringList 
 {
     // Whatever keeps the file from being read is the backup loader's to tell.
     problems.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QString error;
+    const std::optional<QByteArray> text = FileReader::read(path, maxFileBytes, error);
+    if (!text)
         return std::nullopt;
-    const qint64 limit = BackupFile::maxFileBytes + 4 * 1024 * 1024;
-    const QByteArray text = file.read(limit + 1);
-    if (text.size() > limit)
-        return std::nullopt;
-    return fromJson(text, problems);
+    return fromJson(*text, problems);
 }
 
 QString SnapshotFile::stateKey() const

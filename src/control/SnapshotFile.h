@@ -32,6 +32,8 @@ struct SnapshotFile
     UnitBackup before;
 
     static const int maxChanges;
+    // A snapshot larger than this is refused before it is read.
+    static const qint64 maxFileBytes;
 
     QByteArray toJson() const;
     // Checks the whole document as a backup file's loader does; nothing and
