@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -146,7 +147,15 @@ void TrafficLog::writeToFile(const QByteArray &bytes)
             return;
         }
     }
-    const qint64 written = file->write(bytes);
+    // A write cut short says why only when it is tried again.
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 part = file->write(bytes.constData() + written, bytes.size() - written);
+        if (part <= 0) {
+            break;
+        }
+        written += part;
+    }
     if (written != bytes.size()) {
         setProblem(file->errorString());
         // A line cut short by a full disk is taken back, so that the next line starts a line.
@@ -165,10 +174,17 @@ void TrafficLog::writeToFile(const QByteArray &bytes)
 bool TrafficLog::openFile(QString &error)
 {
     if (!QDir().mkpath(folder)) {
-        error = QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+        error = QStringLiteral("Cannot create its folder");
         return false;
     }
-    auto opened = std::make_unique<QFile>(QDir(folder).filePath(fileName(0)));
+    const QString path = QDir(folder).filePath(fileName(0));
+    // Opening a FIFO would block the logging thread until a reader came; a device is no log.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile()) {
+        error = QStringLiteral("Not a regular file");
+        return false;
+    }
+    auto opened = std::make_unique<QFile>(path);
     // Unbuffered: each line reaches the system at once, so a program killed in the middle of a
     // job has logged every frame up to that moment, and a full disk fails the very line it hits.
     if (!opened->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {

@@ -16,6 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace {
 
 // Frame number `n` as the log renders it: <STX>n<ETX>, always six digits.
@@ -26,7 +30,7 @@ std::string frameText(int n)
 
 QString frameNumberOf(const QString &line)
 {
-    static const QRegularExpression layout("^\\[.+\\]: PC (>>|<<) <STX>(\\d{6})<ETX>$");
+    static const QRegularExpression layout("^\\[[^][]+\\]: PC (>>|<<) <STX>(\\d{6})<ETX>$");
     const QRegularExpressionMatch match = layout.match(line);
     return match.hasMatch() ? match.captured(2) : QString();
 }
@@ -236,44 +240,69 @@ void TestTrafficLog::unwritableFileIsReportedAndTriedAgain_data()
 {
     QTest::addColumn<QString>("blocker");
     QTest::addColumn<QString>("reason");
-    // log.txt leads to a device whose every write fails as on a full disk.
-    QTest::newRow("disk full") << "log.txt"
-                               << "No space left on device";
+    // Writes beyond a file size limit fail as on a full disk, the one that crosses it half-way.
+    QTest::newRow("disk full") << "size limit"
+                               << "File too large";
     // A file where the log's folder should be: as a folder that cannot be made.
-    QTest::newRow("folder cannot be made") << "state"
-                                           << "Cannot create the folder";
+    QTest::newRow("folder cannot be made") << "file for the folder"
+                                           << "Cannot create its folder";
+    // Opening a FIFO would wait for a reader; a device is no log either.
+    QTest::newRow("not a regular file") << "fifo"
+                                        << "Not a regular file";
 }
 
 // A log that cannot be written never stops the traffic: the reason is kept for the window, the
-// taps still get every line, and the file is tried again at the next line.
+// taps still get every line, and the file is tried again at the next line, starting a line.
 void TestTrafficLog::unwritableFileIsReportedAndTriedAgain()
 {
     QFETCH(QString, blocker);
     QFETCH(QString, reason);
-    const QString logFolder = blocker == "state" ? pathOf("state") : folder->path();
+    const QString logFolder = blocker == "file for the folder" ? pathOf("state") : folder->path();
     const QString logFile = QDir(logFolder).filePath("log.txt");
-    if (blocker == "log.txt")
-        QVERIFY(QFile::link("/dev/full", logFile));
-    else
+    const QString earlier = QString::fromStdString(
+        TrafficLog::lineOf(TrafficLine::Sent, frameText(0), "Mon Dec 21 09:00:00 2026"));
+    if (blocker == "file for the folder")
         QVERIFY(QFile(logFolder).open(QIODevice::WriteOnly));
+    else if (blocker == "fifo")
+        QCOMPARE(mkfifo(qPrintable(logFile), 0600), 0);
+    else {
+        QFile file(logFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier.toLatin1() + "\r\n");
+    }
 
     TrafficLog log;
     TrafficTap tap(log, 10);
     QString error;
     const bool started = log.startFile(logFolder, error);
     QCOMPARE(log.filePath(), logFile);
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    if (blocker == "size limit") {
+        QVERIFY(started);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = unlimited;
+        limited.rlim_cur = rlim_t(QFileInfo(logFile).size() + 20);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
     log.record(TrafficLine::Sent, frameText(1), true);
+    setrlimit(RLIMIT_FSIZE, &unlimited);
     QVERIFY2(log.fileProblem().contains(reason), qPrintable(log.fileProblem()));
     if (!started)
         QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(tap.take().size(), 1);
 
-    QVERIFY(QFile::remove(blocker == "state" ? logFolder : logFile));
+    if (blocker != "size limit")
+        QVERIFY(QFile::remove(blocker == "file for the folder" ? logFolder : logFile));
     log.record(TrafficLine::Received, frameText(2), true);
     QCOMPARE(log.fileProblem(), QString());
-    const QStringList lines = linesOf(logFile);
-    QCOMPARE(lines.size(), 1);
-    QCOMPARE(frameNumberOf(lines[0]), QString("000002"));
+    QStringList expected = {frameNumberOf(earlier), "000002"};
+    if (blocker != "size limit")
+        expected.removeFirst();
+    QStringList found;
+    for (const QString &line : linesOf(logFile))
+        found << frameNumberOf(line);
+    QCOMPARE(found, expected);
     QCOMPARE(tap.take().size(), 1);
 }
 
