@@ -15,6 +15,7 @@
 #include "ui/dialogs/HistoryWindow.h"
 #include "ui/dialogs/InstallDriversWindow.h"
 #include "ui/dialogs/SaveQuestion.h"
+#include "ui/dialogs/TrafficWindow.h"
 #include "ui/tabs/ControllerListWindow.h"
 #include "ui/tabs/MidiEditorWindow.h"
 
@@ -226,6 +227,17 @@ int main(int argc, char *argv[])
             shootWithPopup(&window, entry->menu(), "setup-file-menu");
         }
     menu->close();
+
+    // MENU, TRAFFIC, with the exchanges of two pages read meanwhile.
+    window.showTraffic();
+    button("pushButton_midiSwitchOut")->click();
+    button("pushButton_settingsTab")->click();
+    settle(500);
+    for (QWidget *shown : QApplication::topLevelWidgets())
+        if (auto *traffic = qobject_cast<TrafficWindow *>(shown)) {
+            shoot(traffic, "traffic");
+            traffic->close();
+        }
 
     // A preset row's context menu, as a right click on its footswitch function box opens it.
     window.menuShown = [&](QMenu *rowMenu, const QPoint &position) {

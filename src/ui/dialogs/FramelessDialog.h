@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QAbstractScrollArea;
 class QListWidget;
 class QPushButton;
 
@@ -18,6 +19,8 @@ public:
     // The look of a list in these dialogs: light text on the page colour, no frame, the chosen
     // row lighter, a thin flat scroll bar.
     static void styleList(QListWidget *list);
+    // Thin flat scroll bars on the page colour.
+    static void styleScrollBars(QAbstractScrollArea *area);
 
 protected:
     explicit FramelessDialog(QWidget *parent = nullptr);
