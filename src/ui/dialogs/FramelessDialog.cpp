@@ -1,7 +1,7 @@
 #include "ui/dialogs/FramelessDialog.h"
 
 #include <QIcon>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,31 +20,21 @@ void FramelessDialog::setUpCloseButton(QPushButton *button)
     connect(button, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void FramelessDialog::styleList(QListWidget *list)
+void FramelessDialog::styleList(QListView *list)
 {
     list->setStyleSheet(QStringLiteral(
-        "QListWidget{background-color: #525051;\ncolor: #ffffff;\nborder: none;\noutline: 0px;}\n"
-        "QListWidget::item{padding: 3px 6px;\nborder: none;}\n"
-        "QListWidget::item:selected{background-color: #828282;\ncolor: #ffffff;}"));
-    styleScrollBars(list);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setWordWrap(true);
-}
-
-void FramelessDialog::styleScrollBars(QAbstractScrollArea *area)
-{
-    // On the bars themselves: the dialog's own style reaches every child and would draw
-    // bevelled native bars.
-    area->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QListView{background-color: #525051;\ncolor: #ffffff;\nborder: none;\noutline: 0px;}\n"
+        "QListView::item{padding: 3px 6px;\nborder: none;}\n"
+        "QListView::item:selected{background-color: #828282;\ncolor: #ffffff;}"));
+    // On the bar itself: the dialog's own style reaches every child and would draw a bevelled
+    // native bar.
+    list->verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical{width: 10px;\nbackground: #525051;\nborder: none;\nmargin: 0px;}\n"
         "QScrollBar::handle:vertical{background: #2F2F31;\nborder: none;\nmin-height: 20px;}\n"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical{height: 0px;\n"
         "border: none;\nbackground: none;}"));
-    area->horizontalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:horizontal{height: 10px;\nbackground: #525051;\nborder: none;\nmargin: 0px;}\n"
-        "QScrollBar::handle:horizontal{background: #2F2F31;\nborder: none;\nmin-width: 20px;}\n"
-        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal{width: 0px;\n"
-        "border: none;\nbackground: none;}"));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setWordWrap(true);
 }
 
 void FramelessDialog::mousePressEvent(QMouseEvent *event)

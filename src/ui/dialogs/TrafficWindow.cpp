@@ -7,12 +7,17 @@
 #include "protocol/TrafficLog.h"
 #include "protocol/TrafficTap.h"
 
+#include <QAbstractListModel>
+#include <QClipboard>
 #include <QDir>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSizeGrip>
+#include <QTextDocument>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -25,6 +30,73 @@ QString counted(int count)
 
 } // namespace
 
+// The lines the list shows, oldest first.
+class TrafficWindow::ShownLines : public QAbstractListModel
+{
+public:
+    explicit ShownLines(QObject *parent)
+        : QAbstractListModel(parent)
+    {
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return QVariant();
+        const QString &line = m_lines[static_cast<size_t>(index.row())];
+        // More than a wide window shows: the list elides it, and eliding measures all of it.
+        if (role == Qt::DisplayRole)
+            return line.left(400);
+        if (role == Qt::ToolTipRole && line.size() > 100)
+            return toolTipOf(line);
+        return QVariant();
+    }
+
+    const std::deque<QString> &lines() const { return m_lines; }
+
+    // Appends `more` and drops the oldest beyond `limit`.
+    void append(const QStringList &more, int limit)
+    {
+        if (more.isEmpty())
+            return;
+        const int first = rowCount();
+        beginInsertRows(QModelIndex(), first, first + more.size() - 1);
+        m_lines.insert(m_lines.end(), more.begin(), more.end());
+        endInsertRows();
+        const int excess = rowCount() - limit;
+        if (excess > 0) {
+            beginRemoveRows(QModelIndex(), 0, excess - 1);
+            m_lines.erase(m_lines.begin(), m_lines.begin() + excess);
+            endRemoveRows();
+        }
+    }
+
+    void replace(const QStringList &all)
+    {
+        beginResetModel();
+        m_lines.assign(all.begin(), all.end());
+        endResetModel();
+    }
+
+private:
+    // A frame is one unbroken word: cut into rows, and shown as plain text, since its control
+    // characters' names look like tags.
+    static QString toolTipOf(const QString &line)
+    {
+        QStringList rows;
+        for (int at = 0; at < line.size(); at += 100)
+            rows << line.mid(at, 100);
+        return Qt::convertFromPlainText(rows.join(QLatin1Char('\n')), Qt::WhiteSpaceNormal);
+    }
+
+    std::deque<QString> m_lines;
+};
+
 TrafficWindow::TrafficWindow(TrafficLog &log, std::function<QString()> chooseFile, QWidget *parent)
     : FramelessDialog(parent)
     , ui(new Ui::TrafficWindow)
@@ -36,17 +108,22 @@ TrafficWindow::TrafficWindow(TrafficLog &log, std::function<QString()> chooseFil
     ui->label_caption->setFont(DataFromDevice::fontDeviceStatus);
     for (QLabel *label : {ui->label_shown, ui->label_logFile, ui->label_saved})
         label->setFont(DataFromDevice::fontSettingsLabel);
-    QPlainTextEdit *view = ui->plainTextEdit_traffic;
+    m_shown = new ShownLines(this);
+    QListView *list = ui->listView_traffic;
+    list->setModel(m_shown);
+    styleList(list);
+    list->setWordWrap(false);
+    list->setTextElideMode(Qt::ElideRight);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Frames line up in a fixed font; a smaller one shows more of a long frame.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSizeF(DataFromDevice::fontSettingsLabel.pointSizeF() * 0.8);
-    view->setFont(fixed);
+    list->setFont(fixed);
+    auto *copy = new QShortcut(QKeySequence::Copy, list, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(copy, &QShortcut::activated, this, &TrafficWindow::copyChosenLines);
     // Frameless, the window has no edge of the window system's to resize it by.
     m_grip = new QSizeGrip(this);
     m_grip->setFixedSize(12, 12);
-    // The document drops its oldest lines by itself, as the window does.
-    view->setMaximumBlockCount(keptLines);
-    styleScrollBars(view);
     // Return in the filter must not press a button.
     for (QPushButton *button :
          {ui->pushButton_pause, ui->pushButton_clear, ui->pushButton_save, ui->pushButton_close})
@@ -71,8 +148,7 @@ TrafficWindow::~TrafficWindow()
 
 QStringList TrafficWindow::shownLines() const
 {
-    const QString text = ui->plainTextEdit_traffic->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    return QStringList(m_shown->lines().begin(), m_shown->lines().end());
 }
 
 bool TrafficWindow::saveTo(const QString &path, QString &error) const
@@ -142,7 +218,7 @@ void TrafficWindow::on_pushButton_clear_clicked()
     m_matching = 0;
     m_notShown = 0;
     m_viewOutOfDate = false;
-    ui->plainTextEdit_traffic->clear();
+    m_shown->replace(QStringList());
     showCounts();
 }
 
@@ -210,15 +286,13 @@ void TrafficWindow::keep(const QString &line)
 
 void TrafficWindow::showInView(const QStringList &lines)
 {
-    if (lines.isEmpty())
-        return;
-    QPlainTextEdit *view = ui->plainTextEdit_traffic;
-    QScrollBar *bar = view->verticalScrollBar();
+    QListView *list = ui->listView_traffic;
+    QScrollBar *bar = list->verticalScrollBar();
     // Someone reading older lines keeps their place; otherwise the newest line stays in view.
     const bool following = bar->value() == bar->maximum();
-    view->appendPlainText(lines.join(QLatin1Char('\n')));
+    m_shown->append(lines, keptLines);
     if (following)
-        bar->setValue(bar->maximum());
+        list->scrollToBottom();
 }
 
 void TrafficWindow::rebuildView()
@@ -227,11 +301,21 @@ void TrafficWindow::rebuildView()
     for (const QString &line : m_lines)
         if (matches(line))
             shown << line;
-    QPlainTextEdit *view = ui->plainTextEdit_traffic;
-    view->setPlainText(shown.join(QLatin1Char('\n')));
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    m_shown->replace(shown);
+    ui->listView_traffic->scrollToBottom();
     m_notShown = 0;
     m_viewOutOfDate = false;
+}
+
+void TrafficWindow::copyChosenLines() const
+{
+    QModelIndexList chosen = ui->listView_traffic->selectionModel()->selectedRows();
+    std::sort(chosen.begin(), chosen.end());
+    QStringList lines;
+    for (const QModelIndex &index : chosen)
+        lines << m_shown->lines()[static_cast<size_t>(index.row())];
+    if (!lines.isEmpty())
+        QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 void TrafficWindow::showCounts()

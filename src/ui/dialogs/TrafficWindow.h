@@ -20,12 +20,14 @@ class TrafficWindow;
 
 // The serial exchanges as they happen, for whoever wants to see what goes over the wire: the
 // traffic log's lines, live, whether the log file is switched on or not. A filter narrows them,
-// PAUSE holds the view still while the lines go on being kept, CLEAR empties it and SAVE...
-// writes the lines shown to a file. Below them it says where the log file is, or why it is not.
+// PAUSE holds the view still while the lines go on being kept, CLEAR empties it, Ctrl+C copies
+// the chosen lines and SAVE... writes the lines shown to a file; a line too long for the window
+// shows whole as its tool tip. Below them it says where the log file is, or why it is not.
 //
 // It keeps the newest `keptLines` lines and takes them from its tap in batches, queued to its
 // own thread: the logging thread never waits for it, and a burst of frames (a firmware upload)
-// neither grows it without bound nor floods its event loop.
+// neither grows it without bound nor floods its event loop. The list lays out and paints only
+// the rows in view, so what a batch costs does not grow with the lines kept or their length.
 class TrafficWindow : public FramelessDialog
 {
     Q_OBJECT
@@ -61,7 +63,10 @@ private slots:
     void on_pushButton_close_clicked();
 
 private:
+    class ShownLines;
+
     void takeLines();
+    void copyChosenLines() const;
     bool matches(const QString &line) const;
     bool isHeld() const;
     void keep(const QString &line);
@@ -77,7 +82,7 @@ private:
     // The newest lines, oldest first, and how many of them the filter lets through.
     std::deque<QString> m_lines;
     int m_matching = 0;
-    // Lines kept since the view was last brought up to date, while it was paused or hidden; a
+    // Lines kept since the list was last brought up to date, while it was paused or hidden; a
     // filter changed meanwhile leaves it out of date as well.
     int m_notShown = 0;
     bool m_viewOutOfDate = false;
@@ -85,6 +90,8 @@ private:
     QString m_logFilePath;
     QString m_savedPrefix;
     QString m_savedPath;
+    // Children of the window.
+    ShownLines *m_shown = nullptr;
     QSizeGrip *m_grip = nullptr;
     // Last: it stops feeding the window before anything else of it goes.
     std::unique_ptr<TrafficTap> m_tap;

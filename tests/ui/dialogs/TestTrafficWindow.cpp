@@ -5,13 +5,16 @@
 #include "protocol/TrafficLog.h"
 #include "ui/dialogs/TrafficWindow.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -57,6 +60,7 @@ private slots:
     void filterNarrowsTheLines();
     void pauseHoldsTheViewAndResumeCatchesUp();
     void burstKeepsTheNewestLinesWithoutAGap();
+    void longLinesAreWholeInTheToolTipAndTheCopy();
     void saveWritesTheLinesInViewOrSaysWhy_data();
     void saveWritesTheLinesInViewOrSaysWhy();
     void logFileStateIsSaidPlainly_data();
@@ -190,6 +194,41 @@ void TestTrafficWindow::burstKeepsTheNewestLinesWithoutAGap()
     const int last = 100 + 3 * kept + 20 * 500 - 1;
     QTRY_COMPARE(numbersOf(window->shownLines()).value(kept - 1), last);
     QCOMPARE(numbersOf(window->shownLines()), range(last - kept + 1, kept));
+}
+
+// A firmware chunk is a line of some 1,100 characters, more than any window shows.
+void TestTrafficWindow::longLinesAreWholeInTheToolTipAndTheCopy()
+{
+    const std::string chunk = "\x02"
+                              "77\x1c"
+                              "WFW\x1d"
+                              "A" +
+                              std::string(1024, 'E') + "\x03";
+    std::thread logger([&] {
+        log->record(TrafficLine::Sent, chunk, false);
+        log->record(TrafficLine::Received, frameText(1), false);
+        log->record(TrafficLine::Sent, frameText(2), false);
+    });
+    logger.join();
+    QTRY_COMPARE(window->shownLines().size(), 3);
+    const QString whole = window->shownLines().first();
+    QVERIFY(whole.endsWith("<GS>A" + QString(1024, 'E') + "<ETX>"));
+
+    auto *list = window->findChild<QListView *>("listView_traffic");
+    const QModelIndex first = list->model()->index(0, 0);
+    // Shown as text, not taken for markup: the names of control characters look like tags.
+    QTextDocument toolTip;
+    toolTip.setHtml(first.data(Qt::ToolTipRole).toString());
+    QCOMPARE(toolTip.toPlainText().remove('\n').remove(QChar::LineSeparator), whole);
+    QVERIFY(!list->model()->index(1, 0).data(Qt::ToolTipRole).isValid());
+
+    // The chosen lines, whole and in order, however they were chosen.
+    list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select);
+    list->selectionModel()->select(first, QItemSelectionModel::Select);
+    list->setFocus();
+    QTest::keySequence(list, QKeySequence::Copy);
+    const QStringList lines = window->shownLines();
+    QCOMPARE(QGuiApplication::clipboard()->text(), lines[0] + "\n" + lines[2] + "\n");
 }
 
 void TestTrafficWindow::saveWritesTheLinesInViewOrSaysWhy_data()
