@@ -97,8 +97,7 @@ void TrafficLog::record(TrafficLine::Direction direction, const std::string &fra
     if (!toFile && !toTerminal && tapCount == 0) {
         return;
     }
-    const std::string line = lineOf(
-        direction, frameText, QDateTime::currentDateTime().toString(Qt::TextDate).toStdString());
+    const std::string line = lineOf(direction, frameText, timeStamp());
 
     if (toFile) {
         // Binary: the line ending is "\r\n" on every system.
@@ -118,6 +117,19 @@ void TrafficLog::record(TrafficLine::Direction direction, const std::string &fra
             tap->offer(entry);
         }
     }
+}
+
+// Local time in Qt's text form costs some 8 us, more than the rest of a line and its write
+// together; it changes once a second.
+std::string TrafficLog::timeStamp()
+{
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    std::lock_guard<std::mutex> lock(stampMutex);
+    if (second != stampSecond) {
+        stampSecond = second;
+        stamp = QDateTime::fromSecsSinceEpoch(second).toString(Qt::TextDate).toStdString();
+    }
+    return stamp;
 }
 
 void TrafficLog::attach(TrafficTap *tap)

@@ -73,6 +73,7 @@ private:
     bool openFile(QString &error);
     void rotate();
     void setProblem(const QString &problem);
+    std::string timeStamp();
 
     const qint64 fileLimit;
     const int filesKept;
@@ -87,6 +88,10 @@ private:
     mutable std::mutex statusMutex;
     QString currentPath;
     QString problem;
+
+    std::mutex stampMutex;
+    qint64 stampSecond = -1;
+    std::string stamp;
 
     std::mutex tapsMutex;
     std::vector<TrafficTap *> taps;
