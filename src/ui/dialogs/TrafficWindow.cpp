@@ -10,6 +10,7 @@
 #include <QAbstractListModel>
 #include <QClipboard>
 #include <QDir>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -49,15 +50,29 @@ public:
         if (!index.isValid() || index.row() >= rowCount())
             return QVariant();
         const QString &line = m_lines[static_cast<size_t>(index.row())];
-        // More than a wide window shows: the list elides it, and eliding measures all of it.
+        // Cut here, not by the list: eliding measures the whole text, and painting rows of a
+        // thousand characters each took milliseconds.
         if (role == Qt::DisplayRole)
-            return line.left(400);
+            return line.size() <= m_shownCharacters
+                       ? line
+                       : line.left(m_shownCharacters - 1) + QChar(0x2026);
         if (role == Qt::ToolTipRole && line.size() > 100)
             return toolTipOf(line);
         return QVariant();
     }
 
     const std::deque<QString> &lines() const { return m_lines; }
+
+    // How many characters of the fixed font a row has room for.
+    void setShownCharacters(int characters)
+    {
+        characters = std::max(characters, 2);
+        if (characters == m_shownCharacters)
+            return;
+        m_shownCharacters = characters;
+        if (rowCount() > 0)
+            emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
+    }
 
     // Appends `more` and drops the oldest beyond `limit`.
     void append(const QStringList &more, int limit)
@@ -95,6 +110,7 @@ private:
     }
 
     std::deque<QString> m_lines;
+    int m_shownCharacters = 200;
 };
 
 TrafficWindow::TrafficWindow(TrafficLog &log, std::function<QString()> chooseFile, QWidget *parent)
@@ -119,6 +135,7 @@ TrafficWindow::TrafficWindow(TrafficLog &log, std::function<QString()> chooseFil
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSizeF(DataFromDevice::fontSettingsLabel.pointSizeF() * 0.8);
     list->setFont(fixed);
+    list->viewport()->installEventFilter(this);
     auto *copy = new QShortcut(QKeySequence::Copy, list, nullptr, nullptr, Qt::WidgetShortcut);
     connect(copy, &QShortcut::activated, this, &TrafficWindow::copyChosenLines);
     // Frameless, the window has no edge of the window system's to resize it by.
@@ -187,8 +204,25 @@ void TrafficWindow::resizeEvent(QResizeEvent *event)
 {
     FramelessDialog::resizeEvent(event);
     m_grip->move(width() - m_grip->width(), height() - m_grip->height());
+    QListView *list = ui->listView_traffic;
+    // The rows' padding and the bar take some room of the viewport.
+    const int room = list->viewport()->width() - 12 - list->verticalScrollBar()->width();
+    m_shown->setShownCharacters(room /
+                                QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('0')));
     setElided(ui->label_logFile, m_logFilePrefix, m_logFilePath);
     setElided(ui->label_saved, m_savedPrefix, m_savedPath);
+}
+
+bool TrafficWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    QListView *list = ui->listView_traffic;
+    if (watched == list->viewport() && event->type() == QEvent::Resize) {
+        // The rows' padding takes some of the viewport.
+        const int room = list->viewport()->width() - 12;
+        m_shown->setShownCharacters(room /
+                                    QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('0')));
+    }
+    return FramelessDialog::eventFilter(watched, event);
 }
 
 void TrafficWindow::on_lineEdit_filter_textChanged(const QString &text)

@@ -216,6 +216,13 @@ void TestTrafficWindow::longLinesAreWholeInTheToolTipAndTheCopy()
 
     auto *list = window->findChild<QListView *>("listView_traffic");
     const QModelIndex first = list->model()->index(0, 0);
+    // As much as the row has room for, and a mark that there is more.
+    const QString shown = first.data().toString();
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(whole.startsWith(shown.chopped(1)));
+    const int room = list->viewport()->width();
+    QVERIFY2(QFontMetrics(list->font()).horizontalAdvance(shown) <= room, qPrintable(shown));
+    QVERIFY2(QFontMetrics(list->font()).horizontalAdvance(shown) > room * 3 / 4, qPrintable(shown));
     // Shown as text, not taken for markup: the names of control characters look like tags.
     QTextDocument toolTip;
     toolTip.setHtml(first.data(Qt::ToolTipRole).toString());
