@@ -3,6 +3,7 @@
 // where a real unit would; it also keeps its own slave descriptor open so
 // that the connection closing its port never hangs up the pair.
 
+#include "DebugCapture.h"
 #include "protocol/Connection.h"
 #include "protocol/Errors.h"
 #include "protocol/MasterFrame.h"
@@ -127,38 +128,6 @@ private:
     int slave = -1;
     QString path;
 };
-
-// Collects the debug output while alive; everything else goes on to Qt Test.
-class DebugCapture
-{
-public:
-    DebugCapture()
-    {
-        current = this;
-        previous = qInstallMessageHandler(&DebugCapture::handle);
-    }
-    ~DebugCapture()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtDebugMsg && current) {
-            current->lines << message;
-            return;
-        }
-        previous(type, context, message);
-    }
-    static DebugCapture *current;
-    static QtMessageHandler previous;
-};
-
-DebugCapture *DebugCapture::current = nullptr;
-QtMessageHandler DebugCapture::previous = nullptr;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The traffic log's file, terminal and taps, driven through record() as a connection drives it.
 
+#include "DebugCapture.h"
 #include "protocol/TrafficLog.h"
 #include "protocol/TrafficTap.h"
 
@@ -51,38 +52,6 @@ QStringList linesOf(const QString &path)
         return {"torn: " + content.right(40)};
     return content.left(content.size() - 2).split("\r\n");
 }
-
-// Collects the debug output while alive; everything else goes on to Qt Test.
-class DebugCapture
-{
-public:
-    DebugCapture()
-    {
-        current = this;
-        previous = qInstallMessageHandler(&DebugCapture::handle);
-    }
-    ~DebugCapture()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtDebugMsg && current) {
-            current->lines << message;
-            return;
-        }
-        previous(type, context, message);
-    }
-    static DebugCapture *current;
-    static QtMessageHandler previous;
-};
-
-DebugCapture *DebugCapture::current = nullptr;
-QtMessageHandler DebugCapture::previous = nullptr;
 
 } // namespace
 
