@@ -1,4 +1,4 @@
-// Where the traffic log goes on Linux, as the base directory specification has it.
+// Where the traffic log goes on Linux, by freedesktop's base directory rules.
 
 #include "protocol/StateFolder.h"
 
@@ -11,11 +11,11 @@ class TestStateFolder : public QObject
     Q_OBJECT
 
 private slots:
-    void followsTheBaseDirectorySpecification_data();
-    void followsTheBaseDirectorySpecification();
+    void followsTheBaseDirectoryRules_data();
+    void followsTheBaseDirectoryRules();
 };
 
-void TestStateFolder::followsTheBaseDirectorySpecification_data()
+void TestStateFolder::followsTheBaseDirectoryRules_data()
 {
     QTest::addColumn<QByteArray>("stateHome");
     QTest::addColumn<QString>("expected");
@@ -26,7 +26,7 @@ void TestStateFolder::followsTheBaseDirectorySpecification_data()
     QTest::newRow("relative, so ignored") << QByteArray("state") << fallback;
 }
 
-void TestStateFolder::followsTheBaseDirectorySpecification()
+void TestStateFolder::followsTheBaseDirectoryRules()
 {
     QFETCH(QByteArray, stateHome);
     QFETCH(QString, expected);
