@@ -8,6 +8,8 @@
 #include "ObservedMainWindow.h"
 #include "ReportsOfEveryKind.h"
 #include "control/DataFromDevice.h"
+#include "protocol/Connection.h"
+#include "protocol/TrafficLog.h"
 #include "ui/Appearance.h"
 #include "ui/dialogs/AboutWindow.h"
 #include "ui/dialogs/ComparisonWindow.h"
@@ -228,7 +230,10 @@ int main(int argc, char *argv[])
         }
     menu->close();
 
-    // MENU, TRAFFIC, with the exchanges of two pages read meanwhile.
+    // MENU, TRAFFIC, with the exchanges of two pages read meanwhile, logged as the editor logs.
+    QString logProblem;
+    Connection::enableLog = true;
+    TrafficLog::shared().startFile(QDir(outDir).filePath("state/keltra-editor"), logProblem);
     window.showTraffic();
     button("pushButton_midiSwitchOut")->click();
     button("pushButton_settingsTab")->click();
@@ -238,6 +243,8 @@ int main(int argc, char *argv[])
             shoot(traffic, "traffic");
             traffic->close();
         }
+    Connection::enableLog = false;
+    TrafficLog::shared().stopFile();
 
     // A preset row's context menu, as a right click on its footswitch function box opens it.
     window.menuShown = [&](QMenu *rowMenu, const QPoint &position) {

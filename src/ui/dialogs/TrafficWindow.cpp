@@ -135,7 +135,10 @@ TrafficWindow::TrafficWindow(TrafficLog &log, std::function<QString()> chooseFil
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSizeF(DataFromDevice::fontSettingsLabel.pointSizeF() * 0.8);
     list->setFont(fixed);
-    list->viewport()->installEventFilter(this);
+    for (QObject *resized :
+         {static_cast<QObject *>(list->viewport()), static_cast<QObject *>(ui->label_logFile),
+          static_cast<QObject *>(ui->label_saved)})
+        resized->installEventFilter(this);
     auto *copy = new QShortcut(QKeySequence::Copy, list, nullptr, nullptr, Qt::WidgetShortcut);
     connect(copy, &QShortcut::activated, this, &TrafficWindow::copyChosenLines);
     // Frameless, the window has no edge of the window system's to resize it by.
@@ -180,15 +183,21 @@ void TrafficWindow::showLogFileState()
 {
     const QString path = m_log.filePath();
     const QString problem = m_log.fileProblem();
+    QString prefix;
     if (!Connection::enableLog)
-        m_logFilePrefix = QStringLiteral("LOG FILE SWITCHED OFF: CTRL+SHIFT+L SWITCHES IT ON");
+        prefix = QStringLiteral("LOG FILE SWITCHED OFF: CTRL+SHIFT+L SWITCHES IT ON");
     else if (path.isEmpty())
-        m_logFilePrefix = QStringLiteral("NO LOG FILE");
+        prefix = QStringLiteral("NO LOG FILE");
     else if (!problem.isEmpty())
-        m_logFilePrefix = QStringLiteral("LOG FILE CANNOT BE WRITTEN (%1): ").arg(problem);
+        prefix = QStringLiteral("LOG FILE CANNOT BE WRITTEN (%1): ").arg(problem);
     else
-        m_logFilePrefix = QStringLiteral("LOG FILE: ");
-    m_logFilePath = Connection::enableLog ? QDir::toNativeSeparators(path) : QString();
+        prefix = QStringLiteral("LOG FILE: ");
+    const QString shownPath = Connection::enableLog ? QDir::toNativeSeparators(path) : QString();
+    // Asked after every batch of lines, and nearly always the same.
+    if (prefix == m_logFilePrefix && shownPath == m_logFilePath)
+        return;
+    m_logFilePrefix = prefix;
+    m_logFilePath = shownPath;
     setElided(ui->label_logFile, m_logFilePrefix, m_logFilePath);
 }
 
@@ -204,23 +213,23 @@ void TrafficWindow::resizeEvent(QResizeEvent *event)
 {
     FramelessDialog::resizeEvent(event);
     m_grip->move(width() - m_grip->width(), height() - m_grip->height());
-    QListView *list = ui->listView_traffic;
-    // The rows' padding and the bar take some room of the viewport.
-    const int room = list->viewport()->width() - 12 - list->verticalScrollBar()->width();
-    m_shown->setShownCharacters(room /
-                                QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('0')));
-    setElided(ui->label_logFile, m_logFilePrefix, m_logFilePath);
-    setElided(ui->label_saved, m_savedPrefix, m_savedPath);
 }
 
+// The sizes the layout gave, once it has given them: the window's own resize comes first.
 bool TrafficWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    QListView *list = ui->listView_traffic;
-    if (watched == list->viewport() && event->type() == QEvent::Resize) {
-        // The rows' padding takes some of the viewport.
-        const int room = list->viewport()->width() - 12;
-        m_shown->setShownCharacters(room /
-                                    QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('0')));
+    if (event->type() == QEvent::Resize) {
+        QListView *list = ui->listView_traffic;
+        if (watched == list->viewport()) {
+            // The rows' padding takes some of the viewport.
+            const int room = list->viewport()->width() - 12;
+            m_shown->setShownCharacters(
+                room / QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('0')));
+        } else if (watched == ui->label_logFile) {
+            setElided(ui->label_logFile, m_logFilePrefix, m_logFilePath);
+        } else if (watched == ui->label_saved) {
+            setElided(ui->label_saved, m_savedPrefix, m_savedPath);
+        }
     }
     return FramelessDialog::eventFilter(watched, event);
 }
