@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QSizeGrip>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -152,9 +153,22 @@ TrafficWindow::TrafficWindow(TrafficLog &log, std::function<QString()> chooseFil
     auto *logShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")), this);
     connect(logShortcut, &QShortcut::activated, this, &TrafficWindow::toggleLogRequested);
 
-    // The wake runs on the logging thread: it only queues the take on this window's thread.
+    // Lines are taken at most every `takeIntervalMs`: no one reads faster, and every take
+    // repaints the list, which a firmware upload would otherwise do for every few lines.
+    m_takeTimer = new QTimer(this);
+    m_takeTimer->setSingleShot(true);
+    m_takeTimer->setInterval(takeIntervalMs);
+    connect(m_takeTimer, &QTimer::timeout, this, &TrafficWindow::takeLines);
+    // The wake runs on the logging thread: it only queues the start of the timer on this
+    // window's thread.
     m_tap = std::make_unique<TrafficTap>(m_log, keptLines, [this] {
-        QMetaObject::invokeMethod(this, &TrafficWindow::takeLines, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_takeTimer->isActive())
+                    m_takeTimer->start();
+            },
+            Qt::QueuedConnection);
     });
     showLogFileState();
     showCounts();

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QSizeGrip;
+class QTimer;
 class TrafficLog;
 class TrafficTap;
 
@@ -24,16 +25,18 @@ class TrafficWindow;
 // the chosen lines and SAVE... writes the lines shown to a file; a line too long for the window
 // shows whole as its tool tip. Below them it says where the log file is, or why it is not.
 //
-// It keeps the newest `keptLines` lines and takes them from its tap in batches, queued to its
-// own thread: the logging thread never waits for it, and a burst of frames (a firmware upload)
-// neither grows it without bound nor floods its event loop. The list lays out and paints only
-// the rows in view, so what a batch costs does not grow with the lines kept or their length.
+// It keeps the newest `keptLines` lines and takes them from its tap in batches on its own
+// thread, at most every `takeIntervalMs`: the logging thread never waits for it, and a burst of
+// frames (a firmware upload) neither grows it without bound nor floods its event loop. The list
+// lays out and paints only the rows in view, so what a batch costs does not grow with the lines
+// kept or their length.
 class TrafficWindow : public FramelessDialog
 {
     Q_OBJECT
 
 public:
     static constexpr int keptLines = 5000;
+    static constexpr int takeIntervalMs = 40;
 
     // Watches `log` from now on until destroyed. `chooseFile` asks where to save; an empty
     // answer saves nothing.
@@ -94,6 +97,7 @@ private:
     // Children of the window.
     ShownLines *m_shown = nullptr;
     QSizeGrip *m_grip = nullptr;
+    QTimer *m_takeTimer = nullptr;
     // Last: it stops feeding the window before anything else of it goes.
     std::unique_ptr<TrafficTap> m_tap;
 };
