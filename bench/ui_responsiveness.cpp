@@ -1,13 +1,17 @@
 // How the editor's user-interface thread fares while the worker talks to the unit: the longest
 // stall of its event loop during a bank load, the load of the ten MIDI devices and a full-size
-// firmware upload against keltra-sim; the time from start to the first bank on the screen; and
-// the processor time the editor takes while it searches for a unit that is not there.
+// firmware upload against keltra-sim, also with the TRAFFIC window open; the time from start to
+// the first bank on the screen; and the processor time the editor takes while it searches for a
+// unit that is not there.
 //
 // A stall is measured with a 1 ms timer on the user-interface thread: the longest gap between
 // two of its ticks, less the interval, is the longest time the loop could not react to input.
 
+#include "protocol/Connection.h"
+#include "protocol/TrafficLog.h"
 #include "ui/Appearance.h"
 #include "ui/MainWindow.h"
+#include "ui/dialogs/TrafficWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,6 +36,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +51,14 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Processor time per thread of this process, in clock ticks, by thread id.
@@ -263,12 +276,19 @@ int main(int argc, char *argv[])
     const QCommandLineOption bankLoads(QStringLiteral("bank-loads"),
                                        QStringLiteral("Bank loads to measure."),
                                        QStringLiteral("N"), QStringLiteral("20"));
+    const QCommandLineOption trafficRounds(
+        QStringLiteral("traffic-rounds"),
+        QStringLiteral("Firmware uploads without a log, with the log file, and with the log "
+                       "file and the TRAFFIC window, each."),
+        QStringLiteral("N"), QStringLiteral("3"));
     parser.addOption(searchSeconds);
     parser.addOption(bankLoads);
+    parser.addOption(trafficRounds);
     parser.process(application);
     // The program's own fonts and style, which decide what polishing and painting cost.
     Appearance::install();
-    // The traffic log is switched off, as a log file beside the benchmark is not the point.
+    // The traffic log is switched off, as a log file is not the point, except where the TRAFFIC
+    // window is measured.
 
     QTemporaryDir dir;
     Unit unit;
@@ -349,17 +369,95 @@ int main(int argc, char *argv[])
     image.write(bytes);
     image.close();
     window->firmwarePath = image.fileName();
-    probe.reset();
-    QElapsedTimer upload;
-    upload.start();
-    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_menu")),
-                      Qt::LeftButton);
-    if (!waitUntil([&] { return !window->boxTitles.isEmpty(); }, 120000))
+    // One upload through MENU, FIRMWARE UPGRADE, until its box: the longest stall and the time.
+    // The processor time of the user-interface thread as well, which the machine's load does
+    // not change as it changes the stalls.
+    double uiThreadMs = 0;
+    const auto uploadFirmware = [&](double &stall, double &seconds) {
+        window->boxTitles.clear();
+        probe.reset();
+        QElapsedTimer upload;
+        upload.start();
+        const double cpuBefore = threadCpuMs();
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_menu")),
+                          Qt::LeftButton);
+        if (!waitUntil([&] { return !window->boxTitles.isEmpty(); }, 120000))
+            return false;
+        stall = probe.longestStallMs();
+        seconds = double(upload.elapsed()) / 1000.0;
+        uiThreadMs = threadCpuMs() - cpuBefore;
+        return true;
+    };
+    double uploadStall = 0;
+    double uploadSeconds = 0;
+    if (!uploadFirmware(uploadStall, uploadSeconds))
         return fail("the upload did not end");
-    const double uploadStall = probe.longestStallMs();
     std::printf("firmware upload of %d bytes: %s after %.2f s, longest stall %.1f ms\n",
-                firmwareBytes, qPrintable(window->boxTitles.value(0)),
-                double(upload.elapsed()) / 1000.0, uploadStall);
+                firmwareBytes, qPrintable(window->boxTitles.value(0)), uploadSeconds, uploadStall);
+
+    // The same upload, some 3,850 frames, with the log file written (as the editor starts), and
+    // with the TRAFFIC window open as well, against the upload with neither, taking turns.
+    struct Setup
+    {
+        const char *name;
+        bool logFile;
+        bool window;
+        std::vector<double> stalls;
+        std::vector<double> times;
+        std::vector<double> uiThread;
+    };
+    Setup setups[] = {{"neither", false, false, {}, {}, {}},
+                      {"log file", true, false, {}, {}, {}},
+                      {"log file and TRAFFIC", true, true, {}, {}, {}}};
+    QTemporaryDir stateFolder;
+    const int rounds = parser.value(trafficRounds).toInt();
+    for (int round = 0; round < rounds; ++round) {
+        for (Setup &setup : setups) {
+            std::unique_ptr<TrafficWindow> traffic;
+            if (setup.window) {
+                traffic =
+                    std::make_unique<TrafficWindow>(TrafficLog::shared(), [] { return QString(); });
+                traffic->show();
+            }
+            QString error;
+            if (setup.logFile) {
+                Connection::enableLog = true;
+                TrafficLog::shared().startFile(stateFolder.path(), error);
+            }
+            double stall = 0;
+            double seconds = 0;
+            const bool ended = uploadFirmware(stall, seconds);
+            const int shown = traffic ? int(traffic->shownLines().size()) : 0;
+            Connection::enableLog = false;
+            TrafficLog::shared().stopFile();
+            if (!ended)
+                return fail("the upload did not end");
+            setup.stalls.push_back(stall);
+            setup.times.push_back(seconds);
+            setup.uiThread.push_back(uiThreadMs);
+            std::printf("  round %d, %s: %.2f s, longest stall %.1f ms, user-interface thread "
+                        "%.0f ms%s\n",
+                        round + 1, setup.name, seconds, stall, uiThreadMs,
+                        traffic ? qPrintable(QString(", %1 lines shown").arg(shown)) : "");
+        }
+    }
+    if (rounds > 0) {
+        const Sample referenceStall = summarise(setups[0].stalls);
+        const Sample referenceTime = summarise(setups[0].times);
+        const Sample referenceThread = summarise(setups[0].uiThread);
+        for (const Setup &setup : setups) {
+            const Sample stall = summarise(setup.stalls);
+            const Sample time = summarise(setup.times);
+            const Sample thread = summarise(setup.uiThread);
+            std::printf("firmware upload, %s, %d rounds: longest stall %.1f ms (median %.1f ms, "
+                        "%.2f of neither's); time %.2f s median (%.2f of neither's); "
+                        "user-interface thread %.0f ms median (%.2f of neither's)\n",
+                        setup.name, rounds, stall.worst, stall.median,
+                        stall.median / std::max(referenceStall.median, 0.1), time.median,
+                        time.median / std::max(referenceTime.median, 1e-3), thread.median,
+                        thread.median / std::max(referenceThread.median, 1e-3));
+        }
+    }
     window->close();
     window.reset();
     // The probe's own ticks would count as the editor's processor time.

@@ -2,13 +2,10 @@
 
 #include "protocol/Converter.h"
 #include "protocol/Frame.h"
+#include "protocol/TrafficLog.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QDebug>
-#include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <climits>
@@ -208,27 +205,10 @@ char Connection::getCharWithTimeout()
 
 void Connection::log(Connection::FrameDirection direction, std::string frameText)
 {
-    if (!enableLog) {
-        return;
-    }
-    std::string line = "[" + currentDateTimeString() +
-                       "]: " + (direction == SENT_BY_PROGRAM ? "PC >> " : "PC << ") +
-                       Converter::toLogString(frameText);
-    Converter::eraseAllSubStr(line, "%s");
-
-    const QString text = QString::fromStdString(line);
-    qDebug().noquote() << text;
-
-    // Without an application object there is no executable directory to
-    // resolve; the line then stays in the debug output only.
-    if (!QCoreApplication::instance()) {
-        return;
-    }
-    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("log.txt")));
-    // Binary mode: the line ending is "\r\n" on every system.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        file.write(text.toUtf8() + "\r\n");
-    }
+    // A window watching the traffic sees it even while the log is switched off.
+    TrafficLog::shared().record(direction == SENT_BY_PROGRAM ? TrafficLine::Sent
+                                                             : TrafficLine::Received,
+                                frameText, enableLog);
 }
 
 std::string Connection::currentDateTimeString()

@@ -48,6 +48,8 @@ DeviceMenu::DeviceMenu(MainWindow *window, const QList<QAction *> &setupFileEntr
         addMenu(submenu);
     }
     addAction(history);
+    connect(addAction(QStringLiteral("TRAFFIC")), &QAction::triggered, window,
+            &MainWindow::showTraffic);
     addSeparator();
     addEntries(this, librarianEntries);
 }

@@ -4,6 +4,7 @@
 #include "control/DataFromDevice.h"
 #include "control/DeviceController.h"
 #include "protocol/Connection.h"
+#include "protocol/TrafficLog.h"
 #include "ui/ControllerThread.h"
 #include "ui/DeviceMenu.h"
 #include "ui/JobTracker.h"
@@ -16,6 +17,7 @@
 #include "ui/SettingsPages.h"
 #include "ui/SetupFileCommands.h"
 #include "ui/SnapshotHistory.h"
+#include "ui/dialogs/TrafficWindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -505,6 +507,7 @@ QString MainWindow::chooseFile(FileKind kind, bool forSaving)
         kind == FileKind::SetupFile    ? Kind{tr("Setup File"), tr("KELTRA Setup (*.json)")}
         : kind == FileKind::Bank       ? Kind{tr("Bank"), tr("KELTRA Bank (*.json)")}
         : kind == FileKind::MidiDevice ? Kind{tr("MIDI Device"), tr("KELTRA MIDI Device (*.json)")}
+        : kind == FileKind::Traffic    ? Kind{tr("Traffic"), tr("Text (*.txt)")}
                                        : Kind{tr("Setlist Sheet"), tr("PDF (*.pdf)")};
     if (forSaving && kind == FileKind::Setlist) {
         // The sheet is a PDF whatever name is typed, and the question about
@@ -560,6 +563,20 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
 void MainWindow::toggleLog()
 {
     Connection::enableLog = !Connection::enableLog;
+    if (traffic)
+        traffic->showLogFileState();
+}
+
+void MainWindow::showTraffic()
+{
+    if (!traffic) {
+        traffic = std::make_unique<TrafficWindow>(
+            TrafficLog::shared(), [this] { return chooseFile(FileKind::Traffic, true); });
+        connect(traffic.get(), &TrafficWindow::toggleLogRequested, this, &MainWindow::toggleLog);
+    }
+    traffic->show();
+    traffic->raise();
+    traffic->activateWindow();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -572,5 +589,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // the window closes with the unit as it was before the job, not half-written.
     worker->controller()->cancelJob();
     worker->stop();
+    // The last window open keeps the program running.
+    if (traffic)
+        traffic->close();
     QMainWindow::closeEvent(event);
 }

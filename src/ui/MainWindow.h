@@ -24,6 +24,7 @@ class RecoveryOffer;
 class SettingsPages;
 class SnapshotHistory;
 class SetupFileCommands;
+class TrafficWindow;
 
 // The enumerations the change signals carry, declared with the fixed base they have in device/.
 enum BankPresetChangeMode : int;
@@ -70,6 +71,7 @@ public:
         Bank,
         MidiDevice,
         Setlist,
+        Traffic,
     };
 
 signals:
@@ -133,6 +135,9 @@ public slots:
     // Both take ownership of their pointers.
     void jobProgress(int *done, int *total);
     void jobFinished(QString *outcome, bool *succeeded);
+    // MENU, TRAFFIC: the window of the serial exchanges, made at its first opening and kept,
+    // still collecting, until the program ends.
+    void showTraffic();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -238,6 +243,8 @@ private:
     bool unitConnected = false;
     AboutWindow aboutWindow;
     InstallDriversWindow installDriversWindow;
+    // Without a parent, as the two above.
+    std::unique_ptr<TrafficWindow> traffic;
     // Set by updateRefused: the next error message ends the upload.
     bool uploadRefused = false;
 };

@@ -1,4 +1,6 @@
 #include "protocol/Connection.h"
+#include "protocol/StateFolder.h"
+#include "protocol/TrafficLog.h"
 #include "ui/Appearance.h"
 #include "ui/DemoUnit.h"
 #include "ui/MainWindow.h"
@@ -69,6 +71,11 @@ int main(int argc, char *argv[])
     parser.process(application);
 
     Connection::enableLog = true;
+    // The program's own folder is not writable once installed; the state folder always is.
+    QString logProblem;
+    if (!TrafficLog::shared().startFile(StateFolder::path(), logProblem))
+        std::fprintf(stderr, "keltra-editor: the traffic log cannot be written to %s: %s\n",
+                     qPrintable(TrafficLog::shared().filePath()), qPrintable(logProblem));
     Appearance::install();
 
     QStringList portNames = parser.values(portOption);

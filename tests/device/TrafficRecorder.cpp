@@ -1,50 +1,29 @@
 #include "TrafficRecorder.h"
 
-TrafficRecorder *TrafficRecorder::current = nullptr;
-
-namespace {
-
-const QString sentMarker = QStringLiteral("PC >> ");
-const QString receivedMarker = QStringLiteral("PC << ");
-
-} // namespace
+#include "protocol/TrafficLog.h"
 
 TrafficRecorder::TrafficRecorder()
+    // Room for every frame of a firmware upload and more.
+    : tap(std::make_unique<TrafficTap>(TrafficLog::shared(), 1 << 20))
 {
-    Q_ASSERT(!current);
-    current = this;
-    previous = qInstallMessageHandler(&TrafficRecorder::handler);
-    wasLogging = Connection::enableLog.exchange(true);
 }
 
-TrafficRecorder::~TrafficRecorder()
-{
-    Connection::enableLog = wasLogging;
-    qInstallMessageHandler(previous);
-    current = nullptr;
-}
+TrafficRecorder::~TrafficRecorder() = default;
 
-void TrafficRecorder::handler(QtMsgType type, const QMessageLogContext &context,
-                              const QString &message)
+void TrafficRecorder::collect() const
 {
-    if (current) {
-        const int sentAt = message.indexOf(sentMarker);
-        if (sentAt >= 0) {
-            current->sentLines << message.mid(sentAt + sentMarker.size());
-            return;
-        }
-        if (message.contains(receivedMarker)) {
-            ++current->received;
-            return;
-        }
+    for (const TrafficLine &line : tap->take()) {
+        if (line.direction == TrafficLine::Sent)
+            sentLines << line.frame();
+        else
+            ++received;
     }
-    if (current && current->previous)
-        current->previous(type, context, message);
 }
 
 // A logged command reads <STX>id<FS>data checksum<ETX>.
 QList<TrafficRecorder::Command> TrafficRecorder::sent() const
 {
+    collect();
     QList<Command> commands;
     for (QString line : sentLines) {
         line.remove(QStringLiteral("<STX>"));
@@ -70,11 +49,13 @@ QStringList TrafficRecorder::sentNames() const
 
 int TrafficRecorder::receivedCount() const
 {
+    collect();
     return received;
 }
 
 void TrafficRecorder::clear()
 {
+    tap->take();
     sentLines.clear();
     received = 0;
 }

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "protocol/Connection.h"
+#include "protocol/TrafficTap.h"
 
 #include <QString>
 #include <QStringList>
-#include <QtGlobal>
+
+#include <memory>
 
 // Records the commands a test's proxy sends, read from the connection's own
-// traffic log, so a test can tell exactly what went over the wire. One
-// recorder at a time; it switches the log on for its lifetime.
+// traffic log through a tap of its own, so a test can tell exactly what went
+// over the wire, whether the log is switched on or not.
 class TrafficRecorder
 {
 public:
@@ -33,11 +34,10 @@ public:
     void clear();
 
 private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    // Moves what the tap holds into the lists below.
+    void collect() const;
 
-    static TrafficRecorder *current;
-    QStringList sentLines;
-    int received = 0;
-    QtMessageHandler previous = nullptr;
-    bool wasLogging = false;
+    std::unique_ptr<TrafficTap> tap;
+    mutable QStringList sentLines;
+    mutable int received = 0;
 };

@@ -3,17 +3,21 @@
 // where a real unit would; it also keeps its own slave descriptor open so
 // that the connection closing its port never hangs up the pair.
 
+#include "DebugCapture.h"
 #include "protocol/Connection.h"
 #include "protocol/Errors.h"
 #include "protocol/MasterFrame.h"
+#include "protocol/TrafficLog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPort>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <chrono>
@@ -125,38 +129,6 @@ private:
     QString path;
 };
 
-// Collects the debug output while alive; everything else goes on to Qt Test.
-class DebugCapture
-{
-public:
-    DebugCapture()
-    {
-        current = this;
-        previous = qInstallMessageHandler(&DebugCapture::handle);
-    }
-    ~DebugCapture()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtDebugMsg && current) {
-            current->lines << message;
-            return;
-        }
-        previous(type, context, message);
-    }
-    static DebugCapture *current;
-    static QtMessageHandler previous;
-};
-
-DebugCapture *DebugCapture::current = nullptr;
-QtMessageHandler DebugCapture::previous = nullptr;
-
 } // namespace
 
 class TestConnection : public QObject
@@ -206,18 +178,18 @@ private:
         });
     }
 
-    static QString logPath()
-    {
-        return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("log.txt"));
-    }
+    QString logPath() const { return QDir(logFolder->path()).filePath(QStringLiteral("log.txt")); }
 
     std::unique_ptr<PtyPeer> peer;
+    std::unique_ptr<QTemporaryDir> logFolder;
 };
 
 void TestConnection::init()
 {
     Connection::enableLog = false;
-    QFile::remove(logPath());
+    logFolder = std::make_unique<QTemporaryDir>();
+    QString error;
+    QVERIFY2(TrafficLog::shared().startFile(logFolder->path(), error), qPrintable(error));
     peer = std::make_unique<PtyPeer>();
     QVERIFY(peer->isValid());
 }
@@ -226,7 +198,8 @@ void TestConnection::cleanup()
 {
     peer.reset();
     Connection::enableLog = false;
-    QFile::remove(logPath());
+    TrafficLog::shared().stopFile();
+    logFolder.reset();
 }
 
 void TestConnection::silentPeerTimesOutAndLeavesPortClosed()
@@ -398,12 +371,14 @@ void TestConnection::logIsOffThenOn()
         DebugCapture debug;
         exchange();
         QCOMPARE(debug.lines, QStringList());
-        QVERIFY(!QFile::exists(logPath()));
+        QCOMPARE(QFileInfo(logPath()).size(), 0);
     }
 
     Connection::enableLog = true;
     DebugCapture debug;
     exchange();
+    // The terminal gets the traffic only when its logging category is enabled.
+    QCOMPARE(debug.lines, QStringList());
 
     QFile file(logPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -411,7 +386,6 @@ void TestConnection::logIsOffThenOn()
     QVERIFY2(content.endsWith("\r\n"), qPrintable(content));
     const QStringList lines = content.left(content.size() - 2).split("\r\n");
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(debug.lines, lines);
 
     const QStringList directions{"PC >> ", "PC << "};
     const QRegularExpression layout("^\\[(.+)\\]: (PC .. )(.*)$");

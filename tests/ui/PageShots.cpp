@@ -8,6 +8,8 @@
 #include "ObservedMainWindow.h"
 #include "ReportsOfEveryKind.h"
 #include "control/DataFromDevice.h"
+#include "protocol/Connection.h"
+#include "protocol/TrafficLog.h"
 #include "ui/Appearance.h"
 #include "ui/dialogs/AboutWindow.h"
 #include "ui/dialogs/ComparisonWindow.h"
@@ -15,6 +17,7 @@
 #include "ui/dialogs/HistoryWindow.h"
 #include "ui/dialogs/InstallDriversWindow.h"
 #include "ui/dialogs/SaveQuestion.h"
+#include "ui/dialogs/TrafficWindow.h"
 #include "ui/tabs/ControllerListWindow.h"
 #include "ui/tabs/MidiEditorWindow.h"
 
@@ -226,6 +229,22 @@ int main(int argc, char *argv[])
             shootWithPopup(&window, entry->menu(), "setup-file-menu");
         }
     menu->close();
+
+    // MENU, TRAFFIC, with the exchanges of two pages read meanwhile, logged as the editor logs.
+    QString logProblem;
+    Connection::enableLog = true;
+    TrafficLog::shared().startFile(QDir(outDir).filePath("state/keltra-editor"), logProblem);
+    window.showTraffic();
+    button("pushButton_midiSwitchOut")->click();
+    button("pushButton_settingsTab")->click();
+    settle(500);
+    for (QWidget *shown : QApplication::topLevelWidgets())
+        if (auto *traffic = qobject_cast<TrafficWindow *>(shown)) {
+            shoot(traffic, "traffic");
+            traffic->close();
+        }
+    Connection::enableLog = false;
+    TrafficLog::shared().stopFile();
 
     // A preset row's context menu, as a right click on its footswitch function box opens it.
     window.menuShown = [&](QMenu *rowMenu, const QPoint &position) {

@@ -1,5 +1,7 @@
 #include "ObservedMainWindow.h"
 #include "SimulatorProcess.h"
+#include "protocol/Connection.h"
+#include "ui/dialogs/TrafficWindow.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -48,6 +50,7 @@ private slots:
     void initTestCase();
     void findsTheUnitAndReadsItsSettings();
     void refusedFirmwareFileEndsTheUpload();
+    void trafficWindowShowsTheWorkersExchanges();
     void closingEndsASearchWaitingOnASilentPort();
     void closingEndsASearchThatFindsNoUnit();
 };
@@ -105,6 +108,49 @@ void TestEditorWithSimulator::refusedFirmwareFileEndsTheUpload()
     QVERIFY(window.boxes[0].overlayShown);
     QVERIFY(window.widget("label_loading")->isHidden());
     QVERIFY(window.widget("progressBar_firmware")->isHidden());
+}
+
+// MENU, TRAFFIC: what the worker thread sends and receives, as it happens, even with the log
+// switched off; one window however often it is asked for, closed with the editor.
+void TestEditorWithSimulator::trafficWindowShowsTheWorkersExchanges()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    ObservedMainWindow window(nullptr, {unit.portPath()});
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(window.text("label_deviceStatus"), QString("DEVICE CONNECTED"),
+                              10000);
+    Connection::enableLog = false;
+
+    const auto openTraffic = [&window] {
+        const std::unique_ptr<QMenu> menu(window.createDeviceMenu());
+        for (QAction *entry : menu->actions())
+            if (entry->text() == "TRAFFIC")
+                entry->trigger();
+        QList<TrafficWindow *> open;
+        for (QWidget *shown : QApplication::topLevelWidgets())
+            if (auto *traffic = qobject_cast<TrafficWindow *>(shown))
+                open << traffic;
+        return open;
+    };
+    const QList<TrafficWindow *> traffic = openTraffic();
+    QCOMPARE(traffic.size(), 1);
+    QVERIFY(traffic[0]->isVisible());
+
+    window.widget<QPushButton>("pushButton_midiSwitchOut")->click();
+    const auto exchangeShown = [&traffic] {
+        const QStringList lines = traffic[0]->shownLines();
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].contains("]: PC >> <STX>") && lines[i].contains("<FS>RSO") &&
+                lines[i + 1].contains("]: PC << <STX>"))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(exchangeShown(), 5000);
+
+    QCOMPARE(openTraffic(), traffic);
+    window.close();
+    QVERIFY(!traffic[0]->isVisible());
 }
 
 void TestEditorWithSimulator::closingEndsASearchWaitingOnASilentPort()

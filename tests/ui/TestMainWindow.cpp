@@ -366,7 +366,7 @@ void TestMainWindow::menuListsItsEntries()
 {
     const std::unique_ptr<QMenu> menu(window->createDeviceMenu());
     const QList<QAction *> actions = menu->actions();
-    QCOMPARE(actions.size(), 13);
+    QCOMPARE(actions.size(), 14);
     QCOMPARE(actions[0]->text(), QString("FIRMWARE UPGRADE"));
     QVERIFY(!actions[0]->menu());
     QVERIFY(actions[0]->shortcut().isEmpty());
@@ -392,13 +392,15 @@ void TestMainWindow::menuListsItsEntries()
         QVERIFY(actions[i + 1]->menu()->styleSheet().contains("#828282"));
     }
     QCOMPARE(actions[6]->text(), QString("HISTORY..."));
-    QVERIFY(actions[7]->isSeparator());
+    QCOMPARE(actions[7]->text(), QString("TRAFFIC"));
+    QVERIFY(actions[7]->isEnabled());
+    QVERIFY(actions[8]->isSeparator());
     QStringList librarian;
-    for (int i = 8; i < actions.size(); ++i)
+    for (int i = 9; i < actions.size(); ++i)
         librarian << (actions[i]->isSeparator() ? QString("-") : actions[i]->text());
     QCOMPARE(librarian, (QStringList{"UNDO", "REDO", "-", "FIND...", "PRINT SETLIST..."}));
     // Nothing to undo, nothing to find in: greyed.
-    for (int i : {8, 9, 11, 12})
+    for (int i : {9, 10, 12, 13})
         QVERIFY2(!actions[i]->isEnabled(), qPrintable(actions[i]->text()));
     QVERIFY(menu->styleSheet().contains("background-color: #525051"));
 
@@ -406,8 +408,8 @@ void TestMainWindow::menuListsItsEntries()
     button->click();
     QCOMPARE(window->menuEntries,
              (QStringList{"FIRMWARE UPGRADE", "BACKUP", "RESTORE", "SETUP FILE",
-                          "BANK AND DEVICE FILES", "FACTORY RESET", "HISTORY...", "", "UNDO",
-                          "REDO", "", "FIND...", "PRINT SETLIST..."}));
+                          "BANK AND DEVICE FILES", "FACTORY RESET", "HISTORY...", "TRAFFIC", "",
+                          "UNDO", "REDO", "", "FIND...", "PRINT SETLIST..."}));
     QCOMPARE(window->menuPosition, button->mapToGlobal(QPoint(0, 29)));
 }
 

@@ -2,6 +2,8 @@
 #include "ObservedMainWindow.h"
 #include "ReportsOfEveryKind.h"
 #include "control/SetupDifferences.h"
+#include "protocol/Connection.h"
+#include "protocol/TrafficLog.h"
 #include "ui/Appearance.h"
 #include "ui/EditorStyle.h"
 #include "ui/dialogs/AboutWindow.h"
@@ -12,6 +14,7 @@
 #include "ui/dialogs/InstallDriversWindow.h"
 #include "ui/dialogs/NumberDialog.h"
 #include "ui/dialogs/SaveQuestion.h"
+#include "ui/dialogs/TrafficWindow.h"
 #include "ui/tabs/ControllerListWindow.h"
 #include "ui/tabs/MidiEditorWindow.h"
 
@@ -426,6 +429,13 @@ private:
     // Brings a page or window up and returns its window; dialogs live until the next call.
     QWidget *showPlace(const QString &place);
     std::unique_ptr<QDialog> findWindow() const;
+    void fillTrafficWindow(TrafficWindow *traffic);
+    // A folder that cannot be made, even by root: its parent is a file.
+    QString unwritable()
+    {
+        QFile(scratch.filePath("file")).open(QIODevice::WriteOnly);
+        return scratch.filePath("file/folder");
+    }
     static QStringList longDifferences();
     static QList<HistoryWindow::Entry> longHistory();
     void openPage(const QStringList &buttons);
@@ -434,6 +444,8 @@ private:
     std::unique_ptr<ObservedMainWindow> window;
     DataFromDevice *model = nullptr;
     std::unique_ptr<QDialog> dialog;
+    TrafficLog trafficLog;
+    QTemporaryDir scratch;
 };
 
 namespace {
@@ -464,8 +476,8 @@ const QVector<Page> &pages()
 
 QStringList dialogPlaces()
 {
-    QStringList places = {"about",     "drivers",       "find",    "compare",         "send",
-                          "move bank", "save question", "history", "cut job question"};
+    QStringList places = {"about",     "drivers",       "find",    "compare",          "send",
+                          "move bank", "save question", "history", "cut job question", "traffic"};
     for (int device = 0; device < 10; ++device)
         places << QString("midi editor %1").arg(device + 1)
                << QString("controller list %1").arg(device + 1);
@@ -529,6 +541,30 @@ std::unique_ptr<QDialog> TestTextsFit::findWindow() const
     auto window = std::make_unique<FindWindow>(entries);
     window->findChild<QLineEdit *>("lineEdit_find")->setText("E");
     return window;
+}
+
+// The traffic window at its longest texts: every line kept, paused with as many come since,
+// filtered, and a save that failed.
+void TestTextsFit::fillTrafficWindow(TrafficWindow *traffic)
+{
+    const std::string chunk = "\x02"
+                              "9999\x1c"
+                              "WFW\x1d"
+                              "A" +
+                              std::string(1024, 'F') + "\x03";
+    QString error;
+    trafficLog.startFile(unwritable() + "/state/keltra-editor", error);
+    Connection::enableLog = true;
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < TrafficWindow::keptLines; ++n)
+            trafficLog.record(n % 2 ? TrafficLine::Received : TrafficLine::Sent, chunk, true);
+        QCoreApplication::processEvents();
+        if (round == 0)
+            traffic->findChild<QPushButton *>("pushButton_pause")->click();
+    }
+    traffic->findChild<QLineEdit *>("lineEdit_filter")->setText("PC >>");
+    traffic->findChild<QPushButton *>("pushButton_save")->click();
+    Connection::enableLog = false;
 }
 
 // The longest lines a comparison shows: the deepest places, the longest names on both sides.
@@ -597,9 +633,15 @@ QWidget *TestTextsFit::showPlace(const QString &place)
         dialog = std::make_unique<CutJobQuestion>(
             "RETURN TO BEFORE SWAP BANK 99 PRESET 9 WITH BANK 98 PRESET 8, STARTED 2026-12-31 "
             "23:59:59 BY KELTRA-EDITOR (PROCESS 4194304)");
+    else if (place == "traffic")
+        dialog = std::make_unique<TrafficWindow>(trafficLog, [this] {
+            return unwritable() + "/the traffic of the summer festival.txt";
+        });
     if (!dialog)
         return nullptr;
     dialog->show();
+    if (auto *traffic = qobject_cast<TrafficWindow *>(dialog.get()))
+        fillTrafficWindow(traffic);
     return dialog.get();
 }
 

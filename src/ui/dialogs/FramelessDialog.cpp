@@ -1,7 +1,7 @@
 #include "ui/dialogs/FramelessDialog.h"
 
 #include <QIcon>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,12 +20,12 @@ void FramelessDialog::setUpCloseButton(QPushButton *button)
     connect(button, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void FramelessDialog::styleList(QListWidget *list)
+void FramelessDialog::styleList(QListView *list)
 {
     list->setStyleSheet(QStringLiteral(
-        "QListWidget{background-color: #525051;\ncolor: #ffffff;\nborder: none;\noutline: 0px;}\n"
-        "QListWidget::item{padding: 3px 6px;\nborder: none;}\n"
-        "QListWidget::item:selected{background-color: #828282;\ncolor: #ffffff;}"));
+        "QListView{background-color: #525051;\ncolor: #ffffff;\nborder: none;\noutline: 0px;}\n"
+        "QListView::item{padding: 3px 6px;\nborder: none;}\n"
+        "QListView::item:selected{background-color: #828282;\ncolor: #ffffff;}"));
     // On the bar itself: the dialog's own style reaches every child and would draw a bevelled
     // native bar.
     list->verticalScrollBar()->setStyleSheet(QStringLiteral(

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class QListWidget;
+class QListView;
 class QPushButton;
 
 // What the small dialogs of the setup files and the librarian share: no frame of the window
@@ -17,7 +17,7 @@ class FramelessDialog : public QDialog
 public:
     // The look of a list in these dialogs: light text on the page colour, no frame, the chosen
     // row lighter, a thin flat scroll bar.
-    static void styleList(QListWidget *list);
+    static void styleList(QListView *list);
 
 protected:
     explicit FramelessDialog(QWidget *parent = nullptr);
