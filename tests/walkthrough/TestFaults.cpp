@@ -389,7 +389,9 @@ void TestFaults::firmwareRejectedAtTheThirdChunk()
 
 void TestFaults::restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack()
 {
-    QVERIFY(startUnit());
+    // Two milliseconds a reply: the restore's hundred writes take a fifth of a second at least,
+    // so the unit is stopped among them, not after them.
+    QVERIFY(startUnit({"--reply-delay-ms", "2"}));
     openEditor();
     waitConnected();
     // The unit's own backup, every bank renamed in it.
