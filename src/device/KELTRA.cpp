@@ -73,13 +73,32 @@ SlaveFrame KELTRA::exchange(MasterFrame &command)
 
 SlaveFrame KELTRA::transfer(MasterFrame &command)
 {
+    // The port stays open until the command's own reply is in, for a late
+    // reply may come first.
+    UnitSession session(*this);
     try {
         *connection << command;
-        return listen();
+        for (;;) {
+            SlaveFrame reply = listen();
+            if (!answersEarlierCommand(reply, command))
+                return reply;
+        }
     } catch (...) {
         connection->closeConnection();
         throw;
     }
+}
+
+// A command given up on after the time-out may still be answered; that reply
+// comes before the next command's and carries the earlier frame ID, lower than
+// any later one since the counter only rises. Taken for the next reply it would
+// be decoded as a record it is not, or its status 0 would pass a write the unit
+// may refuse. Other frame IDs are taken as they come, as a unit need not echo
+// them, and 0 is what a unit gives a header it cannot read.
+bool KELTRA::answersEarlierCommand(const SlaveFrame &reply, const MasterFrame &command)
+{
+    const unsigned long long id = reply.getFrameID();
+    return id != 0 && id < command.getFrameID();
 }
 
 DeviceInfo KELTRA::getDeviceInfo()

@@ -42,8 +42,9 @@ public:
     SlaveFrame listen();
     void checkError(SlaveFrame reply);
     std::string getErrorDescription(SlaveFrame reply);
-    // The only place where a reply's frame ID is compared with a command's;
-    // a mismatch throws std::runtime_error by value.
+    // Reads a reply that must carry frameID; a mismatch throws
+    // std::runtime_error by value. The exchanges do not use it: they pass
+    // over late replies instead (transfer).
     SlaveFrame getFrame(unsigned long long frameID);
 
     // Reads. Every record returned through a pointer is new and owned by the caller.
@@ -127,9 +128,11 @@ private:
     // Sends the command, receives the reply and turns an error reply into
     // the unit's text; the reply is taken as the answer to this command.
     SlaveFrame exchange(MasterFrame &command);
-    // Sends the command and reads the reply. A failure of the link or of the
-    // reply's frame closes the port, so that the next exchange opens it afresh.
+    // Sends the command and reads its reply, passing over late replies to
+    // earlier commands. A failure of the link or of the reply's frame closes
+    // the port, so that the next exchange opens it afresh.
     SlaveFrame transfer(MasterFrame &command);
+    static bool answersEarlierCommand(const SlaveFrame &reply, const MasterFrame &command);
 
     std::shared_ptr<Connection> connection;
     FrameFactory frameFactory;

@@ -2,6 +2,7 @@
 #include "TrafficRecorder.h"
 #include "UnitJson.h"
 #include "device/KELTRA.h"
+#include "device/UnitSession.h"
 #include "protocol/Crc16.h"
 #include "protocol/Errors.h"
 
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -164,16 +166,21 @@ public:
     std::unique_ptr<KELTRA> proxy;
 };
 
-// A stand-in unit on its own pseudo-terminal that answers every command with
-// a fixed reply carrying one frame ID, never the command's: the simulated
-// unit always echoes the ID, so it cannot show whether the proxy pairs a
-// reply with its command by ID.
-class ForeignIDUnit
+// A stand-in unit on its own pseudo-terminal whose answers the test writes:
+// for each command frame, `answer` gives the frames to send back, which go
+// out `pause` apart (none yet, or several at once, as a unit that fell behind).
+class ScriptedUnit
 {
 public:
-    static constexpr const char *frameID = "4000000000";
+    using Answer = std::function<std::vector<std::string>(const std::string &command)>;
 
-    ~ForeignIDUnit()
+    explicit ScriptedUnit(Answer answer, std::chrono::milliseconds pause = {})
+        : answer(std::move(answer))
+        , pause(pause)
+    {
+    }
+
+    ~ScriptedUnit()
     {
         if (worker.joinable()) {
             (void)::write(stopPipe[1], "x", 1);
@@ -201,31 +208,48 @@ public:
         return true;
     }
 
-    QString path;
-
-private:
-    static std::string replyTo(const std::string &command)
+    // The command's descriptor ("RDI") and frame ID as text.
+    static std::string descriptorOf(const std::string &command)
     {
         const std::size_t fs = command.find('\x1c');
-        const std::string name = fs == std::string::npos ? "" : command.substr(fs + 1, 3);
-        std::string data = "0";
-        // The literals are split because a hexadecimal escape would swallow
-        // the field letters that follow it.
-        if (name == "RDI")
-            data += "\x1d"
-                    "AFOREIGN\x1d"
-                    "BID\x1d"
-                    "C7\x1d"
-                    "D1\x1d"
-                    "E0\x1d"
-                    "F0";
-        const std::string covered = std::string(frameID) + '\x1c' + data;
+        return fs == std::string::npos ? "" : command.substr(fs + 1, 3);
+    }
+    static std::string frameIDOf(const std::string &command)
+    {
+        return command.substr(1, command.find('\x1c') - 1);
+    }
+
+    // A reply frame; `data` is the status and the fields.
+    static std::string reply(const std::string &frameID, const std::string &data)
+    {
+        const std::string covered = frameID + '\x1c' + data;
         char digits[5];
         std::snprintf(digits, sizeof digits, "%04X",
                       unsigned(Crc16::calculate({covered.begin(), covered.end()})));
         return '\x02' + covered + digits + '\x03';
     }
 
+    // The status and fields of an accepted command: the device information for
+    // "RDI", nothing else for the others. The literals are split because a
+    // hexadecimal escape would swallow the field letters that follow it.
+    static std::string acceptedData(const std::string &command, const std::string &text1)
+    {
+        if (descriptorOf(command) != "RDI")
+            return "0";
+        return "0\x1d"
+               "A" +
+               text1 +
+               "\x1d"
+               "BID\x1d"
+               "C7\x1d"
+               "D1\x1d"
+               "E0\x1d"
+               "F0";
+    }
+
+    QString path;
+
+private:
     void serve()
     {
         std::string pending;
@@ -239,18 +263,56 @@ private:
                 continue;
             pending.append(buffer, static_cast<std::size_t>(got));
             for (std::size_t etx; (etx = pending.find('\x03')) != std::string::npos;) {
-                const std::string reply = replyTo(pending.substr(0, etx + 1));
+                const std::vector<std::string> frames = answer(pending.substr(0, etx + 1));
                 pending.erase(0, etx + 1);
-                (void)::write(master, reply.data(), reply.size());
+                for (std::size_t i = 0; i < frames.size(); ++i) {
+                    if (i > 0)
+                        std::this_thread::sleep_for(pause);
+                    (void)::write(master, frames[i].data(), frames[i].size());
+                }
             }
         }
     }
 
+    Answer answer;
+    std::chrono::milliseconds pause;
     int master = -1;
     int slave = -1;
     int stopPipe[2] = {-1, -1};
     std::thread worker;
 };
+
+// Answers every command under one frame ID, never the command's: the
+// simulated unit always echoes the ID, so it cannot show whether the proxy
+// takes a reply whatever its ID.
+ScriptedUnit::Answer foreignIDs()
+{
+    return [](const std::string &command) {
+        return std::vector<std::string>{
+            ScriptedUnit::reply("4000000000", ScriptedUnit::acceptedData(command, "FOREIGN"))};
+    };
+}
+
+// Echoes frame IDs but answers the first command only when the second comes,
+// with both replies: a unit that was busy past the proxy's time-out.
+ScriptedUnit::Answer firstAnswerLate()
+{
+    auto held = std::make_shared<std::string>();
+    auto commands = std::make_shared<int>(0);
+    return [held, commands](const std::string &command) {
+        const std::string own = ScriptedUnit::reply(ScriptedUnit::frameIDOf(command),
+                                                    ScriptedUnit::acceptedData(command, "ECHOING"));
+        if (++*commands == 1) {
+            *held = own;
+            return std::vector<std::string>{};
+        }
+        std::vector<std::string> frames{*held, own};
+        held->clear();
+        if (frames.front().empty())
+            frames.erase(frames.begin());
+        return frames;
+    };
+}
 
 } // namespace
 
@@ -640,10 +702,11 @@ private slots:
         }
     }
 
-    // Replies are taken in order; only getFrame looks at their frame IDs.
+    // Replies are taken whatever frame ID they carry; only getFrame insists on
+    // the command's.
     void repliesAreNotPairedByFrameID()
     {
-        ForeignIDUnit fake;
+        ScriptedUnit fake(foreignIDs());
         QVERIFY(fake.start());
         auto connection = std::make_shared<Connection>(fake.path, normalTimeout);
         KELTRA proxy(connection);
@@ -654,6 +717,39 @@ private slots:
         MasterFrame command = FrameFactory().readDeviceInfo();
         *connection << command;
         QVERIFY_EXCEPTION_THROWN(proxy.getFrame(command.getFrameID()), std::runtime_error);
+    }
+
+    // The reply to a command the proxy gave up on comes before the next
+    // command's own: it is passed over, not decoded as the device information
+    // it is not. Outside a job's session the port must stay open for the
+    // reply that follows it.
+    void lateReplyIsNotTakenForTheNext_data()
+    {
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<bool>("inSession");
+
+        QTest::newRow("both replies at once") << 0 << false;
+        QTest::newRow("own reply a moment later") << 50 << false;
+        QTest::newRow("within a job's session") << 50 << true;
+    }
+
+    void lateReplyIsNotTakenForTheNext()
+    {
+        QFETCH(int, pauseMs);
+        QFETCH(bool, inSession);
+        ScriptedUnit fake(firstAnswerLate(), std::chrono::milliseconds(pauseMs));
+        QVERIFY(fake.start());
+        KELTRA proxy(std::make_shared<Connection>(fake.path, faultTimeout));
+        std::optional<UnitSession> session;
+        if (inSession)
+            session.emplace(proxy);
+
+        QCOMPARE(failureOf([&] { proxy.changeBankName("GIVEN UP", 3); }),
+                 QString("Receiving timeout"));
+        DeviceInfo info;
+        QCOMPARE(failureOf([&] { info = proxy.getDeviceInfo(); }), QString());
+        QCOMPARE(qs(info.text1), QString("ECHOING"));
+        QCOMPARE(info.firmwareVersionMajor, 7);
     }
 
     // A fault of the unit or the link gives its message; tolerated quirks

@@ -3,6 +3,7 @@
 #include "FrameChecksum.h"
 #include "SimulatedUnit.h"
 #include "StateFile.h"
+#include "StateSaver.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -182,6 +183,7 @@ private slots:
     void oneGroupPerWrite_data();
     void oneGroupPerWrite();
     void stateFileSavedLineByLine();
+    void stateSaverWritesTheLastText();
     void injectedError();
     void firmwareInstalledOnRestart();
     void firmwareChunkRejections_data();
@@ -739,6 +741,25 @@ void TestSimulatedUnit::stateFileSavedLineByLine()
     }
     QCOMPARE(unit.state().firmware.installCount, 1);
     QCOMPARE(unit.state().banks[99].name, std::string("LAST"));
+}
+
+// Texts handed to the saving thread faster than it writes them end with the
+// last one in the file; one still waiting is written before the saver ends.
+void TestSimulatedUnit::stateSaverWritesTheLastText()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state.json");
+    {
+        StateSaver saver(path);
+        for (int i = 0; i < 200; ++i) {
+            saver.save(std::to_string(i));
+        }
+        QVERIFY(saver.waitWritten(std::chrono::seconds(10)));
+        QCOMPARE(fileContent(path), QByteArray("199"));
+        saver.save("LAST");
+    }
+    QCOMPARE(fileContent(path), QByteArray("LAST"));
+    QVERIFY(!QFile::exists(path + ".tmp"));
 }
 
 void TestSimulatedUnit::injectedError()

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +84,7 @@ class TestSimulatorProcess : public QObject
 private slots:
     void servesManyExchangesAndSavesState();
     void stateSurvivesRestart();
+    void replyDoesNotWaitForAStalledSave();
     void linkPlacedAndRemoved();
     void faults_data();
     void faults();
@@ -153,6 +156,50 @@ void TestSimulatorProcess::stateSurvivesRestart()
                                                                                      "C1"));
     // The journal given grows across restarts.
     QCOMPARE(second.journal(), (QStringList{"WMI -> 0", "RMI -> 0"}));
+}
+
+// A disk that holds a save up does not hold the reply past the editor's
+// time-out; the state is written once the disk lets it. Here the temporary
+// file is a FIFO, whose opening for writing waits until someone reads it.
+void TestSimulatorProcess::replyDoesNotWaitForAStalledSave()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("unit.json");
+    SimulatorProcess unit({"--state", path});
+    QVERIFY(unit.start());
+    const QByteArray stalled = QFile::encodeName(path + ".tmp");
+    QCOMPARE(::mkfifo(stalled.constData(), 0600), 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(replyData(exchange(unit.portPath(),
+                                commandFrame("WBB\x1D"
+                                             "A5\x1D"
+                                             "BSTALLED"),
+                                2000)),
+             QByteArray("0"));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(unit.readState()["banks"].toArray()[5].toObject()["name"].toString(),
+             QString("METAL 1"));
+
+    // The save goes on as soon as the FIFO is read, with the changed state.
+    const int fifo = ::open(stalled.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(fifo >= 0);
+    QByteArray saved;
+    for (;;) {
+        pollfd in = {fifo, POLLIN, 0};
+        QVERIFY(::poll(&in, 1, 5000) > 0);
+        char buffer[65536];
+        const ssize_t count = ::read(fifo, buffer, sizeof buffer);
+        if (count == 0) {
+            break;
+        }
+        if (count > 0) {
+            saved.append(buffer, int(count));
+        }
+    }
+    ::close(fifo);
+    QCOMPARE(QJsonDocument::fromJson(saved)["banks"][5]["name"].toString(), QString("STALLED"));
 }
 
 void TestSimulatorProcess::linkPlacedAndRemoved()

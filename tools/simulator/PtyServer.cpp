@@ -28,6 +28,11 @@ const char ETX = 0x03;
 const char noiseBefore[] = "\x55\xAA\r\n~";
 const char noiseAfter[] = "\r\n\x7F";
 
+// How long a reply waits for the state file to be written: a test that has the
+// reply reads the saved state, but the editor gives up on a reply after two
+// seconds, which a disk busy with other programs has taken for one save.
+const std::chrono::milliseconds saveWaitLimit(1500);
+
 } // namespace
 
 PtyServer::PtyServer(SimulatedUnit &unit, const SimulatorOptions &options)
@@ -35,8 +40,9 @@ PtyServer::PtyServer(SimulatedUnit &unit, const SimulatorOptions &options)
     , options(options)
 {
     if (!options.statePath.empty()) {
-        stateFile =
-            std::make_unique<StateFile>(QString::fromStdString(options.statePath), unit.state());
+        const QString path = QString::fromStdString(options.statePath);
+        stateFile = std::make_unique<StateFile>(path, unit.state());
+        stateSaver = std::make_unique<StateSaver>(path);
     }
 }
 
@@ -288,9 +294,9 @@ bool PtyServer::writeAll(const char *data, std::size_t length)
 void PtyServer::saveState()
 {
     const StateChanges changes = unit.takeChanges();
-    QString error;
-    if (stateFile && !stateFile->update(unit.state(), changes, error)) {
-        std::fprintf(stderr, "keltra-sim: cannot save the state: %s\n",
-                     error.toLocal8Bit().constData());
+    std::string text;
+    if (stateFile && stateFile->nextText(unit.state(), changes, text)) {
+        stateSaver->save(std::move(text));
+        stateSaver->waitWritten(saveWaitLimit);
     }
 }

@@ -5,6 +5,7 @@
 #include "SimulatedUnit.h"
 #include "SimulatorOptions.h"
 #include "StateFile.h"
+#include "StateSaver.h"
 
 #include <memory>
 #include <string>
@@ -48,6 +49,7 @@ private:
     std::string slaveName;
     // None without --state.
     std::unique_ptr<StateFile> stateFile;
+    std::unique_ptr<StateSaver> stateSaver;
     bool linkPlaced = false;
     long long answered = 0;
 };

@@ -15,8 +15,22 @@ StateFile::StateFile(QString path, const UnitState &state)
 
 bool StateFile::update(const UnitState &state, const StateChanges &changes, QString &error)
 {
-    if (!changes.any()) {
+    std::string out;
+    if (!nextText(state, changes, out)) {
         return true;
+    }
+    if (!UnitState::writeText(path, out, error)) {
+        // Not written after all: the same text next time must be tried again.
+        written.clear();
+        return false;
+    }
+    return true;
+}
+
+bool StateFile::nextText(const UnitState &state, const StateChanges &changes, std::string &out)
+{
+    if (!changes.any()) {
+        return false;
     }
     for (std::size_t b = 0; b < bankLines.size(); ++b) {
         if (changes.banks[b]) {
@@ -31,12 +45,10 @@ bool StateFile::update(const UnitState &state, const StateChanges &changes, QStr
     state.toJsonText(bankLines, deviceLines, text);
     // A restart without a staged image asks for a save and changes nothing.
     if (text == written) {
-        return true;
-    }
-    if (!UnitState::writeText(path, text, error)) {
         return false;
     }
     // The old text's memory takes the next one.
     std::swap(text, written);
+    out = written;
     return true;
 }

@@ -25,13 +25,16 @@ public:
     // unless nothing did or the text is the one last written. False with a
     // message when the file cannot be written.
     bool update(const UnitState &state, const StateChanges &changes, QString &error);
+    // The same for a writer of its own: the text of state into `out`, false
+    // when nothing changed or the text is the one handed out last.
+    bool nextText(const UnitState &state, const StateChanges &changes, std::string &out);
 
 private:
     QString path;
     // bankLines[b] for bank b, deviceLines[d - 1] for MIDI device d.
     std::vector<std::string> bankLines;
     std::vector<std::string> deviceLines;
-    // The text last written, empty before the first write, and the one being
+    // The text last handed out, empty before the first, and the one being
     // made, kept for its memory.
     std::string written;
     std::string text;
