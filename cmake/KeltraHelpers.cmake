@@ -25,7 +25,7 @@ function(keltra_add_test name)
         message(FATAL_ERROR "keltra_add_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test keltra_tsan_handovers
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt::Test keltra_tsan_handovers
                                           keltra_test_home)
     keltra_warnings(${name})
     add_test(NAME ${name} COMMAND ${name})

@@ -1,23 +1,42 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing the editor need.
-# Usage: scripts/install-deps.sh [--ci | --package]
+# Usage: scripts/install-deps.sh [--qt5] [--qt6] [--ci | --package]
+#   --qt5, --qt6 the Qt versions to build with (either or both; Qt 5 when neither is given).
 #   --package adds what ./package needs (CPack's file, lintian); --ci adds that, clang for the
-#   fuzz targets and Qt Core's private headers for the ThreadSanitizer build.
+#   fuzz targets and Qt 5 Core's private headers for the ThreadSanitizer build.
 set -euo pipefail
+
+qt5=no qt6=no ci=no package=no
+for arg in "$@"; do
+    case "$arg" in
+        --qt5) qt5=yes ;;
+        --qt6) qt6=yes ;;
+        --ci) ci=yes package=yes qt5=yes ;;
+        --package) package=yes ;;
+        *) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
+    esac
+done
+[ "$qt5" = no ] && [ "$qt6" = no ] && qt5=yes
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
     libboost-dev
     # pdftotext, for the tests that read the setlist sheet
     poppler-utils
     # update-mime-database and desktop-file-validate, for the tests of the desktop's files
     shared-mime-info desktop-file-utils
 )
-if [ "${1:-}" = "--ci" ]; then
+if [ "$qt5" = yes ]; then
+    packages+=(qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev)
+fi
+if [ "$qt6" = yes ]; then
+    # The platform plug-ins (offscreen and xcb) are a package of their own in Qt 6.
+    packages+=(qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins)
+fi
+if [ "$ci" = yes ]; then
     packages+=(clang libclang-rt-14-dev qtbase5-private-dev)
 fi
-if [ "${1:-}" = "--ci" ] || [ "${1:-}" = "--package" ]; then
+if [ "$package" = yes ]; then
     packages+=(dpkg-dev file lintian)
 fi
 

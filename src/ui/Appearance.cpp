@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QString>
 
 namespace {
@@ -26,8 +27,15 @@ void registerFonts()
 
 void Appearance::prepareApplication()
 {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 always does both and has deprecated the switches.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#endif
+    // Qt 5 rounds a fractional screen scale (150 %) to a whole one, Qt 6 by default does not;
+    // the pages are laid out in whole pixels around fixed-size images, so both round.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
 }
 
 void Appearance::install()

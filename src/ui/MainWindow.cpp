@@ -547,7 +547,7 @@ void MainWindow::runMenu(QMenu *menu, const QPoint &globalPosition)
 
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
-    dragBand.press(event->localPos());
+    dragBand.press(event);
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent *)
@@ -557,7 +557,7 @@ void MainWindow::mouseReleaseEvent(QMouseEvent *)
 
 void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    dragBand.move(this, event->globalPos());
+    dragBand.move(this, event);
 }
 
 void MainWindow::toggleLog()

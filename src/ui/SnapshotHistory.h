@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 class DeviceController;
 class JobTracker;
 class MainWindow;
 class QAction;
-class QStringList;
 
 // MENU, HISTORY... in the window: the unit's earlier states the program keeps (HistoryWindow),
 // compared with the unit or restored through the restore job (which restores a snapshot's own

@@ -70,7 +70,7 @@ QJsonValue withMember(const QJsonValue &root, QVariantList path, const QJsonValu
     if (path.isEmpty())
         return value;
     const QVariant step = path.takeFirst();
-    if (step.type() == QVariant::String) {
+    if (step.userType() == QMetaType::QString) {
         QJsonObject o = root.toObject();
         const QString key = step.toString();
         if (path.isEmpty() && value.isUndefined())

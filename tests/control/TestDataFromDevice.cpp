@@ -102,7 +102,7 @@ void TestDataFromDevice::fonts_data()
 
     DataFromDevice::initFonts();
     QTest::newRow("tabs") << DataFromDevice::fontTabs << 13 << int(QFont::Normal);
-    QTest::newRow("table header") << DataFromDevice::fontTableHeader << 12 << 75;
+    QTest::newRow("table header") << DataFromDevice::fontTableHeader << 12 << int(QFont::Bold);
     QTest::newRow("table content") << DataFromDevice::fontTableContent << 12 << int(QFont::Normal);
     QTest::newRow("device status") << DataFromDevice::fontDeviceStatus << 15 << int(QFont::Normal);
     QTest::newRow("settings label")

@@ -215,8 +215,13 @@ void TestLook::dialogHeaderKeepsItsFontUnderTheMouse()
     QPoint previous(-1, -1);
     for (int x = 2; x < viewport->width(); x += 20) {
         const QPoint point(x, viewport->height() / 2);
-        QHoverEvent move(previous.x() < 0 ? QEvent::HoverEnter : QEvent::HoverMove, point,
-                         previous);
+        const QEvent::Type type = previous.x() < 0 ? QEvent::HoverEnter : QEvent::HoverMove;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
+        // Qt 6 wants the global position as well and has deprecated the constructor without it.
+        QHoverEvent move(type, point, viewport->mapToGlobal(point), previous);
+#else
+        QHoverEvent move(type, point, previous);
+#endif
         QCoreApplication::sendEvent(viewport, &move);
         QTest::mouseMove(viewport, point);
         previous = point;

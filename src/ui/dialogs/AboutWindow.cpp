@@ -88,7 +88,7 @@ QUrl AboutWindow::websiteAddress()
 
 void AboutWindow::mousePressEvent(QMouseEvent *event)
 {
-    dragBand.press(event->localPos());
+    dragBand.press(event);
 }
 
 void AboutWindow::mouseReleaseEvent(QMouseEvent *)
@@ -98,7 +98,7 @@ void AboutWindow::mouseReleaseEvent(QMouseEvent *)
 
 void AboutWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    dragBand.move(this, event->globalPos());
+    dragBand.move(this, event);
 }
 
 void AboutWindow::on_pushButton_closeWindow_clicked()

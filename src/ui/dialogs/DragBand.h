@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QPoint>
-#include <QPointF>
-
+class QMouseEvent;
 class QWidget;
 
 // Lets a frameless window be dragged by a band along its top edge.
@@ -11,11 +9,11 @@ class DragBand
 public:
     explicit DragBand(int bandHeight);
 
-    void press(const QPointF &windowPosition);
+    void press(const QMouseEvent *event);
     void release();
     // Moves the window so that the pressed point stays under the cursor, while a
     // press inside the band is held.
-    void move(QWidget *window, const QPoint &globalCursor) const;
+    void move(QWidget *window, const QMouseEvent *event) const;
 
     int x() const { return m_x; }
     int y() const { return m_y; }

@@ -39,7 +39,7 @@ void FramelessDialog::styleList(QListView *list)
 
 void FramelessDialog::mousePressEvent(QMouseEvent *event)
 {
-    dragBand.press(event->localPos());
+    dragBand.press(event);
 }
 
 void FramelessDialog::mouseReleaseEvent(QMouseEvent *)
@@ -49,5 +49,5 @@ void FramelessDialog::mouseReleaseEvent(QMouseEvent *)
 
 void FramelessDialog::mouseMoveEvent(QMouseEvent *event)
 {
-    dragBand.move(this, event->globalPos());
+    dragBand.move(this, event);
 }

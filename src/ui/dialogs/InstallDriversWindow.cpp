@@ -185,7 +185,7 @@ QString InstallDriversWindow::reportList(const PortReports &reports)
 
 void InstallDriversWindow::mousePressEvent(QMouseEvent *event)
 {
-    dragBand.press(event->localPos());
+    dragBand.press(event);
 }
 
 void InstallDriversWindow::mouseReleaseEvent(QMouseEvent *)
@@ -195,7 +195,7 @@ void InstallDriversWindow::mouseReleaseEvent(QMouseEvent *)
 
 void InstallDriversWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    dragBand.move(this, event->globalPos());
+    dragBand.move(this, event);
 }
 
 void InstallDriversWindow::on_pushButton_closeWindow_clicked()

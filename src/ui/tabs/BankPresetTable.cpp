@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QSize>
 #include <QTableWidget>
 
 namespace {
@@ -30,6 +31,10 @@ public:
 private:
     std::function<void()> shown;
 };
+
+// The arrows' own size (resources/draw-images.sh). Asked for more, Qt stretches the sharper
+// variant on a dense screen, and Qt 5 and 6 stretch it differently.
+constexpr QSize arrowSize(24, 24);
 
 } // namespace
 
@@ -92,10 +97,10 @@ void BankPresetTable::placeDownButton(int row)
 void BankPresetTable::styleArrows()
 {
     m_upButton->setIcon(QIcon(":images/arrow-up.png"));
-    m_upButton->setIconSize(m_upButton->size());
+    m_upButton->setIconSize(arrowSize);
     m_upButton->setStyleSheet("border-radius: 5;\n");
     m_downButton->setIcon(QIcon(":images/arrow-down.png"));
-    m_downButton->setIconSize(m_downButton->size());
+    m_downButton->setIconSize(arrowSize);
     m_downButton->setStyleSheet("border-radius: 5;\n");
 }
 

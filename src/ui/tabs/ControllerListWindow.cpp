@@ -87,7 +87,7 @@ void ControllerListWindow::on_pushButton_cancel_clicked()
 
 void ControllerListWindow::mousePressEvent(QMouseEvent *event)
 {
-    dragBand.press(event->localPos());
+    dragBand.press(event);
 }
 
 void ControllerListWindow::mouseReleaseEvent(QMouseEvent *)
@@ -97,5 +97,5 @@ void ControllerListWindow::mouseReleaseEvent(QMouseEvent *)
 
 void ControllerListWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    dragBand.move(this, event->globalPos());
+    dragBand.move(this, event);
 }

@@ -227,7 +227,7 @@ void MidiEditorWindow::on_pushButton_cancel_clicked()
 
 void MidiEditorWindow::mousePressEvent(QMouseEvent *event)
 {
-    dragBand.press(event->localPos());
+    dragBand.press(event);
 }
 
 void MidiEditorWindow::mouseReleaseEvent(QMouseEvent *)
@@ -237,5 +237,5 @@ void MidiEditorWindow::mouseReleaseEvent(QMouseEvent *)
 
 void MidiEditorWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    dragBand.move(this, event->globalPos());
+    dragBand.move(this, event);
 }

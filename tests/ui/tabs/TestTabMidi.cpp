@@ -40,7 +40,7 @@ Entries entriesOf(const QVector<ControlChangeData *> &list)
 Entries withFillers(Entries head, int fillerDevice)
 {
     while (head.size() < 20)
-        head.append({fillerDevice, head.size() + 1, 255});
+        head.append({fillerDevice, int(head.size()) + 1, 255});
     return head;
 }
 
