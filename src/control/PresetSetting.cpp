@@ -3,6 +3,8 @@
 #include "device/PresetData.h"
 #include "device/UnitLayout.h"
 
+#include <QMap>
+
 namespace {
 
 bool isState(int value)
@@ -189,15 +191,20 @@ bool PresetSetting::allowedOn(const PresetData &preset) const
 
 QString PresetSetting::refusalOn(const QVector<QPair<int, PresetData>> &presets) const
 {
-    QStringList refusing;
+    // Those that cannot take it, by their footswitch function.
+    QMap<int, QStringList> refusing;
     for (const auto &preset : presets)
         if (!allowedOn(preset.second))
-            refusing << QStringLiteral("PRESET %1 IS %2")
-                            .arg(preset.first)
-                            .arg(PresetSetting(Kind::FootswitchFunction, 0, 0)
-                                     .valueName(preset.second.footswitchType));
+            refusing[preset.second.footswitchType] << QString::number(preset.first);
     if (refusing.isEmpty())
         return QString();
+    const PresetSetting function(Kind::FootswitchFunction, 0, 0);
+    QStringList groups;
+    for (auto group = refusing.cbegin(); group != refusing.cend(); ++group)
+        groups << QStringLiteral("%1 %2 %3 %4")
+                      .arg(group->size() == 1 ? "PRESET" : "PRESETS", group->join(", "),
+                           group->size() == 1 ? "IS" : "ARE")
+                      .arg(function.valueName(group.key()));
     const int modifier =
         m_kind == Kind::Switch ? FOOTSWITCH_SWITCH_MODIFIER : FOOTSWITCH_LOOP_MODIFIER;
     const QString modifierName = footswitchNames()[modifier];
@@ -205,5 +212,5 @@ QString PresetSetting::refusalOn(const QVector<QPair<int, PresetData>> &presets)
                                ? modifierName
                                : footswitchNames()[FOOTSWITCH_PRESET] + " AND " + modifierName;
     return QStringLiteral("%1 CAN BE %2 ONLY ON %3 PRESETS; %4")
-        .arg(name(), valueName(), takers, refusing.join(", "));
+        .arg(name(), valueName(), takers, groups.join(", "));
 }
