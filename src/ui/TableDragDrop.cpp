@@ -358,8 +358,11 @@ void TableDragDrop::turnWith(QPushButton *arrow)
 
 void TableDragDrop::turn()
 {
-    if (!m_turnArrow || !m_turnArrow->isEnabled())
+    const QPointer<QPushButton> arrow = m_turnArrow;
+    if (!arrow || !arrow->isEnabled())
         return;
-    m_turnArrow->click();
-    m_turnTimer.start(nextTurnMs);
+    arrow->click();
+    // What the click set off may have ended the drag's stay over the arrow.
+    if (m_turnArrow == arrow)
+        m_turnTimer.start(nextTurnMs);
 }

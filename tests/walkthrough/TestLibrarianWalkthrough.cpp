@@ -303,14 +303,24 @@ const QMimeData *TestLibrarianWalkthrough::dragFrom(QWidget *from)
     return window->drags.last().get();
 }
 
+// One turn at a time: the drag leaves the arrow as soon as it has turned the bank, which a
+// user's eye does at its own pace but a loaded machine might not.
 void TestLibrarianWalkthrough::turnTo(const QMimeData *dragged, int bank)
 {
-    auto *up = cell<QPushButton>(footswitch(), 0, 0);
-    QVERIFY(!dragOver(footswitch(), onViewport(footswitch(), up), dragged));
+    QTableWidget *table = footswitch();
+    auto *up = cell<QPushButton>(table, 0, 0);
+    while (cellText(table, presetRow(0), 0).toInt() < bank) {
+        const int shown = cellText(table, presetRow(0), 0).toInt();
+        const QMetaObject::Connection turned =
+            connect(up, &QPushButton::clicked, this, [table] { leave(table); });
+        QVERIFY(!dragOver(table, onViewport(table, up), dragged));
+        QTRY_COMPARE_WITH_TIMEOUT(cellText(table, presetRow(0), 0), QString::number(shown + 1),
+                                  answerMs);
+        disconnect(turned);
+    }
+    QCOMPARE(cellText(table, presetRow(0), 0), QString::number(bank));
     const QString name = banksOf(state)[bank].toObject()["name"].toString();
-    QTRY_COMPARE_WITH_TIMEOUT(cellText(footswitch(), presetRow(0), 0), QString::number(bank),
-                              answerMs);
-    QTRY_COMPARE_WITH_TIMEOUT(cellText(footswitch(), presetRow(0), 3), name, answerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cellText(table, presetRow(0), 3), name, jobMs);
 }
 
 QJsonObject TestLibrarianWalkthrough::swapBanks(int copied, int shown)
