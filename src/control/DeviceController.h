@@ -45,6 +45,7 @@ class DataFromDevice;
 class JobJournal;
 struct MidiDevice;
 class KELTRA;
+class PresetSetting;
 class UnitAccess;
 
 // The only object that talks to the unit. It lives on a worker thread of its
@@ -218,6 +219,9 @@ public slots:
                    QVector<PresetData> *otherPresets = nullptr);
     // The bank goes to another position, the banks between shift by one.
     void moveBank(int *fromBank, int *toBank);
+    // One value of one setting on several presets of a bank. A value some of them cannot take
+    // (TOGGLE on a loop of a plain preset) is refused before anything is written.
+    void setOnPresets(int *bankNumber, QVector<int> *presetNumbers, PresetSetting *setting);
     // Undoes or redoes the step with this id (historyChanged), and only it:
     // while another step is next, the request is refused.
     void undo(int *step);

@@ -1,5 +1,6 @@
 // The librarian requests of the device controller: paste, swap and move of
-// presets and banks, undo and redo, and reading every name for finding them.
+// presets and banks, one value set on several presets, undo and redo, and
+// reading every name for finding them.
 // Each change is one write job on whatever the pages edit (the unit, or an
 // open setup file): only the fields that differ are written, in one session,
 // read back, and written back from the snapshot if anything fails half-way.
@@ -11,6 +12,7 @@
 #include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
 #include "control/JobJournal.h"
+#include "control/PresetSetting.h"
 #include "control/RestoreJob.h"
 #include "control/SetlistSheet.h"
 #include "control/WritePlan.h"
@@ -272,6 +274,60 @@ void DeviceController::moveBank(int *fromBank, int *toBank)
         std::rotate(bankAt(first), bankAt(first + shift), bankAt(first + span));
         std::rotate(presetAt(first), presetAt(first + shift), presetAt(first + span));
     });
+}
+
+void DeviceController::setOnPresets(int *bankNumber, QVector<int> *presetNumbers,
+                                    PresetSetting *setting)
+{
+    Q_ASSERT(onWorker());
+    const int bank = take(bankNumber);
+    QVector<int> numbers = take(presetNumbers);
+    const PresetSetting chosen = take(setting);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    const QString presets = numbers.size() == 1 ? QString("PRESET %1").arg(numbers.first())
+                                                : QString("%1 PRESETS").arg(numbers.size());
+    const QString label = QString("SET %1 TO %2 IN %3 OF BANK %4")
+                              .arg(chosen.name(), chosen.valueName(), presets)
+                              .arg(bank);
+    if (!UnitLayout::isBank(bank))
+        return refuse(label, notABank(bank));
+    if (numbers.isEmpty())
+        return refuse(label, QStringLiteral("NO PRESET WAS CHOSEN"));
+    for (int number : qAsConst(numbers))
+        if (!UnitLayout::isPreset(bank, number))
+            return refuse(label, notAPreset(bank, number));
+    if (!chosen.isValid())
+        return refuse(label, QString("%1 HAS NO VALUE %2").arg(chosen.name(), chosen.valueName()));
+    const auto refusalAmong = [&](const std::function<std::optional<PresetData>(int)> &presetAt) {
+        QVector<QPair<int, PresetData>> held;
+        for (int number : qAsConst(numbers))
+            if (const std::optional<PresetData> preset = presetAt(number))
+                held.append({number, *preset});
+        return chosen.refusalOn(held);
+    };
+    // What the pages show already tells, before a word goes to the unit.
+    if (dataFromDevice) {
+        const QString shown =
+            refusalAmong([&](int number) { return dataFromDevice->presetCopy(bank, number); });
+        if (!shown.isEmpty())
+            return refuse(label, shown);
+    }
+    RecordSet records;
+    for (int number : qAsConst(numbers))
+        records.addPreset(bank, number);
+    QString refusal;
+    runWriteJob(
+        label, records,
+        [&](UnitBackup &image) {
+            // The unit's own presets decide, should they differ from what the pages showed.
+            refusal = refusalAmong([&](int number) { return image.preset(bank, number); });
+            if (!refusal.isEmpty())
+                return;
+            for (int number : qAsConst(numbers))
+                chosen.applyTo(image.preset(bank, number));
+        },
+        &refusal);
 }
 
 void DeviceController::undo(int *step)

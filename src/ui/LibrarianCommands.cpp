@@ -8,12 +8,16 @@
 #include "ui/JobTracker.h"
 #include "ui/MainWindow.h"
 #include "ui/PresetClipboard.h"
+#include "ui/TableDragDrop.h"
+#include "ui/dialogs/BatchEditWindow.h"
 #include "ui/dialogs/FindWindow.h"
 #include "ui/dialogs/NumberDialog.h"
+#include "ui/dialogs/PresetComparisonWindow.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -40,6 +44,28 @@ int afterMove(int bank, int from, int to)
     return bank;
 }
 
+// The column of `table` whose cell holds `widget`, or -1.
+int columnOf(QTableWidget *table, int row, const QWidget *widget)
+{
+    for (int column = 0; widget && column < table->columnCount(); ++column) {
+        const QWidget *cell = table->cellWidget(row, column);
+        if (cell && (cell == widget || cell->isAncestorOf(widget)))
+            return column;
+    }
+    return -1;
+}
+
+QString headerOf(QTableWidget *table, int column)
+{
+    const QTableWidgetItem *header = column >= 0 ? table->horizontalHeaderItem(column) : nullptr;
+    return header ? header->text() : QString();
+}
+
+QString placeName(int bank, int preset)
+{
+    return QStringLiteral("BANK %1 PRESET %2").arg(bank).arg(preset);
+}
+
 } // namespace
 
 LibrarianCommands::LibrarianCommands(MainWindow *window, DeviceController *controller,
@@ -48,6 +74,7 @@ LibrarianCommands::LibrarianCommands(MainWindow *window, DeviceController *contr
     , m_window(window)
     , m_jobs(jobs)
     , m_tables(tables)
+    , m_selection(tables)
 {
     m_copyPreset = addAction("actionCopyPreset", QStringLiteral("COPY PRESET"), QKeySequence::Copy,
                              &LibrarianCommands::copyPreset);
@@ -66,6 +93,15 @@ LibrarianCommands::LibrarianCommands(MainWindow *window, DeviceController *contr
                             QKeySequence(), &LibrarianCommands::swapWithCopiedBank);
     m_moveBank = addAction("actionMoveBank", QStringLiteral("MOVE BANK TO..."), QKeySequence(),
                            &LibrarianCommands::moveShownBank);
+    m_setOnSelected =
+        addAction("actionSetOnSelectedPresets", QStringLiteral("SET ON SELECTED PRESETS..."),
+                  QKeySequence(), &LibrarianCommands::setOnSelectedPresets);
+    m_compareSelected =
+        addAction("actionCompareSelectedPresets", QStringLiteral("COMPARE SELECTED PRESETS"),
+                  QKeySequence(), &LibrarianCommands::compareSelectedPresets);
+    m_compareWithCopied =
+        addAction("actionComparePresetWithCopied", QStringLiteral("COMPARE WITH COPIED"),
+                  QKeySequence(), &LibrarianCommands::compareWithCopiedPreset);
     m_undo = addAction("actionUndo", QStringLiteral("UNDO"), QKeySequence(QStringLiteral("Ctrl+Z")),
                        &LibrarianCommands::undoStep);
     m_redo = addAction("actionRedo", QStringLiteral("REDO"),
@@ -82,6 +118,8 @@ LibrarianCommands::LibrarianCommands(MainWindow *window, DeviceController *contr
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &LibrarianCommands::updateActions);
     watchTables();
+    m_drags = new TableDragDrop(
+        *this, tables, m_selection, [window](QDrag *drag) { window->runDrag(drag); }, this);
     updateActions();
 }
 
@@ -107,6 +145,7 @@ void LibrarianCommands::connectController(DeviceController *controller)
     connect(this, &LibrarianCommands::pasteBank, c, &DC::pasteBank);
     connect(this, &LibrarianCommands::swapBanks, c, &DC::swapBanks);
     connect(this, &LibrarianCommands::moveBank, c, &DC::moveBank);
+    connect(this, &LibrarianCommands::setOnPresets, c, &DC::setOnPresets);
     connect(this, &LibrarianCommands::undo, c, &DC::undo);
     connect(this, &LibrarianCommands::redo, c, &DC::redo);
     connect(this, &LibrarianCommands::readAllNames, c, &DC::readAllNames);
@@ -123,6 +162,7 @@ QList<QAction *> LibrarianCommands::menuEntries() const
 void LibrarianCommands::setModel(DataFromDevice *model)
 {
     m_model = model;
+    m_drags->setModel(model);
     updateActions();
 }
 
@@ -134,6 +174,14 @@ void LibrarianCommands::updateActions()
     m_pastePreset->setEnabled(preset);
     m_pasteSettingsOnly->setEnabled(preset);
     m_swapPresets->setEnabled(preset && copiedPresetIsHere());
+    m_compareWithCopied->setEnabled(preset && PresetClipboard::isPresetText(clipboardText()));
+    // A batch edit and a comparison take the selected rows of a table with presets.
+    const int selected = m_selection.chosen().size();
+    const bool rows = preset && m_tables.hasPresets(selectionTable());
+    m_setOnSelected->setEnabled(rows && selected >= 2);
+    m_setOnSelected->setText(selected >= 2 ? QString("SET ON %1 SELECTED PRESETS...").arg(selected)
+                                           : QStringLiteral("SET ON SELECTED PRESETS..."));
+    m_compareSelected->setEnabled(rows && selected == 2);
     m_copyBank->setEnabled(model);
     m_pasteBank->setEnabled(model && m_copiedBank);
     m_swapBanks->setEnabled(copiedBankIsHere());
@@ -178,6 +226,14 @@ void LibrarianCommands::copyPreset()
     updateActions();
 }
 
+std::optional<PresetData> LibrarianCommands::clipboardPreset(QString &problem) const
+{
+    const QString text = clipboardText();
+    if (m_copiedPreset && text == m_copiedPreset->text)
+        return m_copiedPreset->preset;
+    return PresetClipboard::fromText(text, problem);
+}
+
 void LibrarianCommands::paste(bool settingsOnly)
 {
     const std::optional<PresetTables::PresetPlace> place = targetPreset();
@@ -185,45 +241,58 @@ void LibrarianCommands::paste(bool settingsOnly)
         return;
     const QString title =
         settingsOnly ? QStringLiteral("PASTE SETTINGS ONLY") : QStringLiteral("PASTE PRESET");
-    const QString text = clipboardText();
-    std::optional<PresetData> preset;
-    if (m_copiedPreset && text == m_copiedPreset->text) {
-        preset = m_copiedPreset->preset;
-    } else {
-        QString problem;
-        preset = PresetClipboard::fromText(text, problem);
-        if (!preset) {
-            m_window->showMessageBox(QMessageBox::Warning, title, problem);
-            return;
-        }
-    }
-    if (!startJob(
-            title,
-            QStringLiteral("PASTING INTO BANK %1 PRESET %2").arg(place->bank).arg(place->preset)))
+    QString problem;
+    const std::optional<PresetData> preset = clipboardPreset(problem);
+    if (!preset) {
+        m_window->showMessageBox(QMessageBox::Warning, title, problem);
         return;
-    emit pastePreset(new int(place->bank), new int(place->preset), new PresetData(*preset),
+    }
+    sendPresetPaste(title, place->bank, place->preset, *preset, settingsOnly);
+}
+
+void LibrarianCommands::sendPresetPaste(const QString &title, int bank, int preset,
+                                        const PresetData &pasted, bool settingsOnly)
+{
+    if (!startJob(title, QStringLiteral("PASTING INTO ") + placeName(bank, preset)))
+        return;
+    emit pastePreset(new int(bank), new int(preset), new PresetData(pasted),
                      new bool(settingsOnly));
 }
 
 void LibrarianCommands::swapWithCopiedPreset()
 {
     const std::optional<PresetTables::PresetPlace> place = targetPreset();
-    if (!place || !copiedPresetIsHere() || m_jobs.isBusy())
+    if (!place || !copiedPresetIsHere())
         return;
-    const int otherBank = m_copiedPreset->bank;
-    const int otherPreset = m_copiedPreset->number;
-    if ((otherBank == place->bank && otherPreset == place->preset) ||
-        !startJob(QStringLiteral("SWAP WITH COPIED"),
-                  QStringLiteral("SWAPPING BANK %1 PRESET %2 WITH BANK %3 PRESET %4")
-                      .arg(place->bank)
-                      .arg(place->preset)
-                      .arg(otherBank)
-                      .arg(otherPreset)))
+    sendPresetSwap(QStringLiteral("SWAP WITH COPIED"), place->bank, place->preset,
+                   m_copiedPreset->bank, m_copiedPreset->number, m_copiedPreset->preset);
+}
+
+void LibrarianCommands::sendPresetSwap(const QString &title, int bank, int preset, int otherBank,
+                                       int otherPreset, const std::optional<PresetData> &otherHolds)
+{
+    if ((otherBank == bank && otherPreset == preset) ||
+        !startJob(title, QStringLiteral("SWAPPING %1 WITH %2")
+                             .arg(placeName(bank, preset), placeName(otherBank, otherPreset))))
         return;
-    emit swapPresets(new int(place->bank), new int(place->preset), new int(otherBank),
-                     new int(otherPreset), new PresetData(m_copiedPreset->preset));
-    m_copiedPreset->bank = place->bank;
-    m_copiedPreset->number = place->preset;
+    emit swapPresets(new int(bank), new int(preset), new int(otherBank), new int(otherPreset),
+                     otherHolds ? new PresetData(*otherHolds) : nullptr);
+    followPresetSwap(bank, preset, otherBank, otherPreset);
+}
+
+void LibrarianCommands::requestPresetSwap(int bank, int preset, int otherBank, int otherPreset)
+{
+    if (m_model)
+        sendPresetSwap(QStringLiteral("SWAP PRESETS"), bank, preset, otherBank, otherPreset,
+                       std::nullopt);
+}
+
+void LibrarianCommands::requestPresetCopy(int fromBank, int fromPreset, int toBank, int toPreset)
+{
+    if (!m_model || (fromBank == toBank && fromPreset == toPreset))
+        return;
+    if (const std::optional<PresetData> preset = m_model->presetCopy(fromBank, fromPreset))
+        sendPresetPaste(QStringLiteral("COPY PRESET"), toBank, toPreset, *preset, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,48 +303,62 @@ bool LibrarianCommands::copiedBankIsHere() const
     return m_model && m_copiedBank && m_copiedBank->from == m_model;
 }
 
-void LibrarianCommands::copyBank()
+std::optional<LibrarianCommands::CopiedBank> LibrarianCommands::bankFromModel(int number) const
 {
     if (!m_model)
-        return;
-    const int number = m_tables.shownBank();
+        return std::nullopt;
     const std::optional<BankData> bank = m_model->bankCopy(number);
     if (!bank)
-        return;
+        return std::nullopt;
     QVector<PresetData> presets;
     for (int p = 0; p < UnitLayout::presetsPerBank; ++p) {
         const std::optional<PresetData> preset = m_model->presetCopy(number, p);
         if (!preset)
-            return;
+            return std::nullopt;
         presets << *preset;
     }
-    m_copiedBank = CopiedBank{*bank, presets, m_model, number};
-    updateActions();
+    return CopiedBank{*bank, presets, m_model, number};
+}
+
+void LibrarianCommands::copyBank()
+{
+    if (const std::optional<CopiedBank> bank = bankFromModel(m_tables.shownBank())) {
+        m_copiedBank = bank;
+        updateActions();
+    }
 }
 
 void LibrarianCommands::pasteBankHere()
 {
-    if (!m_model || !m_copiedBank || m_jobs.isBusy())
+    if (m_model && m_copiedBank)
+        sendBankPaste(QStringLiteral("PASTE BANK"), m_tables.shownBank(), *m_copiedBank);
+}
+
+void LibrarianCommands::sendBankPaste(const QString &title, int bank, const CopiedBank &pasted)
+{
+    if (!startJob(title, QStringLiteral("PASTING INTO BANK %1").arg(bank)))
         return;
-    const int bank = m_tables.shownBank();
-    if (!startJob(QStringLiteral("PASTE BANK"), QStringLiteral("PASTING INTO BANK %1").arg(bank)))
-        return;
-    emit pasteBank(new int(bank), new BankData(m_copiedBank->bank),
-                   new QVector<PresetData>(m_copiedBank->presets));
+    emit pasteBank(new int(bank), new BankData(pasted.bank),
+                   new QVector<PresetData>(pasted.presets));
 }
 
 void LibrarianCommands::swapWithCopiedBank()
 {
-    const int bank = m_tables.shownBank();
-    if (!copiedBankIsHere() || m_copiedBank->number == bank || m_jobs.isBusy())
+    if (copiedBankIsHere())
+        sendBankSwap(QStringLiteral("SWAP WITH COPIED BANK"), m_tables.shownBank(),
+                     m_copiedBank->number, m_copiedBank);
+}
+
+void LibrarianCommands::sendBankSwap(const QString &title, int bank, int otherBank,
+                                     const std::optional<CopiedBank> &otherHolds)
+{
+    if (otherBank == bank ||
+        !startJob(title, QStringLiteral("SWAPPING BANKS %1 AND %2").arg(bank).arg(otherBank)))
         return;
-    const int other = m_copiedBank->number;
-    if (!startJob(QStringLiteral("SWAP WITH COPIED BANK"),
-                  QStringLiteral("SWAPPING BANKS %1 AND %2").arg(bank).arg(other)))
-        return;
-    emit swapBanks(new int(bank), new int(other), new BankData(m_copiedBank->bank),
-                   new QVector<PresetData>(m_copiedBank->presets));
-    followSwap(bank, other);
+    emit swapBanks(new int(bank), new int(otherBank),
+                   otherHolds ? new BankData(otherHolds->bank) : nullptr,
+                   otherHolds ? new QVector<PresetData>(otherHolds->presets) : nullptr);
+    followSwap(bank, otherBank);
 }
 
 void LibrarianCommands::moveShownBank()
@@ -287,14 +370,39 @@ void LibrarianCommands::moveShownBank()
                         from);
     m_window->runDialog(&dialog);
     const std::optional<int> to = dialog.number();
-    if (!to || *to == from ||
-        !startJob(QStringLiteral("MOVE BANK"),
-                  QStringLiteral("MOVING BANK %1 TO BANK %2").arg(from).arg(*to)))
-        return;
-    emit moveBank(new int(from), new int(*to));
-    followMove(from, *to);
     // The moved bank stays in view; the tables ask for it behind the move.
-    m_tables.showBankEverywhere(*to);
+    if (to && sendBankMove(QStringLiteral("MOVE BANK"), from, *to))
+        m_tables.showBankEverywhere(*to);
+}
+
+bool LibrarianCommands::sendBankMove(const QString &title, int fromBank, int toBank)
+{
+    if (fromBank == toBank ||
+        !startJob(title, QStringLiteral("MOVING BANK %1 TO BANK %2").arg(fromBank).arg(toBank)))
+        return false;
+    emit moveBank(new int(fromBank), new int(toBank));
+    followMove(fromBank, toBank);
+    return true;
+}
+
+void LibrarianCommands::requestBankSwap(int bank, int otherBank)
+{
+    if (m_model)
+        sendBankSwap(QStringLiteral("SWAP BANKS"), bank, otherBank, std::nullopt);
+}
+
+void LibrarianCommands::requestBankMove(int fromBank, int toBank)
+{
+    if (m_model)
+        sendBankMove(QStringLiteral("MOVE BANK"), fromBank, toBank);
+}
+
+void LibrarianCommands::requestBankCopy(int fromBank, int toBank)
+{
+    if (fromBank == toBank)
+        return;
+    if (const std::optional<CopiedBank> bank = bankFromModel(fromBank))
+        sendBankPaste(QStringLiteral("COPY BANK"), toBank, *bank);
 }
 
 void LibrarianCommands::followMove(int from, int to)
@@ -303,6 +411,20 @@ void LibrarianCommands::followMove(int from, int to)
         m_copiedBank->number = afterMove(m_copiedBank->number, from, to);
     if (m_copiedPreset)
         m_copiedPreset->bank = afterMove(m_copiedPreset->bank, from, to);
+}
+
+void LibrarianCommands::followPresetSwap(int bank, int preset, int otherBank, int otherPreset)
+{
+    if (!m_copiedPreset)
+        return;
+    CopiedPreset &copy = *m_copiedPreset;
+    if (copy.bank == bank && copy.number == preset) {
+        copy.bank = otherBank;
+        copy.number = otherPreset;
+    } else if (copy.bank == otherBank && copy.number == otherPreset) {
+        copy.bank = bank;
+        copy.number = preset;
+    }
 }
 
 void LibrarianCommands::followSwap(int bank, int otherBank)
@@ -314,6 +436,98 @@ void LibrarianCommands::followSwap(int bank, int otherBank)
         m_copiedBank->number = swapped(m_copiedBank->number);
     if (m_copiedPreset)
         m_copiedPreset->bank = swapped(m_copiedPreset->bank);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The selected presets, and two presets side by side
+
+QTableWidget *LibrarianCommands::selectionTable() const
+{
+    return m_inRowMenu ? m_menuTable : m_tables.shownTable();
+}
+
+PresetSetting LibrarianCommands::firstSetting(QTableWidget *table, const PresetData &preset) const
+{
+    QStringList headers{m_menuColumn};
+    for (int column = 0; column < table->columnCount(); ++column)
+        headers << headerOf(table, column);
+    const QVector<PresetSetting> settings = PresetSetting::every();
+    for (const QString &header : qAsConst(headers))
+        for (const PresetSetting &setting : settings)
+            // The MIDI table's columns are headed "MIDI 4": its program change.
+            if (!header.isEmpty() &&
+                (setting.name() == header || setting.name().startsWith(header + ' ')))
+                return setting.withValue(setting.valueIn(preset));
+    return settings.first().withValue(settings.first().valueIn(preset));
+}
+
+void LibrarianCommands::setOnSelectedPresets()
+{
+    QTableWidget *table = selectionTable();
+    const QVector<int> chosen = m_selection.chosen();
+    if (!m_model || !table || chosen.size() < 2 || m_jobs.isBusy())
+        return;
+    const int bank = PresetTables::shownBank(table);
+    QVector<QPair<int, PresetData>> presets;
+    for (int number : chosen) {
+        const std::optional<PresetData> preset = m_model->presetCopy(bank, number);
+        if (!preset)
+            return;
+        presets.append({number, *preset});
+    }
+    const int clicked = m_menuPlace ? m_menuPlace->preset : chosen.first();
+    const std::optional<PresetData> shown = m_model->presetCopy(bank, clicked);
+    BatchEditWindow window(bank, presets, firstSetting(table, shown ? *shown : presets[0].second));
+    m_window->runDialog(&window);
+    const std::optional<PresetSetting> setting = window.chosen();
+    if (!setting || !m_model ||
+        !startJob(QStringLiteral("SET ON SELECTED PRESETS"),
+                  QStringLiteral("SETTING %1 TO %2 IN %3 PRESETS OF BANK %4")
+                      .arg(setting->name(), setting->valueName())
+                      .arg(chosen.size())
+                      .arg(bank)))
+        return;
+    emit setOnPresets(new int(bank), new QVector<int>(chosen), new PresetSetting(*setting));
+}
+
+void LibrarianCommands::compareSelectedPresets()
+{
+    QTableWidget *table = selectionTable();
+    const QVector<int> chosen = m_selection.chosen();
+    if (!m_model || !table || chosen.size() != 2)
+        return;
+    const int bank = PresetTables::shownBank(table);
+    const std::optional<PresetData> first = m_model->presetCopy(bank, chosen[0]);
+    const std::optional<PresetData> second = m_model->presetCopy(bank, chosen[1]);
+    if (!first || !second)
+        return;
+    PresetComparisonWindow window({placeName(bank, chosen[0]), *first},
+                                  {placeName(bank, chosen[1]), *second}, m_model);
+    m_window->runDialog(&window);
+}
+
+void LibrarianCommands::compareWithCopiedPreset()
+{
+    const std::optional<PresetTables::PresetPlace> place = targetPreset();
+    if (!place || !m_model)
+        return;
+    const std::optional<PresetData> preset = m_model->presetCopy(place->bank, place->preset);
+    QString problem;
+    const std::optional<PresetData> copied = clipboardPreset(problem);
+    if (!preset || !copied) {
+        if (!problem.isEmpty())
+            m_window->showMessageBox(QMessageBox::Warning, QStringLiteral("COMPARE WITH COPIED"),
+                                     problem);
+        return;
+    }
+    // Where the copy came from, while the clipboard still holds this window's copy.
+    const QString copiedName = m_copiedPreset && clipboardText() == m_copiedPreset->text
+                                   ? QStringLiteral("COPIED FROM ") +
+                                         placeName(m_copiedPreset->bank, m_copiedPreset->number)
+                                   : QStringLiteral("COPIED PRESET");
+    PresetComparisonWindow window({placeName(place->bank, place->preset), *preset},
+                                  {copiedName, *copied}, m_model);
+    m_window->runDialog(&window);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -458,21 +672,27 @@ bool LibrarianCommands::eventFilter(QObject *watched, QEvent *event)
         return false;
     const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
     for (QTableWidget *table : m_tables.bankTables()) {
-        const int row = watched == table->viewport()
-                            ? table->rowAt(menuEvent->pos().y())
-                            : PresetTables::rowOf(table, qobject_cast<QWidget *>(watched));
+        const bool onViewport = watched == table->viewport();
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        const int row =
+            onViewport ? table->rowAt(menuEvent->pos().y()) : PresetTables::rowOf(table, widget);
         if (row < 0)
             continue;
-        showRowMenu(table, row, menuEvent->globalPos());
+        const int column =
+            onViewport ? table->columnAt(menuEvent->pos().x()) : columnOf(table, row, widget);
+        showRowMenu(table, row, column, menuEvent->globalPos());
         return true;
     }
     return false;
 }
 
-void LibrarianCommands::showRowMenu(QTableWidget *table, int row, const QPoint &globalPosition)
+void LibrarianCommands::showRowMenu(QTableWidget *table, int row, int column,
+                                    const QPoint &globalPosition)
 {
     const int preset = m_tables.presetInRow(table, row);
     m_inRowMenu = true;
+    m_menuTable = table;
+    m_menuColumn = headerOf(table, column);
     m_menuPlace.reset();
     if (preset >= 0)
         m_menuPlace = PresetTables::PresetPlace{table, PresetTables::shownBank(table), preset};
@@ -480,10 +700,13 @@ void LibrarianCommands::showRowMenu(QTableWidget *table, int row, const QPoint &
     QMenu menu;
     menu.setStyleSheet(DeviceMenu::style());
     DeviceMenu::addEntries(&menu, {m_copyPreset, m_pastePreset, m_pasteSettingsOnly, m_swapPresets,
+                                   m_compareWithCopied, nullptr, m_setOnSelected, m_compareSelected,
                                    nullptr, m_copyBank, m_pasteBank, m_swapBanks, m_moveBank,
                                    nullptr, m_undo, m_redo});
     m_window->runMenu(&menu, globalPosition);
     m_inRowMenu = false;
+    m_menuTable = nullptr;
+    m_menuColumn.clear();
     m_menuPlace.reset();
     updateActions();
 }

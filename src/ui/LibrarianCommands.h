@@ -1,7 +1,9 @@
 #pragma once
 
+#include "control/PresetSetting.h"
 #include "device/BankData.h"
 #include "device/PresetData.h"
+#include "ui/PresetSelection.h"
 #include "ui/PresetTables.h"
 
 #include <QList>
@@ -18,13 +20,17 @@ class MainWindow;
 class QAction;
 class QKeyEvent;
 class QLineEdit;
+class TableDragDrop;
 
-// The librarian in the window: copy, paste and swap of presets and banks, moving a bank, undo
-// and redo of every change, finding banks and presets by name and the setlist sheet. Each is a
-// QAction that is a child of the window, named actionCopyPreset, actionPastePreset,
-// actionPasteSettingsOnly, actionSwapPresets, actionCopyBank, actionPasteBank, actionSwapBanks,
+// The librarian in the window: copy, paste and swap of presets and banks, moving a bank, one
+// value set on several presets, two presets side by side, undo and redo of every change,
+// finding banks and presets by name and the setlist sheet. Each is a QAction that is a child of
+// the window, named actionCopyPreset, actionPastePreset, actionPasteSettingsOnly,
+// actionSwapPresets, actionComparePresetWithCopied, actionSetOnSelectedPresets,
+// actionCompareSelectedPresets, actionCopyBank, actionPasteBank, actionSwapBanks,
 // actionMoveBank, actionUndo, actionRedo, actionFind and actionPrintSetlist, offered by the
-// shortcuts, by each preset row's context menu and by the MENU.
+// shortcuts, by each preset row's context menu and by the MENU. Presets and banks are also
+// dragged by hand, and presets selected by their numbers (TableDragDrop, PresetSelection).
 //
 // A preset action acts on the preset whose row on the shown bank table holds the keyboard focus
 // (or was clicked for the context menu); a bank action on the bank that table shows. In a name
@@ -53,6 +59,15 @@ public:
     // UNDO, REDO, FIND... and PRINT SETLIST... for the device menu; nullptr is a separator.
     QList<QAction *> menuEntries() const;
 
+    // The changes a drop asks for (TableDragDrop), each the job the row menu starts for the
+    // same change; nothing is asked without a model or while another job runs.
+    void requestPresetSwap(int bank, int preset, int otherBank, int otherPreset);
+    // Everything of the one preset, its name too, onto the other.
+    void requestPresetCopy(int fromBank, int fromPreset, int toBank, int toPreset);
+    void requestBankSwap(int bank, int otherBank);
+    void requestBankMove(int fromBank, int toBank);
+    void requestBankCopy(int fromBank, int toBank);
+
 public slots:
     // The model the pages show from now on (the window's `connected`).
     void setModel(DataFromDevice *model);
@@ -66,6 +81,7 @@ signals:
     void swapBanks(int *bankNumber, int *otherBank, BankData *otherHolds,
                    QVector<PresetData> *otherPresets);
     void moveBank(int *fromBank, int *toBank);
+    void setOnPresets(int *bankNumber, QVector<int> *presetNumbers, PresetSetting *setting);
     // The id of the step the menu named.
     void undo(int *step);
     void redo(int *step);
@@ -84,6 +100,9 @@ private slots:
     void pasteBankHere();
     void swapWithCopiedBank();
     void moveShownBank();
+    void setOnSelectedPresets();
+    void compareSelectedPresets();
+    void compareWithCopiedPreset();
     void undoStep();
     void redoStep();
     void find();
@@ -118,13 +137,34 @@ private:
     std::optional<PresetTables::PresetPlace> targetPreset() const;
     bool copiedPresetIsHere() const;
     bool copiedBankIsHere() const;
+    // The preset the clipboard holds, this window's copy or a text from elsewhere; nothing,
+    // with the reason in `problem`, when it holds none.
+    std::optional<PresetData> clipboardPreset(QString &problem) const;
+    // Bank `number` with its presets as the model holds them, if it holds them all.
+    std::optional<CopiedBank> bankFromModel(int number) const;
     void paste(bool settingsOnly);
     // Starts a job the librarian asked for; false while another job runs.
     bool startJob(const QString &title, const QString &waitText);
+    // Each sends one request as the job `title`, unless another job runs.
+    void sendPresetPaste(const QString &title, int bank, int preset, const PresetData &pasted,
+                         bool settingsOnly);
+    void sendPresetSwap(const QString &title, int bank, int preset, int otherBank, int otherPreset,
+                        const std::optional<PresetData> &otherHolds);
+    void sendBankPaste(const QString &title, int bank, const CopiedBank &pasted);
+    void sendBankSwap(const QString &title, int bank, int otherBank,
+                      const std::optional<CopiedBank> &otherHolds);
+    bool sendBankMove(const QString &title, int fromBank, int toBank);
     // The copies follow what they were copied from when a swap or a move takes it elsewhere.
     void followMove(int from, int to);
     void followSwap(int bank, int otherBank);
-    void showRowMenu(QTableWidget *table, int row, const QPoint &globalPosition);
+    void followPresetSwap(int bank, int preset, int otherBank, int otherPreset);
+    // The table the selected presets are taken from: the one whose row menu is open, or the
+    // one shown.
+    QTableWidget *selectionTable() const;
+    // The setting a batch edit starts with: that of the column the row menu was opened on, or
+    // the table's first that has one, with the value of the row's preset.
+    PresetSetting firstSetting(QTableWidget *table, const PresetData &preset) const;
+    void showRowMenu(QTableWidget *table, int row, int column, const QPoint &globalPosition);
     // Whether a field's editing key goes to the window's action instead.
     bool leavesKeyToWindow(const QLineEdit *field, const QKeyEvent *key) const;
 
@@ -141,6 +181,9 @@ private:
     QAction *m_pasteBank;
     QAction *m_swapBanks;
     QAction *m_moveBank;
+    QAction *m_setOnSelected;
+    QAction *m_compareSelected;
+    QAction *m_compareWithCopied;
     QAction *m_undo;
     QAction *m_redo;
     QAction *m_find;
@@ -152,7 +195,12 @@ private:
     QString m_redoLabel;
     int m_undoStep = 0;
     int m_redoStep = 0;
-    // While a row's context menu is open: the preset of that row, if it is one.
+    // While a row's context menu is open: the preset of that row, if it is one, and the
+    // header of the column it was opened on.
     bool m_inRowMenu = false;
     std::optional<PresetTables::PresetPlace> m_menuPlace;
+    QTableWidget *m_menuTable = nullptr;
+    QString m_menuColumn;
+    PresetSelection m_selection;
+    TableDragDrop *m_drags;
 };

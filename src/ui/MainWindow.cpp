@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDrag>
 #include <QFileDialog>
 #include <QIcon>
 #include <QMouseEvent>
@@ -540,6 +541,12 @@ void MainWindow::runDialog(QDialog *dialog)
 void MainWindow::runMenu(QMenu *menu, const QPoint &globalPosition)
 {
     menu->exec(globalPosition);
+}
+
+// The drop makes its request itself; what the drag returns says nothing more.
+void MainWindow::runDrag(QDrag *drag)
+{
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@ class LoadingOverlay;
 class PageSwitcher;
 class PresetTables;
 class PresetTabs;
+class QDrag;
 class QMenu;
 class RecoveryOffer;
 class SettingsPages;
@@ -146,7 +147,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
     // Everything that waits for the user goes through these, so that a test can watch a box,
-    // a dialog or the menu without running a modal loop.
+    // a dialog, the menu or a drag without running a modal loop.
     virtual void showMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text);
     virtual QString chooseFirmwareFile();
     // A backup file to write (`forSaving`) or to read; empty when cancelled.
@@ -154,6 +155,8 @@ protected:
     virtual QString chooseFile(FileKind kind, bool forSaving);
     virtual void runDialog(QDialog *dialog);
     virtual void runMenu(QMenu *menu, const QPoint &globalPosition);
+    // A drag of a preset or a bank, until it is dropped or given up.
+    virtual void runDrag(QDrag *drag);
 
 private slots:
     void on_pushButton_settingsTab_clicked();

@@ -102,17 +102,31 @@ void PresetTables::showBankEverywhere(int bank) const
 
 QLineEdit *PresetTables::presetNameField(int preset) const
 {
-    QTableWidget *table = shownTable();
+    return qobject_cast<QLineEdit *>(
+        presetCell(shownTable(), preset, QStringLiteral("PRESET NAME")));
+}
+
+QWidget *PresetTables::presetCell(QTableWidget *table, int preset, const QString &header) const
+{
     int column = -1;
     for (int c = 0; c < table->columnCount(); ++c) {
-        const QTableWidgetItem *header = table->horizontalHeaderItem(c);
-        if (header && header->text() == QLatin1String("PRESET NAME"))
+        const QTableWidgetItem *item = table->horizontalHeaderItem(c);
+        if (item && item->text() == header)
             column = c;
     }
     for (int row = 0; column >= 0 && row < table->rowCount(); ++row)
         if (presetInRow(table, row) == preset)
-            return qobject_cast<QLineEdit *>(table->cellWidget(row, column));
+            return table->cellWidget(row, column);
     return nullptr;
+}
+
+QVector<QTableWidget *> PresetTables::presetTables() const
+{
+    QVector<QTableWidget *> tables;
+    for (QTableWidget *table : m_bankTables)
+        if (hasPresets(table))
+            tables << table;
+    return tables;
 }
 
 QVector<QWidget *> PresetTables::cellWidgets() const

@@ -53,13 +53,19 @@ public:
     void showBankEverywhere(int bank) const;
     // The preset-name field of `preset` on the shown table, or nullptr.
     QLineEdit *presetNameField(int preset) const;
+    // The widget in the row of `preset` on `table` under the column headed `header` ("P"), or
+    // nullptr.
+    QWidget *presetCell(QTableWidget *table, int preset, const QString &header) const;
+    // The tables with preset rows: all bank tables but the wah pads.
+    QVector<QTableWidget *> presetTables() const;
+    // Whether `table` shows the presets of a bank, one a row.
+    bool hasPresets(QTableWidget *table) const;
 
     // Every widget in the cells of the bank tables.
     QVector<QWidget *> cellWidgets() const;
 
 private:
     static QVector<QLineEdit *> bankNumberFields(QTableWidget *table);
-    bool hasPresets(QTableWidget *table) const;
 
     QVector<QTableWidget *> m_bankTables;
     QTableWidget *m_wahPads;

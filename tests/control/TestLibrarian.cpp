@@ -3,6 +3,7 @@
 
 #include "ControllerRig.h"
 #include "SimulatorState.h"
+#include "control/PresetSetting.h"
 #include "control/SetupFile.h"
 #include "device/KELTRA.h"
 #include "protocol/Connection.h"
@@ -42,6 +43,36 @@ QJsonObject normalised(QJsonObject state)
     return pedalNoneAs255(state);
 }
 
+// `banks` with member `key` of the presets `numbers` of bank `bank` set to `value`, or element
+// `index` of that member when it is a list.
+QJsonArray withPresetMember(QJsonArray banks, int bank, const QVector<int> &numbers,
+                            const QString &key, int index, int value)
+{
+    QJsonObject record = banks[bank].toObject();
+    QJsonArray presets = record["presets"].toArray();
+    for (int number : numbers) {
+        QJsonObject preset = presets[number].toObject();
+        if (index < 0) {
+            preset[key] = value;
+        } else {
+            QJsonArray list = preset[key].toArray();
+            list[index] = value;
+            preset[key] = list;
+        }
+        presets[number] = preset;
+    }
+    record["presets"] = presets;
+    banks[bank] = record;
+    return banks;
+}
+
+Request setOnPresets(int bank, QVector<int> numbers, PresetSetting setting)
+{
+    return [=](DeviceController *c) {
+        c->setOnPresets(new int(bank), new QVector<int>(numbers), new PresetSetting(setting));
+    };
+}
+
 } // namespace
 
 class TestLibrarian : public QObject
@@ -56,6 +87,8 @@ private slots:
     void requestsThatCannotBeCarriedOutEndWithAnOutcome_data();
     void requestsThatCannotBeCarriedOutEndWithAnOutcome();
     void undoTakesTheStepItNamesOrNone();
+    void aValueSomePresetsCannotTakeIsRefusedBeforeAnyWrite_data();
+    void aValueSomePresetsCannotTakeIsRefusedBeforeAnyWrite();
     void swapWithACopyThatMovedIsRefused();
 
 private:
@@ -141,6 +174,33 @@ void TestLibrarian::stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack_data()
         banks.insert(3, moved);
         return banks;
     }) << "MOVE BANK 6 TO 3";
+
+    // Bank 2 holds a plain preset at 0 and 4, the loop modifier at 2, the switch modifier at 1.
+    using Kind = PresetSetting::Kind;
+    QTest::newRow("one loop on three presets")
+        << setOnPresets(2, {4, 0, 2}, {Kind::Loop, 2, LOOP_OFF}) << Expect([](QJsonArray banks) {
+               return withPresetMember(banks, 2, {0, 2, 4}, "loops", 2, LOOP_OFF);
+           })
+        << "SET LOOP 3 TO OFF IN 3 PRESETS OF BANK 2";
+    QTest::newRow("a switch state only the switch modifier takes")
+        << setOnPresets(2, {1}, {Kind::Switch, 4, SWITCH_INACTIVE}) << Expect([](QJsonArray banks) {
+               return withPresetMember(banks, 2, {1}, "switches", 4, SWITCH_INACTIVE);
+           })
+        << "SET SWITCH 5 TO INACTIVE IN PRESET 1 OF BANK 2";
+    QTest::newRow("the footswitch function of two presets")
+        << setOnPresets(5, {3, 8}, {Kind::FootswitchFunction, 0, FOOTSWITCH_LOOP_MODIFIER})
+        << Expect([](QJsonArray banks) {
+               return withPresetMember(banks, 5, {3, 8}, "footswitchType", -1,
+                                       FOOTSWITCH_LOOP_MODIFIER);
+           })
+        << "SET FOOTSWITCH FUNCTION TO L - LOOP MODIFIER IN 2 PRESETS OF BANK 5";
+    QTest::newRow("a program change on every preset of a bank")
+        << setOnPresets(7, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {Kind::ProgramChange, 3, 12})
+        << Expect([](QJsonArray banks) {
+               return withPresetMember(banks, 7, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                       "programChangeNumbers", 3, 12);
+           })
+        << "SET MIDI 4 PROGRAM CHANGE TO 12 IN 10 PRESETS OF BANK 7";
 }
 
 void TestLibrarian::stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack()
@@ -235,6 +295,17 @@ void TestLibrarian::requestsThatCannotBeCarriedOutEndWithAnOutcome_data()
     QTest::newRow("move a bank past the last")
         << Request([](DeviceController *c) { c->moveBank(new int(5), new int(100)); })
         << "MOVE BANK 5 TO 100 REFUSED: BANK 100 IS NOT A BANK OF THE UNIT (0 TO 99)";
+    QTest::newRow("a value on a preset outside a bank")
+        << setOnPresets(1, {3, 12}, {PresetSetting::Kind::Loop, 0, LOOP_ON})
+        << "SET LOOP 1 TO ON IN 2 PRESETS OF BANK 1 REFUSED: PRESET 12 IS NOT A PRESET OF A BANK "
+           "(0 TO 9)";
+    QTest::newRow("a value on no preset")
+        << setOnPresets(1, {}, {PresetSetting::Kind::Loop, 0, LOOP_ON})
+        << "SET LOOP 1 TO ON IN 0 PRESETS OF BANK 1 REFUSED: NO PRESET WAS CHOSEN";
+    QTest::newRow("a value the setting does not have")
+        << setOnPresets(1, {3}, {PresetSetting::Kind::ProgramChange, 0, 0})
+        << "SET MIDI 1 PROGRAM CHANGE TO 0 IN PRESET 3 OF BANK 1 REFUSED: MIDI 1 PROGRAM CHANGE "
+           "HAS NO VALUE 0";
     QTest::newRow("undo with nothing to undo")
         << Request([](DeviceController *c) { c->undo(new int(1)); })
         << "UNDO REFUSED: THERE IS NOTHING TO UNDO";
@@ -269,6 +340,41 @@ void TestLibrarian::undoTakesTheStepItNamesOrNone()
              QString("UNDO REFUSED: THE NEXT STEP TO UNDO IS NOW \"RENAME BANK 3\", NOT THE ONE "
                      "ASKED FOR; NOTHING WAS CHANGED"));
     QCOMPARE(rig.unit().readState(), edited);
+}
+
+// TOGGLE only on loop modifier presets: bank 2 holds a plain preset at 0, the switch modifier
+// at 1 and the loop modifier at 2. The pages' model tells before anything goes to the unit; a
+// preset the model has not read yet is judged by what the unit holds, read but not written.
+void TestLibrarian::aValueSomePresetsCannotTakeIsRefusedBeforeAnyWrite_data()
+{
+    QTest::addColumn<bool>("modelHoldsTheBank");
+    QTest::addColumn<QStringList>("exchanges");
+    QTest::newRow("the model holds the presets") << true << QStringList();
+    QTest::newRow("the model does not hold them")
+        << false << QStringList{"RBP A2 B0 -> 0", "RBP A2 B1 -> 0", "RBP A2 B2 -> 0"};
+}
+
+void TestLibrarian::aValueSomePresetsCannotTakeIsRefusedBeforeAnyWrite()
+{
+    QFETCH(bool, modelHoldsTheBank);
+    QFETCH(QStringList, exchanges);
+    ControllerRig rig;
+    QVERIFY(rig.connectToUnit());
+    if (modelHoldsTheBank) {
+        rig.post([](DeviceController *c) { c->getBankAndPresetData(new int(2)); });
+        QVERIFY(rig.sync(answerMs));
+    }
+    const QJsonObject before = rig.unit().readState();
+    const int mark = rig.unit().journal().size();
+    const int steps = rig.spy("historyChanged").count();
+    QVERIFY(run(rig, setOnPresets(2, {0, 1, 2}, {PresetSetting::Kind::Loop, 2, LOOP_TOGGLE})));
+    QCOMPARE(*rig.spy("jobFinished").last().at(0).value<QString *>(),
+             QString("SET LOOP 3 TO TOGGLE IN 3 PRESETS OF BANK 2 REFUSED: LOOP 3 CAN BE TOGGLE "
+                     "ONLY ON L - LOOP MODIFIER PRESETS; PRESET 0 IS P - PRESET, PRESET 1 IS S - "
+                     "SWITCH MODIFIER"));
+    QCOMPARE(rig.unit().journal().mid(mark), exchanges);
+    QCOMPARE(rig.unit().readState(), before);
+    QCOMPARE(rig.spy("historyChanged").count(), steps);
 }
 
 void TestLibrarian::swapWithACopyThatMovedIsRefused()

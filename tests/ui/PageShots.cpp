@@ -8,14 +8,17 @@
 #include "ObservedMainWindow.h"
 #include "ReportsOfEveryKind.h"
 #include "control/DataFromDevice.h"
+#include "control/PresetSetting.h"
 #include "protocol/Connection.h"
 #include "protocol/TrafficLog.h"
 #include "ui/Appearance.h"
 #include "ui/dialogs/AboutWindow.h"
+#include "ui/dialogs/BatchEditWindow.h"
 #include "ui/dialogs/ComparisonWindow.h"
 #include "ui/dialogs/CutJobQuestion.h"
 #include "ui/dialogs/HistoryWindow.h"
 #include "ui/dialogs/InstallDriversWindow.h"
+#include "ui/dialogs/PresetComparisonWindow.h"
 #include "ui/dialogs/SaveQuestion.h"
 #include "ui/dialogs/TrafficWindow.h"
 #include "ui/tabs/ControllerListWindow.h"
@@ -29,6 +32,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -246,7 +250,8 @@ int main(int argc, char *argv[])
     Connection::enableLog = false;
     TrafficLog::shared().stopFile();
 
-    // A preset row's context menu, as a right click on its footswitch function box opens it.
+    // A preset row's context menu, as a right click on its footswitch function box opens it,
+    // with presets 2, 3 and 5 selected by clicks on their numbers.
     window.menuShown = [&](QMenu *rowMenu, const QPoint &position) {
         rowMenu->popup(position);
         shootWithPopup(&window, rowMenu, "row-menu");
@@ -254,6 +259,22 @@ int main(int argc, char *argv[])
     };
     button("pushButton_presetsTab")->click();
     button("pushButton_footswitchFunctionTab")->click();
+    {
+        QTableWidget *presets = table("tableWidget_footswitchFunction");
+        for (const auto &[preset, keys] : {std::pair<int, Qt::KeyboardModifiers>{2, {}},
+                                           {3, Qt::ControlModifier},
+                                           {5, Qt::ControlModifier}}) {
+            const QWidget *number = presets->cellWidget(preset + 1, 1);
+            const QPoint at = number->mapTo(presets->viewport(), number->rect().center());
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(type, at, presets->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  keys);
+                QCoreApplication::sendEvent(presets->viewport(), &click);
+            }
+        }
+        shoot(&window, "presets-selected");
+    }
     {
         QWidget *box = table("tableWidget_footswitchFunction")->cellWidget(3, 2);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
@@ -286,6 +307,21 @@ int main(int argc, char *argv[])
         ComparisonWindow comparison(differences, purpose);
         comparison.show();
         shoot(&comparison, purpose == ComparisonWindow::Purpose::Send ? "send" : "compare");
+    }
+    // One value on every preset of bank 0, refused for most of them; two presets side by side.
+    {
+        QVector<QPair<int, PresetData>> presets;
+        for (int preset = 0; preset < 10; ++preset)
+            presets.append({preset, *model->presetCopy(0, preset)});
+        BatchEditWindow batch(0, presets, {PresetSetting::Kind::Loop, 2, LOOP_TOGGLE});
+        batch.show();
+        shoot(&batch, "batch-edit");
+        shootOpenList(&batch, batch.findChild<QComboBox *>("comboBox_setting"), "batch-edit-list");
+        PresetComparisonWindow sideBySide({"BANK 0 PRESET 0", *model->presetCopy(0, 0)},
+                                          {"COPIED FROM BANK 0 PRESET 7", *model->presetCopy(0, 7)},
+                                          model);
+        sideBySide.show();
+        shoot(&sideBySide, "compare-presets");
     }
     SaveQuestion question("MY SETLIST FOR THE SUMMER FESTIVAL 2026.JSON");
     question.show();

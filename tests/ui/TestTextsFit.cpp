@@ -1,18 +1,21 @@
 #include "LongValuesUnit.h"
 #include "ObservedMainWindow.h"
 #include "ReportsOfEveryKind.h"
+#include "control/PresetSetting.h"
 #include "control/SetupDifferences.h"
 #include "protocol/Connection.h"
 #include "protocol/TrafficLog.h"
 #include "ui/Appearance.h"
 #include "ui/EditorStyle.h"
 #include "ui/dialogs/AboutWindow.h"
+#include "ui/dialogs/BatchEditWindow.h"
 #include "ui/dialogs/ComparisonWindow.h"
 #include "ui/dialogs/CutJobQuestion.h"
 #include "ui/dialogs/FindWindow.h"
 #include "ui/dialogs/HistoryWindow.h"
 #include "ui/dialogs/InstallDriversWindow.h"
 #include "ui/dialogs/NumberDialog.h"
+#include "ui/dialogs/PresetComparisonWindow.h"
 #include "ui/dialogs/SaveQuestion.h"
 #include "ui/dialogs/TrafficWindow.h"
 #include "ui/tabs/ControllerListWindow.h"
@@ -476,8 +479,19 @@ const QVector<Page> &pages()
 
 QStringList dialogPlaces()
 {
-    QStringList places = {"about",     "drivers",       "find",    "compare",          "send",
-                          "move bank", "save question", "history", "cut job question", "traffic"};
+    QStringList places = {"about",
+                          "drivers",
+                          "find",
+                          "compare",
+                          "send",
+                          "move bank",
+                          "save question",
+                          "history",
+                          "cut job question",
+                          "traffic",
+                          "batch edit refused",
+                          "batch edit program change",
+                          "compare presets"};
     for (int device = 0; device < 10; ++device)
         places << QString("midi editor %1").arg(device + 1)
                << QString("controller list %1").arg(device + 1);
@@ -625,6 +639,21 @@ QWidget *TestTextsFit::showPlace(const QString &place)
             std::make_unique<ComparisonWindow>(longDifferences(), ComparisonWindow::Purpose::Send);
     else if (place == "move bank")
         dialog = std::make_unique<NumberDialog>("MOVE BANK 99 TO BANK", 0, 99, 99);
+    else if (place.startsWith("batch edit")) {
+        // Bank 0 holds the longest names and every footswitch function; TOGGLE is refused for
+        // most of its presets, at length.
+        QVector<QPair<int, PresetData>> presets;
+        for (int preset = 0; preset < 10; ++preset)
+            presets.append({preset, *model->presetCopy(0, preset)});
+        const PresetSetting setting =
+            place.endsWith("refused") ? PresetSetting(PresetSetting::Kind::Loop, 5, LOOP_TOGGLE)
+                                      : PresetSetting(PresetSetting::Kind::ProgramChange, 9, 128);
+        dialog = std::make_unique<BatchEditWindow>(0, presets, setting);
+    } else if (place == "compare presets")
+        dialog = std::make_unique<PresetComparisonWindow>(
+            PresetComparisonWindow::Side{"BANK 99 PRESET 9", *model->presetCopy(0, 0)},
+            PresetComparisonWindow::Side{"COPIED FROM BANK 99 PRESET 9", *model->presetCopy(0, 7)},
+            model);
     else if (place == "save question")
         dialog = std::make_unique<SaveQuestion>("MY SETLIST FOR THE SUMMER FESTIVAL 2026.JSON");
     else if (place == "history")
@@ -715,6 +744,7 @@ void TestTextsFit::dropDownListsAreReadable_data()
     for (const Page &page : pages())
         if (QString(page.name) != "presets: midi")
             QTest::newRow(page.name) << QString(page.name);
+    QTest::newRow("batch edit") << QString("batch edit refused");
     for (int device = 1; device <= 10; ++device)
         for (const char *kind : {"midi editor", "controller list"}) {
             const QString place = QString("%1 %2").arg(kind).arg(device);

@@ -5,21 +5,25 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDrag>
 #include <QLabel>
 #include <QList>
 #include <QMap>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // The real main window, with the few places where it would wait for the user (message boxes,
 // the file dialogs, the menus, modal dialogs) answered the way a user would: boxes are recorded
 // and closed, the entry named in `menuChoice` is picked from a menu or one of its submenus (if
-// it is enabled), the file in `firmwarePath`, `backupPath` or `filePaths` is chosen, and a dialog
-// is handed to `dialogHandler` to be filled in.
+// it is enabled), the file in `firmwarePath`, `backupPath` or `filePaths` is chosen, a dialog
+// is handed to `dialogHandler` to be filled in, and a drag is recorded in `drags` (offscreen a
+// drag cannot run: the test drops what it carries, UserGestures::drop).
 class DrivenMainWindow : public MainWindow
 {
 public:
@@ -42,6 +46,8 @@ public:
     QStringList lastMenu;
     std::function<void(QDialog *)> dialogHandler;
     QStringList unhandledDialogs;
+    // What each drag started so far carries.
+    QList<std::shared_ptr<QMimeData>> drags;
 
     template <typename T = QWidget>
     T *widget(const QString &name) const
@@ -77,6 +83,13 @@ protected:
         const std::function<void(QDialog *)> handler = std::move(dialogHandler);
         dialogHandler = nullptr;
         handler(dialog);
+    }
+    void runDrag(QDrag *drag) override
+    {
+        auto carried = std::make_shared<QMimeData>();
+        for (const QString &format : drag->mimeData()->formats())
+            carried->setData(format, drag->mimeData()->data(format));
+        drags << carried;
     }
     void runMenu(QMenu *menu, const QPoint &) override
     {

@@ -9,8 +9,11 @@
 #include "device/KELTRA.h"
 #include "protocol/Connection.h"
 #include "ui/PresetClipboard.h"
+#include "ui/TableDragDrop.h"
+#include "ui/dialogs/BatchEditWindow.h"
 #include "ui/dialogs/FindWindow.h"
 #include "ui/dialogs/NumberDialog.h"
+#include "ui/dialogs/PresetComparisonWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -106,6 +109,14 @@ private slots:
     void swapsTwoBanks();
     void movesABankAcrossOthers();
     void pastesABank();
+    void dragsAPresetOntoOneOfAnotherBankToSwapThem();
+    void ctrlDragCopiesAPreset();
+    void dragsABankToSwapMoveOrCopyIt_data();
+    void dragsABankToSwapMoveOrCopyIt();
+    void editorsKeepTheirPressesAndForeignDropsAreRefused();
+    void setsOneValueOnThreeSelectedPresetsInOneStep();
+    void refusesAValueASelectedPresetCannotTake();
+    void comparesTwoSelectedPresetsAndOneWithTheCopy();
     void undoesAPageEditByName();
     void undoKeysTakeBackTypingUntilEntered();
     void pastesTextFromElsewhere_data();
@@ -135,6 +146,17 @@ private:
                            const QString &undoEntry = QString());
     void showBank(int bank);
     void rightClickRow(int preset, const QString &choice);
+    // The number of a preset's row, by which it is dragged and selected.
+    QWidget *presetNumber(int preset) const
+    {
+        return cell<QWidget>(footswitch(), presetRow(preset), 1);
+    }
+    // Selects exactly `presets` with clicks on their numbers, the first without Ctrl.
+    void select(const QVector<int> &presets);
+    // Starts a drag of what `from` holds and returns what the drag carries.
+    const QMimeData *dragFrom(QWidget *from);
+    // Holds a drag over the table's up arrow until the table shows `bank`.
+    void turnTo(const QMimeData *dragged, int bank);
     // COPY BANK on bank `copied`, SWAP WITH COPIED BANK on bank `shown`: the state expected.
     QJsonObject swapBanks(int copied, int shown);
 
@@ -255,6 +277,50 @@ void TestLibrarianWalkthrough::rightClickRow(int preset, const QString &choice)
     window->menuChoice = choice;
     rightClick(cell<QComboBox>(footswitch(), presetRow(preset), 2));
     QVERIFY2(window->lastMenu.contains(choice), qPrintable(window->lastMenu.join(", ")));
+}
+
+void TestLibrarianWalkthrough::select(const QVector<int> &presets)
+{
+    const auto chosen = [this](int preset) {
+        return !presetNumber(preset)->styleSheet().isEmpty();
+    };
+    QTest::mouseClick(presetNumber(presets.first()), Qt::LeftButton);
+    // A click on the only preset selected takes it back.
+    if (!chosen(presets.first()))
+        QTest::mouseClick(presetNumber(presets.first()), Qt::LeftButton);
+    for (int preset : presets.mid(1))
+        QTest::mouseClick(presetNumber(preset), Qt::LeftButton, Qt::ControlModifier);
+    for (int preset = 0; preset < 10; ++preset)
+        QVERIFY2(chosen(preset) == presets.contains(preset), qPrintable(QString::number(preset)));
+}
+
+const QMimeData *TestLibrarianWalkthrough::dragFrom(QWidget *from)
+{
+    const int before = window->drags.size();
+    pressAndMove(from);
+    if (window->drags.size() != before + 1)
+        return nullptr;
+    return window->drags.last().get();
+}
+
+// One turn at a time: the drag leaves the arrow as soon as it has turned the bank, which a
+// user's eye does at its own pace but a loaded machine might not.
+void TestLibrarianWalkthrough::turnTo(const QMimeData *dragged, int bank)
+{
+    QTableWidget *table = footswitch();
+    auto *up = cell<QPushButton>(table, 0, 0);
+    while (cellText(table, presetRow(0), 0).toInt() < bank) {
+        const int shown = cellText(table, presetRow(0), 0).toInt();
+        const QMetaObject::Connection turned =
+            connect(up, &QPushButton::clicked, this, [table] { leave(table); });
+        QVERIFY(!dragOver(table, onViewport(table, up), dragged));
+        QTRY_COMPARE_WITH_TIMEOUT(cellText(table, presetRow(0), 0), QString::number(shown + 1),
+                                  answerMs);
+        disconnect(turned);
+    }
+    QCOMPARE(cellText(table, presetRow(0), 0), QString::number(bank));
+    const QString name = banksOf(state)[bank].toObject()["name"].toString();
+    QTRY_COMPARE_WITH_TIMEOUT(cellText(table, presetRow(0), 3), name, jobMs);
 }
 
 QJsonObject TestLibrarianWalkthrough::swapBanks(int copied, int shown)
@@ -379,6 +445,203 @@ void TestLibrarianWalkthrough::pastesABank()
     QJsonArray banks = banksOf(before);
     banks[9] = banks[1];
     expectUndoAndRedo(before, withBanks(before, banks));
+}
+
+// Preset 2 of bank 3 is dragged by its number, held over the up arrow until the table shows
+// bank 4, and dropped on preset 6: the two swap.
+void TestLibrarianWalkthrough::dragsAPresetOntoOneOfAnotherBankToSwapThem()
+{
+    const QJsonObject before = state;
+    showBank(3);
+    const QMimeData *dragged = dragFrom(presetNumber(2));
+    QVERIFY(dragged);
+    QVERIFY(dragged->hasFormat(TableDragDrop::presetFormat));
+    turnTo(dragged, 4);
+    QTableWidget *table = footswitch();
+    QVERIFY(drop(table, onViewport(table, cell<QWidget>(table, presetRow(6), 2)), dragged));
+    const QJsonObject after =
+        withPreset(withPreset(before, 4, 6, presetOf(before, 3, 2)), 3, 2, presetOf(before, 4, 6));
+    expectUndoAndRedo(before, after, "UNDO SWAP BANK 4 PRESET 6 WITH BANK 3 PRESET 2");
+}
+
+// With Ctrl held, the drop copies the preset, name and all, and leaves the dragged one as it is.
+void TestLibrarianWalkthrough::ctrlDragCopiesAPreset()
+{
+    const QJsonObject before = state;
+    showBank(5);
+    const QMimeData *dragged = dragFrom(presetNumber(1));
+    QVERIFY(dragged);
+    QTableWidget *table = footswitch();
+    // Over its own row nothing can be dropped.
+    QVERIFY(!dragOver(table, onViewport(table, presetNumber(1)), dragged, Qt::ControlModifier));
+    QVERIFY(drop(table, onViewport(table, cell<QWidget>(table, presetRow(8), 4)), dragged,
+                 Qt::ControlModifier));
+    expectUndoAndRedo(before, withPreset(before, 5, 8, presetOf(before, 5, 1)),
+                      "UNDO PASTE PRESET TO BANK 5 PRESET 8");
+}
+
+void TestLibrarianWalkthrough::dragsABankToSwapMoveOrCopyIt_data()
+{
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<QString>("undoEntry");
+    QTest::newRow("swap") << int(Qt::NoModifier) << "UNDO SWAP BANKS 12 AND 10";
+    QTest::newRow("move with Shift") << int(Qt::ShiftModifier) << "UNDO MOVE BANK 10 TO 12";
+    QTest::newRow("copy with Ctrl") << int(Qt::ControlModifier) << "UNDO PASTE BANK 12";
+}
+
+// Bank 10 is dragged by its number field, held over the up arrow until the table shows bank 12,
+// and dropped there.
+void TestLibrarianWalkthrough::dragsABankToSwapMoveOrCopyIt()
+{
+    QFETCH(int, keys);
+    QFETCH(QString, undoEntry);
+    const QJsonObject before = state;
+    showBank(10);
+    const QMimeData *dragged = dragFrom(cell<QLineEdit>(footswitch(), presetRow(4), 0));
+    QVERIFY(dragged);
+    QVERIFY(dragged->hasFormat(TableDragDrop::bankFormat));
+    turnTo(dragged, 12);
+    QTableWidget *table = footswitch();
+    QVERIFY(drop(table, onViewport(table, cell<QWidget>(table, presetRow(3), 3)), dragged,
+                 Qt::KeyboardModifiers(keys)));
+    QJsonArray banks = banksOf(before);
+    if (keys == Qt::ShiftModifier) {
+        const QJsonValue moved = banks[10];
+        banks.removeAt(10);
+        banks.insert(12, moved);
+    } else {
+        banks[12] = banksOf(before)[10];
+        if (keys == Qt::NoModifier)
+            banks[10] = banksOf(before)[12];
+    }
+    expectUndoAndRedo(before, withBanks(before, banks), undoEntry);
+}
+
+// A press that moves on a combo box or a name field is the editor's, not a drag; a click in the
+// bank number field still edits it. A drop that did not start in this window changes nothing.
+void TestLibrarianWalkthrough::editorsKeepTheirPressesAndForeignDropsAreRefused()
+{
+    const QJsonObject before = state;
+    showBank(6);
+    const int drags = window->drags.size();
+    pressAndMove(cell<QComboBox>(footswitch(), presetRow(2), 2));
+    pressAndMove(cell<QLineEdit>(footswitch(), presetRow(2), 4));
+    QCOMPARE(window->drags.size(), drags);
+    retype(cell<QLineEdit>(footswitch(), presetRow(7), 0), "7");
+    QCOMPARE(cellText(footswitch(), presetRow(0), 0), QString("7"));
+
+    const QMimeData *dragged = dragFrom(presetNumber(3));
+    QVERIFY(dragged);
+    QMimeData foreign;
+    const QByteArray carried = dragged->data(TableDragDrop::presetFormat);
+    foreign.setData(TableDragDrop::presetFormat,
+                    QByteArray(carried).replace("\"program\":", "\"program\":1"));
+    QVERIFY(foreign.data(TableDragDrop::presetFormat) != carried);
+    QTableWidget *table = footswitch();
+    QVERIFY(!drop(table, onViewport(table, presetNumber(5)), &foreign));
+    QVERIFY(!window->overlayShown());
+    expectState(before);
+}
+
+void TestLibrarianWalkthrough::setsOneValueOnThreeSelectedPresetsInOneStep()
+{
+    const QJsonObject before = state;
+    showBank(2);
+    // Three that can take OFF: plain presets and loop modifiers.
+    QVector<int> chosen;
+    for (int preset = 0; preset < 10 && chosen.size() < 3; ++preset)
+        if (QVector<int>{0, 2}.contains(presetOf(before, 2, preset)["footswitchType"].toInt()))
+            chosen << preset;
+    QCOMPARE(chosen.size(), 3);
+    select(chosen);
+    QString caption;
+    window->dialogHandler = [&caption](QDialog *dialog) {
+        auto *batch = qobject_cast<BatchEditWindow *>(dialog);
+        QVERIFY(batch);
+        caption = batch->findChild<QLabel *>("label_caption")->text();
+        auto *setting = batch->findChild<QComboBox *>("comboBox_setting");
+        setting->setCurrentIndex(setting->findText("LOOP 3"));
+        auto *value = batch->findChild<QComboBox *>("comboBox_value");
+        value->setCurrentIndex(value->findText("OFF"));
+        auto *set = batch->findChild<QPushButton *>("pushButton_set");
+        QVERIFY(set->isEnabled());
+        click(set);
+    };
+    rightClickRow(chosen[1], "SET ON 3 SELECTED PRESETS...");
+    QCOMPARE(caption, QString("SET ON 3 PRESETS OF BANK 2"));
+    QJsonObject after = before;
+    for (int preset : chosen) {
+        QJsonObject changed = presetOf(after, 2, preset);
+        QJsonArray loops = changed["loops"].toArray();
+        loops[2] = 2;
+        changed["loops"] = loops;
+        after = withPreset(after, 2, preset, changed);
+    }
+    expectUndoAndRedo(before, after, "UNDO SET LOOP 3 TO OFF IN 3 PRESETS OF BANK 2");
+}
+
+// TOGGLE is for loops of loop modifier presets only: the window names those that cannot take
+// it and offers no SET.
+void TestLibrarianWalkthrough::refusesAValueASelectedPresetCannotTake()
+{
+    const QJsonObject before = state;
+    showBank(2);
+    select({1, 2, 3});
+    // Those that are no loop modifier are named, by their footswitch function.
+    const QStringList functions = {"P - PRESET", "S - SWITCH MODIFIER", "L - LOOP MODIFIER",
+                                   "M - MIDI MODIFIER"};
+    QStringList refusing;
+    for (int preset : {1, 2, 3}) {
+        const int function = presetOf(before, 2, preset)["footswitchType"].toInt();
+        if (function != 2)
+            refusing << QString::number(preset) << functions.value(function);
+    }
+    QVERIFY(!refusing.isEmpty());
+    QString reason;
+    window->dialogHandler = [&reason](QDialog *dialog) {
+        auto *setting = dialog->findChild<QComboBox *>("comboBox_setting");
+        setting->setCurrentIndex(setting->findText("LOOP 3"));
+        auto *value = dialog->findChild<QComboBox *>("comboBox_value");
+        value->setCurrentIndex(value->findText("TOGGLE"));
+        reason = dialog->findChild<QLabel *>("label_reason")->text();
+        QVERIFY(!dialog->findChild<QPushButton *>("pushButton_set")->isEnabled());
+        click(dialog->findChild<QPushButton *>("pushButton_set"));
+        click(dialog->findChild<QPushButton *>("pushButton_cancel"));
+    };
+    rightClickRow(1, "SET ON 3 SELECTED PRESETS...");
+    QVERIFY2(reason.startsWith("LOOP 3 CAN BE TOGGLE ONLY ON L - LOOP MODIFIER PRESETS; "),
+             qPrintable(reason));
+    for (const QString &named : qAsConst(refusing))
+        QVERIFY2(reason.section("; ", 1).contains(named), qPrintable(reason));
+    QVERIFY(!window->overlayShown());
+    expectState(before);
+}
+
+void TestLibrarianWalkthrough::comparesTwoSelectedPresetsAndOneWithTheCopy()
+{
+    showBank(2);
+    select({1, 2});
+    QStringList differences;
+    const auto compare = [&differences](QDialog *dialog) {
+        auto *comparison = qobject_cast<PresetComparisonWindow *>(dialog);
+        QVERIFY(comparison);
+        differences = comparison->differences();
+    };
+    window->dialogHandler = compare;
+    rightClickRow(1, "COMPARE SELECTED PRESETS");
+    const QString one = presetOf(state, 2, 1)["name"].toString();
+    const QString two = presetOf(state, 2, 2)["name"].toString();
+    QVERIFY2(differences.contains(QString("NAME: %1 | %2").arg(one, two)),
+             qPrintable(differences.join('\n')));
+
+    // A preset against itself, copied: nothing differs.
+    rightClickRow(7, "COPY PRESET");
+    window->dialogHandler = compare;
+    rightClickRow(7, "COMPARE WITH COPIED");
+    QCOMPARE(differences, QStringList());
+    // Two presets are compared, not one.
+    select({1});
+    rightClickRow(1, "(COMPARE SELECTED PRESETS)");
 }
 
 void TestLibrarianWalkthrough::undoesAPageEditByName()

@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -71,6 +74,60 @@ inline void press(QWidget *window, const QKeySequence &keys)
     }
     QWidget *focus = window->focusWidget();
     QTest::keySequence(focus ? focus : window, keys);
+}
+
+// Presses the left button on `widget`, moves the mouse past the distance that starts a drag and
+// lets go, as a user drags (the window records the drag instead of running it). The events go
+// to the window, as the system sends them: the press to the widget under the mouse (or, when
+// it takes none, its parents), the moves to the widget that took the press.
+inline void pressAndMove(QWidget *widget)
+{
+    if (!widget) {
+        QTest::qFail("no widget to drag from", __FILE__, __LINE__);
+        return;
+    }
+    QWindow *window = widget->window()->windowHandle();
+    const QPoint start = widget->mapTo(widget->window(), widget->rect().center());
+    const QPoint away = start + QPoint(QApplication::startDragDistance() + 3, 3);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(window, away);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, away);
+}
+
+// Where a drag is over `widget` of a table, on the table's viewport, which takes the drops of
+// cells that take none themselves.
+inline QPoint onViewport(QTableWidget *table, QWidget *widget)
+{
+    return widget->mapTo(table->viewport(), widget->rect().center());
+}
+
+// The mouse of a drag carrying `data` entering the viewport of `table` and moving to `position`,
+// with `keys` held: whether the table would take the drop there.
+inline bool dragOver(QTableWidget *table, const QPoint &position, const QMimeData *data,
+                     Qt::KeyboardModifiers keys = Qt::NoModifier)
+{
+    const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction;
+    QDragEnterEvent enter(position, actions, data, Qt::LeftButton, keys);
+    QApplication::sendEvent(table->viewport(), &enter);
+    QDragMoveEvent move(position, actions, data, Qt::LeftButton, keys);
+    QApplication::sendEvent(table->viewport(), &move);
+    return move.isAccepted();
+}
+
+// The same, then letting go there: whether the table took the drop.
+inline bool drop(QTableWidget *table, const QPoint &position, const QMimeData *data,
+                 Qt::KeyboardModifiers keys = Qt::NoModifier)
+{
+    dragOver(table, position, data, keys);
+    QDropEvent dropped(position, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, keys);
+    QApplication::sendEvent(table->viewport(), &dropped);
+    return dropped.isAccepted();
+}
+
+inline void leave(QTableWidget *table)
+{
+    QDragLeaveEvent left;
+    QApplication::sendEvent(table->viewport(), &left);
 }
 
 template <typename T>

@@ -6,6 +6,7 @@
 
 class QListView;
 class QPushButton;
+class QTableWidget;
 
 // What the small dialogs of the setup files and the librarian share: no frame of the window
 // system (the program's style draws a thin one), dragging by a band along the top, and the
@@ -18,6 +19,9 @@ public:
     // The look of a list in these dialogs: light text on the page colour, no frame, the chosen
     // row lighter, a thin flat scroll bar.
     static void styleList(QListView *list);
+    // The look of a table in these dialogs and the MIDI windows: on the list colour, a header
+    // of captions on the left and no row numbers, fixed rows 30 high, a thin flat scroll bar.
+    static void styleTable(QTableWidget *table);
 
 protected:
     explicit FramelessDialog(QWidget *parent = nullptr);

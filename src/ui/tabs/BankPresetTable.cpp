@@ -1,6 +1,7 @@
 #include "ui/tabs/BankPresetTable.h"
 
 #include "control/DataFromDevice.h"
+#include "control/PresetSetting.h"
 #include "ui/tabs/NameValidator.h"
 #include "ui/tabs/WrappingHeaderView.h"
 
@@ -353,9 +354,6 @@ QStringList BankPresetTable::numberItems(int first, int last)
 
 bool BankPresetTable::allowsState(int footswitchType, int index, int modifierType)
 {
-    if (index == 0 || index == 1)
-        return footswitchType == 0 || footswitchType == modifierType;
-    if (index == 2 || index == 3)
-        return footswitchType == modifierType;
-    return false;
+    // The items list the states in the order of their values.
+    return PresetSetting::allowsState(footswitchType, index + 1, modifierType);
 }

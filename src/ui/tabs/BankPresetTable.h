@@ -133,8 +133,8 @@ public:
     // The decimal numbers first to last, as combo box items.
     static QStringList numberItems(int first, int last);
 
-    // The loop and switch rule: ON and OFF (index 0, 1) for a plain preset and for the page's
-    // modifier, TOGGLE and INACTIVE (index 2, 3) only for the modifier.
+    // The loop and switch rule of PresetSetting for a combo box's item index (ON, OFF, TOGGLE,
+    // INACTIVE).
     static bool allowsState(int footswitchType, int index, int modifierType);
 
 private:
