@@ -88,7 +88,9 @@ inline void pressAndMove(QWidget *widget)
     }
     QWindow *window = widget->window()->windowHandle();
     const QPoint start = widget->mapTo(widget->window(), widget->rect().center());
-    const QPoint away = start + QPoint(QApplication::startDragDistance() + 3, 3);
+    // Sideways only: a combo box opens its list under the press, and a release on another row of
+    // the list would choose that row.
+    const QPoint away = start + QPoint(QApplication::startDragDistance() + 3, 0);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
     QTest::mouseMove(window, away);
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, away);
