@@ -158,10 +158,12 @@ std::unique_ptr<KELTRA> findUnit(const QString &portName, QString &foundOn)
         return unit;
     fail(portName.isEmpty() ? QString("no KELTRA answered on any serial port")
                             : QString("no KELTRA answered on %1").arg(portName));
-    for (const PortReport &report : search.reports())
-        std::fprintf(stderr, "  %s: %s. %s\n", report.port.toLocal8Bit().constData(),
+    for (const PortReport &report : search.reports()) {
+        const QString advice = report.whatToDo();
+        std::fprintf(stderr, "  %s: %s%s\n", report.port.toLocal8Bit().constData(),
                      report.finding().toLocal8Bit().constData(),
-                     report.whatToDo().toLocal8Bit().constData());
+                     advice.isEmpty() ? "" : (". " + advice).toLocal8Bit().constData());
+    }
     return nullptr;
 }
 

@@ -62,11 +62,18 @@ public:
 
     // For a port whose unit failed after it answered the probe.
     void report(const Port &port, PortReport::Outcome outcome, const QString &detail);
+    // For a port whose connection failed: what the failure says about the port.
+    void report(const Port &port, const Connection &connection, const QString &failure);
     // The last report of every port probed, named ports first.
     PortReports reports() const;
 
-    // A connection on the port, not yet opened.
+    // A connection on the port, not yet opened, to its location.
     static std::shared_ptr<Connection> connectionTo(const Port &port, unsigned int timeoutMs);
+    // Where the port is: its device path with every link and relative part resolved ("r/k"
+    // and "/tmp/keltra" are the terminal they lead to), so that every name of one port
+    // opens the same device and takes the same lock file; empty for a path that leads
+    // nowhere. A name the system gives without a path ("COM3") is its own location.
+    static QString locationOf(const Port &port);
     // Whether the port is still there, without opening it: cheap enough to
     // ask every half second while a unit is connected.
     static bool isPresent(const Port &port);
@@ -75,7 +82,7 @@ private:
     QList<Port> portsToProbe();
     bool probe(const Port &port);
     PortReport reportOf(const Port &port, const Connection &connection, const QString &failure);
-    static QString lockHolder(const Port &port);
+    void store(const Port &port, PortReport entry);
     bool wasSeen(const Port &port) const;
 
     mutable std::mutex mutex; // guards the names, the switch and the reports
