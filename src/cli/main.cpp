@@ -150,7 +150,10 @@ std::unique_ptr<KELTRA> findUnit(const QString &portName, QString &foundOn)
     search.pass(
         [&](const PortSearch::Port &port) {
             foundOn = port.info.isNull() ? port.name : port.info.systemLocation();
-            unit = std::make_unique<KELTRA>(PortSearch::connectionTo(port, unitTimeoutMs));
+            // The probe's connection, still open and locked: the port is this program's from
+            // the probe to the end.
+            port.connection->setTimeoutMs(unitTimeoutMs);
+            unit = std::make_unique<KELTRA>(port.connection);
             return true;
         },
         [] { return false; });

@@ -305,20 +305,30 @@ void DeviceController::searchDevice()
     connect(thread(), &QThread::finished, this, &DeviceController::stopBackgroundWork,
             Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
     disconnectUnit();
+    if (!connectionAllowed)
+        return;
+    const auto stop = [this] { return stopRequested() || !connectionAllowed; };
     if (!searchInBackground()) {
         search.find([this](const PortSearch::Port &port) { return connectTo(port); },
-                    [this] { return stopRequested() || searchInBackground(); });
-        if (deviceProxy || stopRequested())
+                    [this, stop] { return stop() || searchInBackground(); });
+        if (deviceProxy || stop())
             return;
     }
-    search.startSearching([this] { return stopRequested(); });
+    search.startSearching(stop);
     searchWatch.start();
+}
+
+void DeviceController::releaseUnit()
+{
+    Q_ASSERT(onWorker());
+    disconnectUnit();
+    search.stopSearching();
 }
 
 void DeviceController::takeSearchAnswer()
 {
     Q_ASSERT(onWorker());
-    if (stopRequested()) {
+    if (stopRequested() || !connectionAllowed) {
         searchWatch.stop();
         return;
     }
@@ -332,11 +342,31 @@ void DeviceController::takeSearchAnswer()
         searchDevice();
 }
 
+std::shared_ptr<Connection> DeviceController::heldConnection(const PortSearch::Port &port)
+{
+    std::shared_ptr<Connection> connection = port.connection;
+    if (!connection) {
+        connection = PortSearch::connectionTo(port, proxyTimeoutMs);
+        connection->beginSession();
+        if (!connection->isOpen()) {
+            search.report(port, *connection, QStringLiteral("taken after the probe"));
+            return nullptr;
+        }
+    }
+    connection->setTimeoutMs(proxyTimeoutMs);
+    return connection;
+}
+
+// The port stays open and locked from the probe until the unit is lost or let go: a second
+// editor or program is refused it, and nothing of another's can come between two exchanges.
 bool DeviceController::connectTo(const PortSearch::Port &port)
 {
-    deviceProxy = new KELTRA(PortSearch::connectionTo(port, proxyTimeoutMs));
+    std::shared_ptr<Connection> connection = heldConnection(port);
+    if (!connection)
+        return false;
+    deviceProxy = new KELTRA(connection);
     auto model = std::make_unique<DataFromDevice>();
-    const std::optional<QString> failure = readDeviceInfoInto(model.get());
+    const std::optional<QString> failure = readDeviceInfoInto(model.get(), port.reply);
     // A unit that stops answering right after the probe is no unit: reporting
     // the time-out would start another search while this one reports success.
     if (failure && *failure == QLatin1String("Receiving timeout")) {
@@ -352,7 +382,9 @@ bool DeviceController::connectTo(const PortSearch::Port &port)
     if (!setupFile)
         dataFromDevice = unitModel;
     models.push_back(std::move(model));
-    connectedPort = port;
+    connectedPort = {port.name, port.info};
+    connectedLocation = PortSearch::locationOf(port);
+    search.setHeldLocation(connectedLocation);
     watchdog.start();
     // A unit found again may hold anything: the steps were taken on another.
     if (!setupFile)
@@ -370,8 +402,18 @@ void DeviceController::disconnectUnit()
     searchWatch.stop();
     watchdog.stop();
     cutJobs.clear();
+    search.setHeldLocation(QString());
+    // The proxy closes the port, which lets go of its lock.
     delete deviceProxy;
     deviceProxy = nullptr;
+}
+
+void DeviceController::unitLost(PortReport::Outcome outcome, const QString &why)
+{
+    qDebug().noquote() << "The unit on" << connectedPort.name << why;
+    search.report(connectedPort, outcome, why);
+    disconnectUnit();
+    emitError(QStringLiteral("Receiving timeout"));
 }
 
 void DeviceController::stopBackgroundWork()
@@ -384,16 +426,15 @@ void DeviceController::stopBackgroundWork()
 
 // The port of a connected unit is watched between requests: a unit unplugged
 // while nothing is sent would otherwise stay "connected" until the next page
-// asks for something.
+// asks for something. A link that now leads to another terminal is a unit
+// started again: the port held is the old one's.
 void DeviceController::checkPortPresent()
 {
     Q_ASSERT(onWorker());
-    if (!deviceProxy || PortSearch::isPresent(connectedPort))
+    if (!deviceProxy || (PortSearch::isPresent(connectedPort) &&
+                         PortSearch::locationOf(connectedPort) == connectedLocation))
         return;
-    qDebug().noquote() << "The unit's port" << connectedPort.name << "is gone";
-    search.report(connectedPort, PortReport::Vanished, QStringLiteral("unplugged while connected"));
-    disconnectUnit();
-    emitError(QStringLiteral("Receiving timeout"));
+    unitLost(PortReport::Vanished, QStringLiteral("unplugged while connected"));
 }
 
 bool DeviceController::stopRequested() const
@@ -403,7 +444,8 @@ bool DeviceController::stopRequested() const
 
 // Reads
 
-std::optional<QString> DeviceController::readDeviceInfoInto(DataFromDevice *model)
+std::optional<QString> DeviceController::readDeviceInfoInto(DataFromDevice *model,
+                                                            const std::string &reply)
 {
     {
         ModelLocker locker(model->lock, ModelLocker::Write);
@@ -411,7 +453,8 @@ std::optional<QString> DeviceController::readDeviceInfoInto(DataFromDevice *mode
         model->deviceInfo = new DeviceInfo();
     }
     try {
-        const DeviceInfo info = deviceProxy->getDeviceInfo();
+        const DeviceInfo info =
+            reply.empty() ? deviceProxy->getDeviceInfo() : deviceProxy->deviceInfoFromReply(reply);
         deviceProxy->checkConnection();
         ModelLocker locker(model->lock, ModelLocker::Write);
         *model->deviceInfo = info;

@@ -2,8 +2,10 @@
 
 #include "device/FrameFactory.h"
 #include "protocol/Connection.h"
+#include "protocol/Converter.h"
 #include "protocol/Errors.h"
 #include "protocol/MasterFrame.h"
+#include "protocol/SlaveFrame.h"
 
 #include <QDebug>
 #include <QDir>
@@ -27,6 +29,22 @@ const qint64 systemPortsRefreshMs = 3000;
 const char *const lockFolders[] = {"/var/lock",         "/etc/locks", "/var/spool/locks",
                                    "/var/spool/uucp",   "/tmp",       "/var/tmp",
                                    "/var/lock/lockdev", "/run/lock"};
+
+// Replies to earlier probes a waking unit may still send, beyond which a port counts as
+// answering whatever it sends.
+const int staleRepliesSkipped = 32;
+
+// A frame that reads as a reply and names another command's frame.
+bool answersAnother(const std::string &reply, const MasterFrame &request)
+{
+    try {
+        return SlaveFrame(Converter::stringToVector(reply)).getFrameID() != request.getFrameID();
+    } catch (std::runtime_error *e) {
+        keltra::takeOwnership(e);
+    } catch (...) {
+    }
+    return false;
+}
 
 struct LockHolder
 {
@@ -70,6 +88,12 @@ void PortSearch::setSystemPortsProbed(bool probed)
     systemPortsProbed = probed;
 }
 
+void PortSearch::setHeldLocation(const QString &location)
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    heldLocation = location;
+}
+
 bool PortSearch::find(const std::function<bool(const Port &)> &answered,
                       const std::function<bool()> &stop)
 {
@@ -99,6 +123,7 @@ void PortSearch::startSearching(const std::function<bool()> &stop)
             [this](const Port &port) {
                 std::lock_guard<std::mutex> guard(mutex);
                 answer = port;
+                answer->connection.reset();
                 return true;
             },
             [this, stop] { return searchStopped.load() || stop(); });
@@ -156,7 +181,9 @@ bool PortSearch::pass(const std::function<bool(const Port &)> &answered,
     for (const Port &port : ports) {
         if (stop())
             return false;
-        if (probe(port) && answered(port))
+        // A probe's connection that nobody takes closes as its answer goes.
+        const std::optional<Port> answering = probe(port);
+        if (answering && answered(*answering))
             return true;
     }
     return false;
@@ -166,36 +193,54 @@ QList<PortSearch::Port> PortSearch::portsToProbe()
 {
     QList<Port> ports;
     bool withSystemPorts = true;
+    QString held;
     {
         std::lock_guard<std::mutex> guard(mutex);
         for (const QString &name : qAsConst(portNames))
             ports.append({name, QSerialPortInfo()});
         withSystemPorts = systemPortsProbed;
+        held = heldLocation;
     }
-    if (!withSystemPorts)
-        return ports;
-    if (!systemPortsAge.isValid() || systemPortsAge.elapsed() >= systemPortsRefreshMs) {
-        systemPorts = QSerialPortInfo::availablePorts();
-        systemPortsAge.start();
+    if (withSystemPorts) {
+        if (!systemPortsAge.isValid() || systemPortsAge.elapsed() >= systemPortsRefreshMs) {
+            systemPorts = QSerialPortInfo::availablePorts();
+            systemPortsAge.start();
+        }
+        for (const QSerialPortInfo &info : qAsConst(systemPorts))
+            ports.append({info.portName(), info});
     }
-    for (const QSerialPortInfo &info : qAsConst(systemPorts))
-        ports.append({info.portName(), info});
+    // A probe would break into the editor's own exchanges with its unit.
+    if (!held.isEmpty())
+        ports.erase(std::remove_if(ports.begin(), ports.end(),
+                                   [&](const Port &port) { return locationOf(port) == held; }),
+                    ports.end());
     return ports;
 }
 
-bool PortSearch::probe(const Port &port)
+std::optional<PortSearch::Port> PortSearch::probe(const Port &port)
 {
     std::shared_ptr<Connection> connection = connectionTo(port, probeTimeoutMs);
     QString failure;
     try {
-        // Any complete frame in time is an answer; its content is not examined.
+        // Open from the probe on: the port passes locked to whoever accepts the answer.
+        connection->beginSession();
+        // As the exchange would fail, without trying the port a second time.
+        if (!connection->isOpen())
+            throw new std::runtime_error("Receiving timeout");
+        // Any complete frame in time is an answer; its content is not examined here. But a
+        // unit that was stopped answers, once it goes on, everything it was sent meanwhile,
+        // in order: a reply that names an earlier command is none to this one.
         MasterFrame request = FrameFactory().readDeviceInfo();
-        std::string reply;
+        Port answering = port;
         *connection << request;
-        *connection >> reply;
-        connection->closeConnection();
+        for (int frames = 0;; ++frames) {
+            *connection >> answering.reply;
+            if (frames == staleRepliesSkipped || !answersAnother(answering.reply, request))
+                break;
+        }
+        answering.connection = connection;
         report(port, PortReport::Answered, QString());
-        return true;
+        return answering;
     } catch (std::runtime_error *e) {
         auto owned = keltra::takeOwnership(e);
         failure = QString::fromUtf8(owned->what());
@@ -204,7 +249,7 @@ bool PortSearch::probe(const Port &port)
         failure = QStringLiteral("Error in communication");
     }
     report(port, *connection, failure);
-    return false;
+    return std::nullopt;
 }
 
 void PortSearch::report(const Port &port, const Connection &connection, const QString &failure)

@@ -40,6 +40,13 @@ SlaveFrame KELTRA::listen()
     return SlaveFrame(Converter::stringToVector(frameText));
 }
 
+DeviceInfo KELTRA::deviceInfoFromReply(const std::string &reply)
+{
+    SlaveFrame frame(Converter::stringToVector(reply));
+    checkError(frame);
+    return translator.fromReadDeviceInfo_getDeviceInfo(frame);
+}
+
 void KELTRA::checkError(SlaveFrame reply)
 {
     if (!frameFactory.isError(reply))

@@ -36,6 +36,10 @@ public:
     ~KELTRA() override;
 
     void checkConnection();
+    // The device information from the reply the search's probe got (its read-device-information
+    // command), so that a unit just found is not asked again; an error reply is turned into the
+    // unit's text as any other.
+    DeviceInfo deviceInfoFromReply(const std::string &reply);
     // Keep the port open across the exchanges of one job (UnitSession).
     void beginSession() override;
     void endSession() override;

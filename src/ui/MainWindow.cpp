@@ -37,6 +37,7 @@ namespace {
 
 const QString connectedText = QStringLiteral("DEVICE CONNECTED");
 const QString disconnectedText = QStringLiteral("DEVICE DISCONNECTED");
+const QString disconnectedByUserText = QStringLiteral("DISCONNECTED BY YOU");
 const QString receivingTimeout = QStringLiteral("Receiving timeout");
 
 } // namespace
@@ -142,6 +143,7 @@ void MainWindow::connectController()
     settingsPages->connectTo(c);
 
     connect(this, &MainWindow::searchForDevice, c, &DeviceController::searchDevice);
+    connect(this, &MainWindow::releaseUnit, c, &DeviceController::releaseUnit);
     connect(c, &DeviceController::found, this, &MainWindow::deviceFound);
     connect(c, &DeviceController::error, this, &MainWindow::gotError);
 }
@@ -163,7 +165,8 @@ void MainWindow::handModelToPages(DataFromDevice *model)
 
 void MainWindow::deviceFound(DataFromDevice *model)
 {
-    if (worker->isStopped())
+    // Found before the controller heard of DISCONNECT; it lets go of the unit next.
+    if (worker->isStopped() || disconnectedByUser)
         return;
     ui->pushButton_connection->setIcon(QIcon(QStringLiteral(":images/usb-green.png")));
     unitConnected = true;
@@ -185,6 +188,33 @@ void MainWindow::deviceFound(DataFromDevice *model)
     handModelToPages(model);
 }
 
+bool MainWindow::isJobRunning() const
+{
+    return jobs->isBusy() || overlay->purpose() == LoadingOverlay::Purpose::FirmwareUpload;
+}
+
+void MainWindow::disconnectUnit()
+{
+    if (disconnectedByUser || isJobRunning())
+        return;
+    disconnectedByUser = true;
+    // Directly: a search running on the worker would hold it until it found the unit.
+    worker->controller()->allowConnection(false);
+    emit releaseUnit();
+    setDisconnected();
+}
+
+void MainWindow::connectUnit()
+{
+    if (!disconnectedByUser)
+        return;
+    disconnectedByUser = false;
+    worker->controller()->allowConnection(true);
+    if (!setupFiles->isOpen())
+        ui->label_deviceStatus->setText(disconnectedText);
+    emit searchForDevice();
+}
+
 void MainWindow::setDevice(DeviceInfo *) {}
 
 void MainWindow::setDisconnected()
@@ -195,7 +225,7 @@ void MainWindow::setDisconnected()
     // The status names the open setup file.
     if (setupFiles->isOpen())
         return;
-    ui->label_deviceStatus->setText(disconnectedText);
+    ui->label_deviceStatus->setText(disconnectedByUser ? disconnectedByUserText : disconnectedText);
     ui->label_deviceFirmware->clear();
     presetTabs->deviceDisconnected();
 }
@@ -211,7 +241,8 @@ void MainWindow::gotError(QString *message)
     jobs->errorArrived();
     if (*message == receivingTimeout) {
         setDisconnected();
-        emit searchForDevice();
+        if (!disconnectedByUser)
+            emit searchForDevice();
         return;
     }
     showMessageBox(QMessageBox::Critical, QStringLiteral("Error"), *message);

@@ -62,6 +62,10 @@ public:
     // Builds the device menu; the caller owns it.
     QMenu *createDeviceMenu();
     bool isWorkerRunning() const;
+    // After MENU, DISCONNECT and until CONNECT.
+    bool isDisconnectedByUser() const { return disconnectedByUser; }
+    // Whether a job or an upload holds the unit until it ends.
+    bool isJobRunning() const;
     // Opens a setup file to edit it in place of the unit (keltra-editor --open FILE).
     void openSetupFile(const QString &path);
 
@@ -79,6 +83,7 @@ signals:
     void aboutToQuit();
     void connected(DataFromDevice *dataFromDevice);
     void searchForDevice();
+    void releaseUnit();
     void getMidiDevicesData();
     void getSettings();
     void getMidiIn();
@@ -114,6 +119,10 @@ signals:
 public slots:
     void deviceFound(DataFromDevice *dataFromDevice);
     void setDevice(DeviceInfo *deviceInfo);
+    // MENU, DISCONNECT: the editor lets go of the unit's port, for another program to use it,
+    // and looks for no unit until MENU, CONNECT.
+    void disconnectUnit();
+    void connectUnit();
     void gotError(QString *message);
     void tabButtonClicked();
     void gotSettings();
@@ -244,6 +253,7 @@ private:
     DataFromDevice *dataFromDevice = nullptr;
     // Between a deviceFound and the loss of the link.
     bool unitConnected = false;
+    bool disconnectedByUser = false;
     AboutWindow aboutWindow;
     InstallDriversWindow installDriversWindow;
     // Without a parent, as the two above.

@@ -205,9 +205,9 @@ void TestControllerJobs::cancelFromTheWindowThreadStopsTheBackup()
 
 void TestControllerJobs::lostLinkEndsTheRestoreAndStartsASearch()
 {
-    // The probe, the device information and the restore's snapshot of the
-    // whole unit, then 20 writes; the unit falls silent before the rest.
-    const int answered = 2 + 1115 + 20;
+    // The probe and the restore's snapshot of the whole unit, then 20 writes;
+    // the unit falls silent before the rest.
+    const int answered = 1 + 1115 + 20;
     ControllerOnThread rig({"--silent-after", QString::number(answered)});
     QVERIFY(rig.start());
     QTemporaryDir dir;

@@ -1,8 +1,10 @@
 #include "ConfigLines.h"
 #include "ControllerRig.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,7 +59,8 @@ class TestDeviceSearch : public QObject
 
 private slots:
     void silentPortIsSkipped();
-    void unitSilentAfterProbeIsSkippedWithoutError();
+    void unitSilentAfterTheProbeIsConnectedAtOnce();
+    void secondControllerIsRefusedUntilTheFirstLetsGo();
     void deviceInfoFailureReportsThenConnects();
     void stopEndsSearchWithinOneProbe();
     void stopEndsTheWorkersTimersOnItsThread_data();
@@ -87,34 +90,64 @@ void TestDeviceSearch::silentPortIsSkipped()
     QCOMPARE(configLines::text(configLines::fromModel(*rig.model())), configLines::text(unitInfo));
 }
 
-// Reporting that time-out would start a new search in the editor while this
-// one reports success; the port is simply not the unit.
-void TestDeviceSearch::unitSilentAfterProbeIsSkippedWithoutError()
+// The probe's reply is the device information: a unit that answered it is connected at once,
+// and asked nothing more.
+void TestDeviceSearch::unitSilentAfterTheProbeIsConnectedAtOnce()
 {
     SimulatorProcess answersOnce({"--silent-after", "1"});
     QVERIFY(answersOnce.start());
-    QJsonObject state = answersOnce.readState();
-    QJsonObject info = state["deviceInfo"].toObject();
-    info["firmwareVersionMajor"] = 7;
-    state["deviceInfo"] = info;
-    QTemporaryDir dir;
-    const QString statePath = dir.filePath("unit.json");
-    QFile stateFile(statePath);
-    QVERIFY(stateFile.open(QIODevice::WriteOnly));
-    stateFile.write(QJsonDocument(state).toJson());
-    stateFile.close();
-
-    ControllerRig rig({"--state", statePath});
+    ControllerRig rig;
     rig.addPortName(answersOnce.portPath());
-    QVERIFY(rig.startUnit());
-    QElapsedTimer clock;
-    clock.start();
+    rig.setSystemPortsProbed(false);
     rig.startThread();
 
-    QVERIFY(rig.spy("found").wait(int(proxyTimeoutMs) + 3000));
-    QVERIFY(clock.elapsed() >= proxyTimeoutMs);
+    QVERIFY(rig.spy("found").wait(int(probeTimeoutMs) + 3000));
+    const ConfigLines unitInfo = configLines::under(configLines::fromUnit(answersOnce.readState()),
+                                                    QStringLiteral("deviceInfo."));
+    QCOMPARE(configLines::text(configLines::fromModel(*rig.model())), configLines::text(unitInfo));
+    QVERIFY(rig.sync());
     QCOMPARE(rig.spy("error").count(), 0);
-    QCOMPARE(rig.model()->deviceInfoCopy()->firmwareVersionMajor, 7);
+    QCOMPARE(answersOnce.journal(), QStringList{"RDI -> 0"});
+}
+
+// The first controller holds the port for as long as it is connected: the second is refused and
+// told who holds it, and finds the unit once the first lets go (MENU, DISCONNECT).
+void TestDeviceSearch::secondControllerIsRefusedUntilTheFirstLetsGo()
+{
+    ControllerRig first;
+    QVERIFY(first.connectToUnit());
+    ControllerRig second;
+    second.addPortName(first.unit().portPath());
+    second.setSystemPortsProbed(false);
+    second.startThread();
+    const QString holder = QString("in use by %1 (process %2)")
+                               .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                               .arg(QCoreApplication::applicationPid());
+    const QString port = first.unit().portPath();
+    const auto findingOf = [&port](const ControllerRig &rig) {
+        for (const PortReport &report : rig.portReports())
+            if (report.port == port)
+                return report.finding();
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(findingOf(second), holder, 3000);
+    QCOMPARE(second.spy("found").count(), 0);
+
+    first.post([](DeviceController *c) {
+        c->allowConnection(false);
+        c->releaseUnit();
+    });
+    QVERIFY(second.spy("found").wait(3000));
+    // The first looks for no unit until CONNECT; then it is the one refused.
+    QTest::qWait(600);
+    QCOMPARE(first.spy("found").count(), 1);
+    first.post([](DeviceController *c) {
+        c->allowConnection(true);
+        c->searchDevice();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(findingOf(first).startsWith("in use by "), 3000);
+    QCOMPARE(first.spy("found").count(), 1);
+    QCOMPARE(first.spy("error").count() + second.spy("error").count(), 0);
 }
 
 void TestDeviceSearch::deviceInfoFailureReportsThenConnects()

@@ -2,7 +2,13 @@
 
 #include "SimulatorProcess.h"
 #include "control/PortSearch.h"
+#include "device/FrameFactory.h"
+#include "device/Translator.h"
 #include "protocol/Connection.h"
+#include "protocol/Converter.h"
+#include "protocol/Errors.h"
+#include "protocol/MasterFrame.h"
+#include "protocol/SlaveFrame.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +18,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <poll.h>
@@ -93,6 +100,8 @@ private slots:
     void portHeldByAnotherProgramNamesIt();
     void portInUseUnderAnotherNameIsInUse_data();
     void portInUseUnderAnotherNameIsInUse();
+    void heldPortIsNotProbedUnderAnyName();
+    void repliesOfAWakingUnitToEarlierCommandsAreNoAnswer();
     void inUseSaysWhoAndWhatToDo_data();
     void inUseSaysWhoAndWhatToDo();
     void namedPortThatIsNotThere();
@@ -102,8 +111,9 @@ private slots:
 
 namespace {
 
-// The names of one unit's terminal: its own path, a link to it, and the link relative to the
-// working folder, with and without "./" ("r/k" is as good a path as "./r/k").
+// The names of one unit's terminal: its own path, a link to it, and the link
+// relative to the working folder, with and without "./" ("r/k" is as good a
+// path as "./r/k").
 struct UnitNames
 {
     UnitNames()
@@ -205,8 +215,9 @@ void TestPortSearch::portInUseUnderAnotherNameIsInUse_data()
                                                                << "relative";
 }
 
-// Opened under one name, the port is refused under every other, and the search says who holds
-// it: two openers of one terminal would take each other's replies.
+// Opened under one name, the port is refused under every other, and the search
+// says who holds it: two openers of one terminal would take each other's
+// replies.
 void TestPortSearch::portInUseUnderAnotherNameIsInUse()
 {
     QFETCH(QString, heldAs);
@@ -216,7 +227,7 @@ void TestPortSearch::portInUseUnderAnotherNameIsInUse()
     const std::shared_ptr<Connection> holder = PortSearch::connectionTo(
         {names.name(heldAs), QSerialPortInfo()}, PortSearch::probeTimeoutMs);
     holder->beginSession();
-    QCOMPARE(int(holder->openError()), int(QSerialPort::NoError));
+    QVERIFY(holder->isOpen());
 
     const PortReport report = probeOnce(names.name(probedAs));
     QCOMPARE(int(report.outcome), int(PortReport::InUse));
@@ -224,6 +235,69 @@ void TestPortSearch::portInUseUnderAnotherNameIsInUse()
                                 .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
                                 .arg(QCoreApplication::applicationPid()));
     QCOMPARE(names.unit.journal(), QStringList());
+}
+
+// The editor's own search never breaks into the exchanges with the unit it
+// holds.
+void TestPortSearch::heldPortIsNotProbedUnderAnyName()
+{
+    UnitNames names;
+    QVERIFY(names.start());
+    PortSearch search;
+    for (const char *kind : {"terminal", "link", "relative"})
+        search.addPortName(names.name(kind));
+    search.setSystemPortsProbed(false);
+    search.setHeldLocation(PortSearch::locationOf({names.name("link"), QSerialPortInfo()}));
+    QVERIFY(!search.pass([](const PortSearch::Port &) { return true; }, [] { return false; }));
+    QCOMPARE(search.reports().size(), 0);
+    QCOMPARE(names.unit.journal(), QStringList());
+
+    search.setHeldLocation(QString());
+    QVERIFY(search.pass([](const PortSearch::Port &) { return true; }, [] { return false; }));
+    QCOMPARE(names.unit.journal(), QStringList{"RDI -> 0"});
+}
+
+// A unit that was stopped answers everything it was sent meanwhile once it goes
+// on, in order: the probe's answer, which is taken as the device information,
+// is the one to its own command.
+void TestPortSearch::repliesOfAWakingUnitToEarlierCommandsAreNoAnswer()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    QVERIFY(unit.freeze());
+    for (int bank = 0; bank < 3; ++bank) {
+        Connection earlier(unit.portPath(), 20);
+        MasterFrame command = FrameFactory().readBankSettings(bank);
+        std::string reply;
+        try {
+            earlier << command;
+            earlier >> reply;
+        } catch (std::runtime_error *e) {
+            keltra::takeOwnership(e);
+        }
+    }
+    std::thread waking([&unit] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        unit.thaw();
+    });
+    PortSearch search;
+    search.addPortName(unit.portPath());
+    search.setSystemPortsProbed(false);
+    std::string answer;
+    const bool answered = search.pass(
+        [&answer](const PortSearch::Port &port) {
+            answer = port.reply;
+            return true;
+        },
+        [] { return false; });
+    waking.join();
+
+    QVERIFY(answered);
+    QCOMPARE(unit.journal(),
+             QStringList({"RBB A0 -> 0", "RBB A1 -> 0", "RBB A2 -> 0", "RDI -> 0"}));
+    const DeviceInfo info = Translator().fromReadDeviceInfo_getDeviceInfo(
+        SlaveFrame(Converter::stringToVector(answer)));
+    QCOMPARE(info.text1, std::string("KELTRA"));
 }
 
 void TestPortSearch::inUseSaysWhoAndWhatToDo_data()
