@@ -61,7 +61,9 @@ class UnitAccess;
 // (DeviceControllerLibrarian.cpp, EditHistory).
 //
 // From `found` until the unit is lost or let go (releaseUnit), the unit's port
-// stays open and locked, so that no other program can use it meanwhile.
+// stays open and locked, so that no other program can use it meanwhile, and a
+// link that stayed quiet for a second is probed, so that a unit that stopped
+// answering is noticed while nothing else is sent.
 //
 // Ownership of pointer arguments: every pointer a request slot receives is
 // deleted by that slot (the values inside a QVector argument and the vector
@@ -111,6 +113,11 @@ public:
     // let go by the releaseUnit() request that follows, and a search starts
     // again with searchDevice(). May be called from any thread.
     void allowConnection(bool allowed) { connectionAllowed = allowed; }
+    // How long the link may stay quiet while a unit is connected before a
+    // probe asks whether it still answers; 0 sends none. Any exchange counts
+    // as a probe. Takes effect from the next check on, within a second; may be
+    // called from any thread.
+    void setIdleProbeMs(int milliseconds) { idleProbeMs = milliseconds; }
 
 signals:
     void found(DataFromDevice *dataFromDevice);
@@ -310,6 +317,7 @@ private:
     // as the thread finishes: the controller is destroyed on another thread afterwards.
     void stopBackgroundWork();
     void checkPortPresent();
+    void checkLink();
     void takeSearchAnswer();
     // While a setup file is open, or one is about to be, the search leaves
     // this thread free.
@@ -323,8 +331,9 @@ private:
     // What requests read and change: the connected unit.
     UnitAccess *unit() const;
     // Runs one request and turns its failures into `error`; false when it failed
-    // or there was nothing to run it on.
-    bool request(const std::function<void()> &operation);
+    // or there was nothing to run it on. A change (`change` names it) that the
+    // silent unit never confirmed is refused in words before the link is given up.
+    bool request(const std::function<void()> &operation, const QString &change = QString());
     template <typename Record>
     void replaceRecord(Record *&slot, Record *record);
     // One change of one record through the editor, then its step in the
@@ -395,6 +404,8 @@ private:
     QString connectedLocation;
     QTimer watchdog;
     QTimer searchWatch;
+    QTimer linkCheck;
     std::atomic<bool> setupFileWanted{false};
     std::atomic<bool> connectionAllowed{true};
+    std::atomic<int> idleProbeMs;
 };

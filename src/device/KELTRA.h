@@ -8,6 +8,8 @@
 #include "protocol/MasterFrame.h"
 #include "protocol/SlaveFrame.h"
 
+#include <QElapsedTimer>
+
 #include <array>
 #include <atomic>
 #include <functional>
@@ -40,6 +42,12 @@ public:
     // command), so that a unit just found is not asked again; an error reply is turned into the
     // unit's text as any other.
     DeviceInfo deviceInfoFromReply(const std::string &reply);
+    // The lightest exchange there is, for telling a silent unit while nothing else is sent: any
+    // complete frame within `timeoutMs` is an answer. Only a failure of the link throws.
+    void probe(unsigned int timeoutMs);
+    // Since the last frame the unit sent, or since the proxy was made on a port that had just
+    // answered: any exchange tells as much as a probe.
+    qint64 msSinceLastReply() const { return lastReply.elapsed(); }
     // Keep the port open across the exchanges of one job (UnitSession).
     void beginSession() override;
     void endSession() override;
@@ -139,6 +147,7 @@ private:
     static bool answersEarlierCommand(const SlaveFrame &reply, const MasterFrame &command);
 
     std::shared_ptr<Connection> connection;
+    QElapsedTimer lastReply;
     FrameFactory frameFactory;
     Translator translator;
     Decorator decorator;

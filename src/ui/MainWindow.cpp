@@ -186,6 +186,21 @@ void MainWindow::deviceFound(DataFromDevice *model)
     else
         ui->label_deviceFirmware->clear();
     handModelToPages(model);
+    rereadShownSettingsPage();
+}
+
+// The pages behind read theirs when they are opened; the one in front would go on showing what
+// the lost unit held. The MIDI page asks for the device names the pedal page lists.
+void MainWindow::rereadShownSettingsPage()
+{
+    if (!ui->widget_settings->isHidden())
+        emit getSettings();
+    else if (!ui->widget_midiIn->isHidden())
+        emit getMidiIn();
+    else if (!ui->widget_expressionPedal->isHidden())
+        emit getExpressionPedal();
+    else if (!ui->widget_switchOut->isHidden())
+        emit getSwitchOut();
 }
 
 bool MainWindow::isJobRunning() const
@@ -238,6 +253,7 @@ void MainWindow::gotError(QString *message)
     const bool endsUpload = std::exchange(uploadRefused, false);
     // Whatever failed, the pages show what the unit holds, not a choice it never took.
     presetTabs->refreshShownBanks();
+    settingsPages->refill();
     jobs->errorArrived();
     if (*message == receivingTimeout) {
         setDisconnected();
@@ -361,6 +377,11 @@ void MainWindow::on_pushButton_closeWindow_clicked()
 
 void MainWindow::settingChosen(int index)
 {
+    // Nothing could take the choice: the page goes back to what the unit last held.
+    if (!isConnected()) {
+        settingsPages->refill();
+        return;
+    }
     settingsPages->choose(qobject_cast<QComboBox *>(sender()), index);
 }
 

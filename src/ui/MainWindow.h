@@ -229,6 +229,8 @@ private:
     // Whether the pages have something to ask: a unit or an open setup file.
     bool isConnected() const;
     void setDisconnected();
+    // The settings page in view reads its records again, from a unit found again.
+    void rereadShownSettingsPage();
     // The pages show and edit `model` from now on (nullptr: nothing).
     void handModelToPages(DataFromDevice *model);
     void startJob(void (MainWindow::*request)(QString *), const QString &title,

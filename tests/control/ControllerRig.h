@@ -69,6 +69,8 @@ public:
     int emissionCount() const;
     // The message of the only `error` emitted so far, or a note saying why not.
     QString onlyError() const;
+    // Every `error` message so far, in order.
+    QStringList errors() const;
 
     DataFromDevice *model() const { return foundModel; }
     // Passes on every signal of the controller on the test thread, for tests

@@ -18,6 +18,8 @@ namespace {
 // The probe's receive time-out, and the proxy's.
 const qint64 probeTimeoutMs = 1000;
 const qint64 proxyTimeoutMs = 2000;
+// How long a connected unit's link stays quiet before the controller probes it.
+const qint64 idleProbeMs = 1000;
 
 // Failed probes are only written to the debug output, so that is where the
 // passes of a search are counted.
@@ -59,7 +61,9 @@ class TestDeviceSearch : public QObject
 
 private slots:
     void silentPortIsSkipped();
-    void unitSilentAfterTheProbeIsConnectedAtOnce();
+    void unitSilentAfterTheProbeIsLostWhileIdle();
+    void frozenUnitIsLostWhileIdleAndFoundWhenThawed();
+    void anyExchangeCountsAsTheIdleProbe();
     void secondControllerIsRefusedUntilTheFirstLetsGo();
     void deviceInfoFailureReportsThenConnects();
     void stopEndsSearchWithinOneProbe();
@@ -90,9 +94,10 @@ void TestDeviceSearch::silentPortIsSkipped()
     QCOMPARE(configLines::text(configLines::fromModel(*rig.model())), configLines::text(unitInfo));
 }
 
-// The probe's reply is the device information: a unit that answered it is connected at once,
-// and asked nothing more.
-void TestDeviceSearch::unitSilentAfterTheProbeIsConnectedAtOnce()
+// The probe's reply is the device information, so a unit that answered it is connected at once;
+// once it falls silent, the probe of the idle link finds it lost without any request: within
+// the second of quiet and the probe's own second of waiting.
+void TestDeviceSearch::unitSilentAfterTheProbeIsLostWhileIdle()
 {
     SimulatorProcess answersOnce({"--silent-after", "1"});
     QVERIFY(answersOnce.start());
@@ -102,12 +107,66 @@ void TestDeviceSearch::unitSilentAfterTheProbeIsConnectedAtOnce()
     rig.startThread();
 
     QVERIFY(rig.spy("found").wait(int(probeTimeoutMs) + 3000));
+    QElapsedTimer quiet;
+    quiet.start();
     const ConfigLines unitInfo = configLines::under(configLines::fromUnit(answersOnce.readState()),
                                                     QStringLiteral("deviceInfo."));
     QCOMPARE(configLines::text(configLines::fromModel(*rig.model())), configLines::text(unitInfo));
-    QVERIFY(rig.sync());
     QCOMPARE(rig.spy("error").count(), 0);
-    QCOMPARE(answersOnce.journal(), QStringList{"RDI -> 0"});
+
+    QVERIFY(rig.spy("error").wait(int(idleProbeMs + probeTimeoutMs) + 2000));
+    QCOMPARE(rig.onlyError(), QString("Receiving timeout"));
+    QVERIFY2(quiet.elapsed() >= idleProbeMs + probeTimeoutMs - 100,
+             qPrintable(QString::number(quiet.elapsed())));
+    QCOMPARE(answersOnce.journal(), QStringList({"RDI -> 0", "RDI -> -"}));
+}
+
+// Frozen, the unit keeps its port: only the probe of the idle link can tell. Thawed, it is
+// found again by the next search.
+void TestDeviceSearch::frozenUnitIsLostWhileIdleAndFoundWhenThawed()
+{
+    ControllerRig rig;
+    QVERIFY(rig.connectToUnit());
+    QVERIFY(rig.sync());
+    QVERIFY(rig.unit().freeze());
+    QElapsedTimer frozen;
+    frozen.start();
+    QVERIFY(rig.spy("error").wait(int(idleProbeMs + probeTimeoutMs) + 2000));
+    QCOMPARE(rig.onlyError(), QString("Receiving timeout"));
+    QVERIFY2(frozen.elapsed() <= idleProbeMs + probeTimeoutMs + 1000,
+             qPrintable(QString::number(frozen.elapsed())));
+
+    rig.unit().thaw();
+    rig.post([](DeviceController *c) { c->searchDevice(); });
+    QVERIFY(rig.spy("found").wait(int(probeTimeoutMs) + 3000));
+    rig.post([](DeviceController *c) { c->getSettings(); });
+    QVERIFY(rig.spy("gotSettings").wait(int(proxyTimeoutMs)));
+    QCOMPARE(rig.spy("error").count(), 1);
+}
+
+// A link in use needs no probe: every exchange tells as much. One comes only after a second of
+// quiet.
+void TestDeviceSearch::anyExchangeCountsAsTheIdleProbe()
+{
+    ControllerRig rig;
+    QVERIFY(rig.connectToUnit());
+    QVERIFY(rig.sync());
+    const int start = rig.unit().journal().size();
+    QElapsedTimer busy;
+    busy.start();
+    // Requests 100 ms apart, for twice the probe's interval.
+    while (busy.elapsed() < 2 * idleProbeMs) {
+        rig.post([](DeviceController *c) { c->getSwitchOut(); });
+        QVERIFY(rig.sync());
+        QTest::qWait(100);
+    }
+    const QStringList inUse = rig.unit().journal().mid(start);
+    QVERIFY(inUse.size() >= 5);
+    QCOMPARE(inUse.filter("RDI").size(), 0);
+
+    QVERIFY(QTest::qWaitFor([&] { return rig.unit().journal().last() == "RDI -> 0"; },
+                            int(idleProbeMs) + 2000));
+    QCOMPARE(rig.spy("error").count(), 0);
 }
 
 // The first controller holds the port for as long as it is connected: the second is refused and

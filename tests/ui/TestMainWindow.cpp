@@ -51,6 +51,8 @@ private slots:
     void receivingTimeoutMarksDeviceLostAndSearchesAgain();
     void otherErrorsShowOneBoxAndKeepTheState();
     void disconnectHoldsOffUntilConnect();
+    void foundAgainRereadsTheSettingsPageInFront_data();
+    void foundAgainRereadsTheSettingsPageInFront();
 
     void pageButtonsAskOnlyWhileConnected_data();
     void pageButtonsAskOnlyWhileConnected();
@@ -222,6 +224,35 @@ void TestMainWindow::disconnectHoldsOffUntilConnect()
     QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE CONNECTED"));
     QCOMPARE(release.count(), 1);
     QVERIFY(window->boxes.isEmpty());
+}
+
+void TestMainWindow::foundAgainRereadsTheSettingsPageInFront_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("settings") << "pushButton_settingsTab" << QStringList{"getSettings"};
+    QTest::newRow("MIDI in") << "pushButton_midiMidiIn" << QStringList{"getMidiIn"};
+    QTest::newRow("expression pedal")
+        << "pushButton_midiExpressionPedal" << QStringList{"getExpressionPedal"};
+    QTest::newRow("switch out") << "pushButton_midiSwitchOut" << QStringList{"getSwitchOut"};
+    // The bank pages and the MIDI devices ask for themselves.
+    QTest::newRow("presets") << "pushButton_presetsTab" << QStringList();
+    QTest::newRow("MIDI devices") << "pushButton_midiDevicesTab" << QStringList();
+}
+
+void TestMainWindow::foundAgainRereadsTheSettingsPageInFront()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, expected);
+    connectDevice(model);
+    window->widget<QPushButton>(button)->click();
+    window->gotError(new QString("Receiving timeout"));
+    requests.clear();
+
+    models.push_back(std::make_unique<DataFromDevice>());
+    connectDevice(models.back().get());
+
+    QCOMPARE(requests, expected);
 }
 
 void TestMainWindow::pageButtonsAskOnlyWhileConnected_data()

@@ -145,6 +145,8 @@ QStringList TestFaults::presetNames(int bank) const
 void TestFaults::unitFallingSilentDuringABankLoad()
 {
     // Silent after the third command of the load of bank 7: its bank record and two presets.
+    // A probe of the link, had it been idle for a second before, falls silent one step earlier,
+    // still in the load.
     QVERIFY(startUnit({"--silent-after", QString::number(commandsAtStart + 3)}));
     openEditor();
     waitConnected();

@@ -15,6 +15,10 @@ using namespace UserGestures;
 
 namespace {
 
+// A frozen unit is shown lost within this time of its last answer.
+constexpr int frozenNoticeMs = 3000;
+// How long the editor waits for an answer to a change before it gives the unit up.
+constexpr int exchangeTimeoutMs = 2000;
 // A search that finds the port free finds the unit within a pass or two.
 constexpr int searchMs = 3000;
 
@@ -51,7 +55,8 @@ QString thisProgram(const char *process = "process")
 
 // The editor holds the unit's port from the moment it finds the unit until the unit is lost or
 // the user lets it go (MENU, DISCONNECT): a second editor and keltra-cli are refused and told who
-// holds the port. It reads what the first bank needs first, and nothing twice.
+// holds the port. While idle it notices a unit that stopped answering, and a change the silent
+// unit never confirmed is refused in words. It reads what the first bank needs, and nothing twice.
 class TestHeldPort : public QObject
 {
     Q_OBJECT
@@ -64,6 +69,9 @@ private slots:
     void secondEditorIsRefusedUntilTheFirstLetsGo();
     void cliIsRefusedWhileConnectedAndServedAfterDisconnect();
     void cliNamesTheEditorThatHoldsThePort();
+    void frozenUnitIsNoticedWhileIdle();
+    void changeToAFrozenUnitIsRefused_data();
+    void changeToAFrozenUnitIsRefused();
 
 private:
     QString link() const { return dir->filePath("keltra"); }
@@ -157,7 +165,9 @@ void TestHeldPort::startReadsTheFirstBankFirstAndNothingTwice()
     for (int device = 1; device <= 10; ++device)
         devices << QString("RMD A%1 -> 0").arg(device);
     QCOMPARE(journal.mid(expected.size(), 10), devices);
-    QCOMPARE(journal.size(), expected.size() + 10);
+    // Whatever came since is the probe of the idle link.
+    for (const QString &line : journal.mid(expected.size() + 10))
+        QCOMPARE(line, QString("RDI -> 0"));
     QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
 }
 
@@ -241,6 +251,78 @@ void TestHeldPort::cliNamesTheEditorThatHoldsThePort()
     QVERIFY(editor.waitForFinished(10000));
     const CliRun served = runCli({"--port", link(), "info"});
     QCOMPARE(served.exitCode, 0);
+}
+
+// Frozen, the unit keeps its port, so only an exchange can tell; the idle editor sends one.
+void TestHeldPort::frozenUnitIsNoticedWhileIdle()
+{
+    std::unique_ptr<DrivenMainWindow> window = openEditor();
+    QVERIFY(waitForFirstBank(*window));
+    QTRY_VERIFY_WITH_TIMEOUT(unit->journal().contains("RMD A10 -> 0"), answerMs);
+
+    QVERIFY(unit->freeze());
+    QElapsedTimer frozen;
+    frozen.start();
+    QTRY_COMPARE_WITH_TIMEOUT(window->text("label_deviceStatus"), QString("DEVICE DISCONNECTED"),
+                              frozenNoticeMs + 1000);
+    QVERIFY2(frozen.elapsed() <= frozenNoticeMs, qPrintable(QString::number(frozen.elapsed())));
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+
+    unit->thaw();
+    QVERIFY(waitForFirstBank(*window));
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+    QCOMPARE(state->changes(), QStringList());
+}
+
+void TestHeldPort::changeToAFrozenUnitIsRefused_data()
+{
+    QTest::addColumn<bool>("lossNoticedFirst");
+    QTest::newRow("before the loss is noticed") << false;
+    QTest::newRow("after the loss is noticed") << true;
+}
+
+// SETTINGS, LOOP SPLIT to YES on a unit that froze: the page goes back to what the unit holds,
+// a change that was sent is refused in words, and once the unit is back the page shows the unit.
+void TestHeldPort::changeToAFrozenUnitIsRefused()
+{
+    QFETCH(bool, lossNoticedFirst);
+    std::unique_ptr<DrivenMainWindow> window = openEditor();
+    QVERIFY(waitForFirstBank(*window));
+    click(window->widget<QPushButton>("pushButton_settingsTab"));
+    auto *loopsSplit = window->widget<QComboBox>("comboBox_loopsSplit");
+    QTRY_COMPARE_WITH_TIMEOUT(loopsSplit->currentText(), QString("NO"), answerMs);
+
+    QVERIFY(unit->freeze());
+    if (lossNoticedFirst)
+        QTRY_COMPARE_WITH_TIMEOUT(window->text("label_deviceStatus"),
+                                  QString("DEVICE DISCONNECTED"), frozenNoticeMs + 1000);
+    const int sentBefore = unit->journal().size();
+    loopsSplit->setCurrentText("YES");
+    if (lossNoticedFirst) {
+        // Nothing can take it: undone at once, without a word.
+        QCOMPARE(loopsSplit->currentText(), QString("NO"));
+        QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, exchangeTimeoutMs + answerMs);
+        QCOMPARE(window->boxes[0].title, QString("Error"));
+        QCOMPARE(window->boxes[0].text,
+                 QString("THE UNIT DID NOT ANSWER, SO THIS CHANGE MAY NOT HAVE BEEN MADE: "
+                         "SETTINGS.\nONCE THE UNIT IS BACK, THE PAGES SHOW WHAT IT HOLDS."));
+        window->boxes.clear();
+        QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE DISCONNECTED"));
+        QCOMPARE(loopsSplit->currentText(), QString("NO"));
+    }
+
+    unit->thaw();
+    QTRY_COMPARE_WITH_TIMEOUT(window->text("label_deviceStatus"), QString("DEVICE CONNECTED"),
+                              searchMs);
+    // The page in front reads the unit again and shows what it holds: a frozen unit carries out,
+    // once it goes on, the write that waited for it.
+    QTRY_VERIFY_WITH_TIMEOUT(unit->journal().mid(sentBefore).contains("ROS -> 0"), answerMs);
+    const bool held = unit->readState()["settings"].toObject()["loopsSplit"].toBool();
+    QTRY_COMPARE_WITH_TIMEOUT(loopsSplit->currentText(), QString(held ? "YES" : "NO"), answerMs);
+    QCOMPARE(unit->journal().mid(sentBefore).filter("WOS").size(), lossNoticedFirst ? 0 : 1);
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
 }
 
 QTEST_MAIN(TestHeldPort)
