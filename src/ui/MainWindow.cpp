@@ -203,6 +203,11 @@ void MainWindow::rereadShownSettingsPage()
         emit getSwitchOut();
 }
 
+void MainWindow::setIdleProbeMs(int milliseconds)
+{
+    worker->controller()->setIdleProbeMs(milliseconds);
+}
+
 bool MainWindow::isJobRunning() const
 {
     return jobs->isBusy() || overlay->purpose() == LoadingOverlay::Purpose::FirmwareUpload;

@@ -66,6 +66,9 @@ public:
     bool isDisconnectedByUser() const { return disconnectedByUser; }
     // Whether a job or an upload holds the unit until it ends.
     bool isJobRunning() const;
+    // How long the unit's link may stay quiet before the editor asks whether it still answers
+    // (0: never), from the next check on; for measuring what that costs.
+    void setIdleProbeMs(int milliseconds);
     // Opens a setup file to edit it in place of the unit (keltra-editor --open FILE).
     void openSetupFile(const QString &path);
 
