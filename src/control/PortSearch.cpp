@@ -1,6 +1,7 @@
 #include "control/PortSearch.h"
 
 #include "device/FrameFactory.h"
+#include "device/KELTRA.h"
 #include "protocol/Connection.h"
 #include "protocol/Converter.h"
 #include "protocol/Errors.h"
@@ -34,11 +35,12 @@ const char *const lockFolders[] = {"/var/lock",         "/etc/locks", "/var/spoo
 // answering whatever it sends.
 const int staleRepliesSkipped = 32;
 
-// A frame that reads as a reply and names another command's frame.
-bool answersAnother(const std::string &reply, const MasterFrame &request)
+// A frame that reads as the late reply to an earlier command (the proxy's rule); one that does not
+// read at all is an answer of sorts, for the port is not silent.
+bool answersEarlier(const std::string &reply, const MasterFrame &request)
 {
     try {
-        return SlaveFrame(Converter::stringToVector(reply)).getFrameID() != request.getFrameID();
+        return KELTRA::answersEarlierCommand(SlaveFrame(Converter::stringToVector(reply)), request);
     } catch (std::runtime_error *e) {
         keltra::takeOwnership(e);
     } catch (...) {
@@ -235,7 +237,7 @@ std::optional<PortSearch::Port> PortSearch::probe(const Port &port)
         *connection << request;
         for (int frames = 0;; ++frames) {
             *connection >> answering.reply;
-            if (frames == staleRepliesSkipped || !answersAnother(answering.reply, request))
+            if (frames == staleRepliesSkipped || !answersEarlier(answering.reply, request))
                 break;
         }
         answering.connection = connection;

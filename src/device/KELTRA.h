@@ -136,6 +136,9 @@ public:
     void installFirmware(std::vector<unsigned char> image, FirmwareProgress progress = {},
                          const std::atomic<bool> *cancel = nullptr);
 
+    // Whether `reply` is the late answer to a command sent before `command`, and so none to it.
+    static bool answersEarlierCommand(const SlaveFrame &reply, const MasterFrame &command);
+
 private:
     // Sends the command, receives the reply and turns an error reply into
     // the unit's text; the reply is taken as the answer to this command.
@@ -144,7 +147,6 @@ private:
     // earlier commands. A failure of the link or of the reply's frame closes
     // the port, so that the next exchange opens it afresh.
     SlaveFrame transfer(MasterFrame &command);
-    static bool answersEarlierCommand(const SlaveFrame &reply, const MasterFrame &command);
 
     std::shared_ptr<Connection> connection;
     QElapsedTimer lastReply;
