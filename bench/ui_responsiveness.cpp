@@ -1,8 +1,9 @@
 // How the editor's user-interface thread fares while the worker talks to the unit: the longest
 // stall of its event loop during a bank load, the load of the ten MIDI devices and a full-size
 // firmware upload against keltra-sim, also with the TRAFFIC window open; the time from start to
-// the first bank on the screen; and the processor time the editor takes while it searches for a
-// unit that is not there.
+// the first bank on the screen; the processor time the editor takes while it searches for a unit
+// that is not there; and what the probe of an idle link costs a connected editor, beside the same
+// editor without it.
 //
 // A stall is measured with a 1 ms timer on the user-interface thread: the longest gap between
 // two of its ticks, less the interval, is the longest time the loop could not react to input.
@@ -194,9 +195,11 @@ class Unit
 public:
     bool start(const QString &stateFile)
     {
+        journal = stateFile + QStringLiteral(".journal");
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(KELTRA_SIM_PATH),
-                      {QStringLiteral("--state"), stateFile, QStringLiteral("--exit-with-parent")});
+                      {QStringLiteral("--state"), stateFile, QStringLiteral("--journal"), journal,
+                       QStringLiteral("--exit-with-parent")});
         if (!process.waitForStarted(5000))
             return false;
         while (!process.canReadLine()) {
@@ -211,7 +214,14 @@ public:
         process.terminate();
         process.waitForFinished(3000);
     }
+    // Commands the unit received so far.
+    int commands() const
+    {
+        QFile file(journal);
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    }
     QString port;
+    QString journal;
 
 private:
     QProcess process;
@@ -273,6 +283,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption searchSeconds(QStringLiteral("search-seconds"),
                                            QStringLiteral("Length of the search without a unit."),
                                            QStringLiteral("S"), QStringLiteral("10"));
+    const QCommandLineOption idleSeconds(
+        QStringLiteral("idle-seconds"),
+        QStringLiteral("Length of each of the six idle stretches while connected."),
+        QStringLiteral("S"), QStringLiteral("10"));
     const QCommandLineOption bankLoads(QStringLiteral("bank-loads"),
                                        QStringLiteral("Bank loads to measure."),
                                        QStringLiteral("N"), QStringLiteral("20"));
@@ -282,6 +296,7 @@ int main(int argc, char *argv[])
                        "file and the TRAFFIC window, each."),
         QStringLiteral("N"), QStringLiteral("3"));
     parser.addOption(searchSeconds);
+    parser.addOption(idleSeconds);
     parser.addOption(bankLoads);
     parser.addOption(trafficRounds);
     parser.process(application);
@@ -458,10 +473,39 @@ int main(int argc, char *argv[])
                         thread.median / std::max(referenceThread.median, 1e-3));
         }
     }
-    window->close();
-    window.reset();
     // The probe's own ticks would count as the editor's processor time.
     probe.stop();
+
+    // Connected and idle: the probe of the idle link against the same editor without it, in
+    // turns, so that the machine's load falls on both alike.
+    const int idleMs = parser.value(idleSeconds).toInt() * 1000;
+    double idleCpu[2] = {0, 0};
+    int idleCommands[2] = {0, 0};
+    double idleWall[2] = {0, 0};
+    for (int round = 0; round < 6; ++round) {
+        const bool probing = round % 2 == 0;
+        window->setIdleProbeMs(probing ? 1000 : 0);
+        // The setting takes effect at the next check: one quiet second passes first.
+        idle(1500);
+        const int commandsBefore = unit.commands();
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        idle(idleMs);
+        idleCpu[probing] += cpuSeconds() - cpuBefore;
+        idleWall[probing] += double(wall.elapsed()) / 1000.0;
+        idleCommands[probing] += unit.commands() - commandsBefore;
+    }
+    for (int probing = 1; probing >= 0; --probing)
+        std::printf("connected and idle, %s: %.3f %% of one core, %.1f exchanges a minute\n",
+                    probing ? "idle link probed" : "no probe (reference)",
+                    idleCpu[probing] / idleWall[probing] * 100.0,
+                    idleCommands[probing] * 60.0 / idleWall[probing]);
+    std::printf("    probe / reference: %.2f times the processor time\n",
+                idleCpu[0] > 0 ? idleCpu[1] / idleWall[1] / (idleCpu[0] / idleWall[0]) : 0.0);
+    window->setIdleProbeMs(1000);
+    window->close();
+    window.reset();
 
     // Searching with no unit: no port named, then a named port that does not exist (the unit
     // unplugged while the editor was told to use it).

@@ -150,7 +150,10 @@ std::unique_ptr<KELTRA> findUnit(const QString &portName, QString &foundOn)
     search.pass(
         [&](const PortSearch::Port &port) {
             foundOn = port.info.isNull() ? port.name : port.info.systemLocation();
-            unit = std::make_unique<KELTRA>(PortSearch::connectionTo(port, unitTimeoutMs));
+            // The probe's connection, still open and locked: the port is this program's from
+            // the probe to the end.
+            port.connection->setTimeoutMs(unitTimeoutMs);
+            unit = std::make_unique<KELTRA>(port.connection);
             return true;
         },
         [] { return false; });
@@ -158,10 +161,12 @@ std::unique_ptr<KELTRA> findUnit(const QString &portName, QString &foundOn)
         return unit;
     fail(portName.isEmpty() ? QString("no KELTRA answered on any serial port")
                             : QString("no KELTRA answered on %1").arg(portName));
-    for (const PortReport &report : search.reports())
-        std::fprintf(stderr, "  %s: %s. %s\n", report.port.toLocal8Bit().constData(),
+    for (const PortReport &report : search.reports()) {
+        const QString advice = report.whatToDo();
+        std::fprintf(stderr, "  %s: %s%s\n", report.port.toLocal8Bit().constData(),
                      report.finding().toLocal8Bit().constData(),
-                     report.whatToDo().toLocal8Bit().constData());
+                     advice.isEmpty() ? "" : (". " + advice).toLocal8Bit().constData());
+    }
     return nullptr;
 }
 

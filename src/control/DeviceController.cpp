@@ -31,6 +31,10 @@ const unsigned int proxyTimeoutMs = 2000;
 // How often a connected unit's port is looked for: an unplugged unit is noticed
 // within this time and the time of one request.
 const int portWatchMs = 500;
+// How long the link stays quiet before a probe asks whether the unit still
+// answers. With the probe's own wait (the search's, 1 s), a unit that froze is
+// shown lost within 2 s of its last answer, at one exchange a second at most.
+const int idleProbeDefaultMs = 1000;
 // How soon a port that answered the search is taken up.
 const int searchWatchMs = 20;
 
@@ -59,7 +63,7 @@ UnitAccess *DeviceController::unit() const
     return deviceProxy;
 }
 
-bool DeviceController::request(const std::function<void()> &operation)
+bool DeviceController::request(const std::function<void()> &operation, const QString &change)
 {
     if (!unit()) {
         emit deviceNotConnected();
@@ -70,7 +74,15 @@ bool DeviceController::request(const std::function<void()> &operation)
         return true;
     } catch (std::runtime_error *e) {
         auto owned = keltra::takeOwnership(e);
-        emitError(QString::fromUtf8(owned->what()));
+        const QString message = QString::fromUtf8(owned->what());
+        // The window takes a lost link quietly; the user who just made a change must hear that
+        // it may not have been made.
+        if (!change.isEmpty() && message == QLatin1String("Receiving timeout"))
+            emitError(
+                QStringLiteral("THE UNIT DID NOT ANSWER, SO THIS CHANGE MAY NOT HAVE BEEN "
+                               "MADE: %1.\nONCE THE UNIT IS BACK, THE PAGES SHOW WHAT IT HOLDS.")
+                    .arg(change));
+        emitError(message);
     } catch (...) {
         emitError(QString::fromLatin1(communicationError));
     }
@@ -94,13 +106,15 @@ void DeviceController::editBank(std::unique_ptr<int> &bankNumber, const QString 
     const int bank = *bankNumber;
     RecordValues before, after;
     bool changed = false;
-    if (request([&] {
-            changed = editor.bank(bank, [&](BankData &b) {
-                before.keepBank(bank, b);
-                change(b);
-                after.keepBank(bank, b);
-            });
-        }) &&
+    if (request(
+            [&] {
+                changed = editor.bank(bank, [&](BankData &b) {
+                    before.keepBank(bank, b);
+                    change(b);
+                    after.keepBank(bank, b);
+                });
+            },
+            label) &&
         changed) {
         remember({label, before, after});
         emitBankAndPresetData(bankNumber);
@@ -114,13 +128,15 @@ void DeviceController::editPreset(std::unique_ptr<int> &bankNumber, int preset,
     const int bank = *bankNumber;
     RecordValues before, after;
     bool changed = false;
-    if (request([&] {
-            changed = editor.preset(bank, preset, [&](PresetData &p) {
-                before.keepPreset(bank, preset, p);
-                change(p);
-                after.keepPreset(bank, preset, p);
-            });
-        }) &&
+    if (request(
+            [&] {
+                changed = editor.preset(bank, preset, [&](PresetData &p) {
+                    before.keepPreset(bank, preset, p);
+                    change(p);
+                    after.keepPreset(bank, preset, p);
+                });
+            },
+            label) &&
         changed) {
         remember({label, before, after});
         emitBankAndPresetData(bankNumber);
@@ -132,13 +148,15 @@ void DeviceController::editMidiDevice(int deviceNumber, const QString &label,
 {
     RecordValues before, after;
     bool changed = false;
-    if (request([&] {
-            changed = editor.midiDevice(deviceNumber, [&](MidiDevice &d) {
-                before.keepMidiDevice(deviceNumber, d);
-                change(d);
-                after.keepMidiDevice(deviceNumber, d);
-            });
-        }) &&
+    if (request(
+            [&] {
+                changed = editor.midiDevice(deviceNumber, [&](MidiDevice &d) {
+                    before.keepMidiDevice(deviceNumber, d);
+                    change(d);
+                    after.keepMidiDevice(deviceNumber, d);
+                });
+            },
+            label) &&
         changed) {
         remember({label, before, after});
         emit gotMidiDevicesData();
@@ -150,13 +168,15 @@ void DeviceController::editSettings(const QString &label,
 {
     RecordValues before, after;
     bool changed = false;
-    if (request([&] {
-            changed = editor.settings([&](Settings &s) {
-                before.keepSettings(s);
-                change(s);
-                after.keepSettings(s);
-            });
-        }) &&
+    if (request(
+            [&] {
+                changed = editor.settings([&](Settings &s) {
+                    before.keepSettings(s);
+                    change(s);
+                    after.keepSettings(s);
+                });
+            },
+            label) &&
         changed) {
         remember({label, before, after});
         emit gotSettings();
@@ -168,13 +188,15 @@ void DeviceController::editSwitchOut(const QString &label,
 {
     RecordValues before, after;
     bool changed = false;
-    if (request([&] {
-            changed = editor.switchOut([&](SwitchOutData &o) {
-                before.keepSwitchOut(o);
-                change(o);
-                after.keepSwitchOut(o);
-            });
-        }) &&
+    if (request(
+            [&] {
+                changed = editor.switchOut([&](SwitchOutData &o) {
+                    before.keepSwitchOut(o);
+                    change(o);
+                    after.keepSwitchOut(o);
+                });
+            },
+            label) &&
         changed) {
         remember({label, before, after});
         emit gotSwitchOut();
@@ -186,13 +208,15 @@ void DeviceController::editMidiIn(const QString &label,
 {
     RecordValues before, after;
     bool changed = false;
-    if (request([&] {
-            changed = editor.midiIn([&](MidiInData &m) {
-                before.keepMidiIn(m);
-                change(m);
-                after.keepMidiIn(m);
-            });
-        }) &&
+    if (request(
+            [&] {
+                changed = editor.midiIn([&](MidiInData &m) {
+                    before.keepMidiIn(m);
+                    change(m);
+                    after.keepMidiIn(m);
+                });
+            },
+            label) &&
         changed) {
         remember({label, before, after});
         emit gotMidiIn();
@@ -204,13 +228,15 @@ void DeviceController::editExpressionPedal(const QString &label,
 {
     RecordValues before, after;
     bool changed = false;
-    if (request([&] {
-            changed = editor.expressionPedal([&](ExpressionPedalData &e) {
-                before.keepExpressionPedal(e);
-                change(e);
-                after.keepExpressionPedal(e);
-            });
-        }) &&
+    if (request(
+            [&] {
+                changed = editor.expressionPedal([&](ExpressionPedalData &e) {
+                    before.keepExpressionPedal(e);
+                    change(e);
+                    after.keepExpressionPedal(e);
+                });
+            },
+            label) &&
         changed) {
         remember({label, before, after});
         emit gotExpressionPedal();
@@ -264,10 +290,14 @@ DeviceController::DeviceController(QObject *parent)
     , editor(dataFromDevice)
     , watchdog(this)
     , searchWatch(this)
+    , linkCheck(this)
+    , idleProbeMs(idleProbeDefaultMs)
 {
     qRegisterMetaType<DataFromDevice *>("DataFromDevice*");
     watchdog.setInterval(portWatchMs);
     connect(&watchdog, &QTimer::timeout, this, &DeviceController::checkPortPresent);
+    linkCheck.setSingleShot(true);
+    connect(&linkCheck, &QTimer::timeout, this, &DeviceController::checkLink);
     searchWatch.setInterval(searchWatchMs);
     connect(&searchWatch, &QTimer::timeout, this, &DeviceController::takeSearchAnswer);
 }
@@ -305,20 +335,30 @@ void DeviceController::searchDevice()
     connect(thread(), &QThread::finished, this, &DeviceController::stopBackgroundWork,
             Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
     disconnectUnit();
+    if (!connectionAllowed)
+        return;
+    const auto stop = [this] { return stopRequested() || !connectionAllowed; };
     if (!searchInBackground()) {
         search.find([this](const PortSearch::Port &port) { return connectTo(port); },
-                    [this] { return stopRequested() || searchInBackground(); });
-        if (deviceProxy || stopRequested())
+                    [this, stop] { return stop() || searchInBackground(); });
+        if (deviceProxy || stop())
             return;
     }
-    search.startSearching([this] { return stopRequested(); });
+    search.startSearching(stop);
     searchWatch.start();
+}
+
+void DeviceController::releaseUnit()
+{
+    Q_ASSERT(onWorker());
+    disconnectUnit();
+    search.stopSearching();
 }
 
 void DeviceController::takeSearchAnswer()
 {
     Q_ASSERT(onWorker());
-    if (stopRequested()) {
+    if (stopRequested() || !connectionAllowed) {
         searchWatch.stop();
         return;
     }
@@ -332,11 +372,31 @@ void DeviceController::takeSearchAnswer()
         searchDevice();
 }
 
+std::shared_ptr<Connection> DeviceController::heldConnection(const PortSearch::Port &port)
+{
+    std::shared_ptr<Connection> connection = port.connection;
+    if (!connection) {
+        connection = PortSearch::connectionTo(port, proxyTimeoutMs);
+        connection->beginSession();
+        if (!connection->isOpen()) {
+            search.report(port, *connection, QStringLiteral("taken after the probe"));
+            return nullptr;
+        }
+    }
+    connection->setTimeoutMs(proxyTimeoutMs);
+    return connection;
+}
+
+// The port stays open and locked from the probe until the unit is lost or let go: a second
+// editor or program is refused it, and nothing of another's can come between two exchanges.
 bool DeviceController::connectTo(const PortSearch::Port &port)
 {
-    deviceProxy = new KELTRA(PortSearch::connectionTo(port, proxyTimeoutMs));
+    std::shared_ptr<Connection> connection = heldConnection(port);
+    if (!connection)
+        return false;
+    deviceProxy = new KELTRA(connection);
     auto model = std::make_unique<DataFromDevice>();
-    const std::optional<QString> failure = readDeviceInfoInto(model.get());
+    const std::optional<QString> failure = readDeviceInfoInto(model.get(), port.reply);
     // A unit that stops answering right after the probe is no unit: reporting
     // the time-out would start another search while this one reports success.
     if (failure && *failure == QLatin1String("Receiving timeout")) {
@@ -352,8 +412,11 @@ bool DeviceController::connectTo(const PortSearch::Port &port)
     if (!setupFile)
         dataFromDevice = unitModel;
     models.push_back(std::move(model));
-    connectedPort = port;
+    connectedPort = {port.name, port.info};
+    connectedLocation = PortSearch::locationOf(port);
+    search.setHeldLocation(connectedLocation);
     watchdog.start();
+    linkCheck.start(idleProbeMs > 0 ? int(idleProbeMs) : idleProbeDefaultMs);
     // A unit found again may hold anything: the steps were taken on another.
     if (!setupFile)
         forgetHistory();
@@ -370,8 +433,19 @@ void DeviceController::disconnectUnit()
     searchWatch.stop();
     watchdog.stop();
     cutJobs.clear();
+    linkCheck.stop();
+    search.setHeldLocation(QString());
+    // The proxy closes the port, which lets go of its lock.
     delete deviceProxy;
     deviceProxy = nullptr;
+}
+
+void DeviceController::unitLost(PortReport::Outcome outcome, const QString &why)
+{
+    qDebug().noquote() << "The unit on" << connectedPort.name << why;
+    search.report(connectedPort, outcome, why);
+    disconnectUnit();
+    emitError(QStringLiteral("Receiving timeout"));
 }
 
 void DeviceController::stopBackgroundWork()
@@ -379,21 +453,51 @@ void DeviceController::stopBackgroundWork()
     Q_ASSERT(onWorker());
     searchWatch.stop();
     watchdog.stop();
+    linkCheck.stop();
     search.stopSearching();
 }
 
 // The port of a connected unit is watched between requests: a unit unplugged
 // while nothing is sent would otherwise stay "connected" until the next page
-// asks for something.
+// asks for something. A link that now leads to another terminal is a unit
+// started again: the port held is the old one's.
 void DeviceController::checkPortPresent()
 {
     Q_ASSERT(onWorker());
-    if (!deviceProxy || PortSearch::isPresent(connectedPort))
+    if (!deviceProxy || (PortSearch::isPresent(connectedPort) &&
+                         PortSearch::locationOf(connectedPort) == connectedLocation))
         return;
-    qDebug().noquote() << "The unit's port" << connectedPort.name << "is gone";
-    search.report(connectedPort, PortReport::Vanished, QStringLiteral("unplugged while connected"));
-    disconnectUnit();
-    emitError(QStringLiteral("Receiving timeout"));
+    unitLost(PortReport::Vanished, QStringLiteral("unplugged while connected"));
+}
+
+// A unit can stop answering with its port still there (frozen, or busy with its own panel
+// for good): only an exchange tells. Whatever exchange came last counts, so a link in use
+// is never probed.
+void DeviceController::checkLink()
+{
+    Q_ASSERT(onWorker());
+    const int interval = idleProbeMs;
+    if (!deviceProxy)
+        return;
+    // Switched off for now; it may be switched on again.
+    if (interval <= 0) {
+        linkCheck.start(idleProbeDefaultMs);
+        return;
+    }
+    const qint64 quiet = deviceProxy->msSinceLastReply();
+    if (quiet < interval) {
+        linkCheck.start(int(interval - quiet));
+        return;
+    }
+    try {
+        deviceProxy->probe(PortSearch::probeTimeoutMs);
+    } catch (std::runtime_error *e) {
+        auto owned = keltra::takeOwnership(e);
+        unitLost(PortReport::NoAnswer,
+                 QStringLiteral("stopped answering while connected: %1").arg(owned->what()));
+        return;
+    }
+    linkCheck.start(interval);
 }
 
 bool DeviceController::stopRequested() const
@@ -403,7 +507,8 @@ bool DeviceController::stopRequested() const
 
 // Reads
 
-std::optional<QString> DeviceController::readDeviceInfoInto(DataFromDevice *model)
+std::optional<QString> DeviceController::readDeviceInfoInto(DataFromDevice *model,
+                                                            const std::string &reply)
 {
     {
         ModelLocker locker(model->lock, ModelLocker::Write);
@@ -411,7 +516,8 @@ std::optional<QString> DeviceController::readDeviceInfoInto(DataFromDevice *mode
         model->deviceInfo = new DeviceInfo();
     }
     try {
-        const DeviceInfo info = deviceProxy->getDeviceInfo();
+        const DeviceInfo info =
+            reply.empty() ? deviceProxy->getDeviceInfo() : deviceProxy->deviceInfoFromReply(reply);
         deviceProxy->checkConnection();
         ModelLocker locker(model->lock, ModelLocker::Write);
         *model->deviceInfo = info;

@@ -41,6 +41,7 @@
 #include <optional>
 #include <vector>
 
+class Connection;
 class DataFromDevice;
 class JobJournal;
 struct MidiDevice;
@@ -58,6 +59,11 @@ class UnitAccess;
 // (BackupJob, RestoreJob, WriteJob), setup files
 // (DeviceControllerSetupFiles.cpp) and the librarian with the edit history
 // (DeviceControllerLibrarian.cpp, EditHistory).
+//
+// From `found` until the unit is lost or let go (releaseUnit), the unit's port
+// stays open and locked, so that no other program can use it meanwhile, and a
+// link that stayed quiet for a second is probed, so that a unit that stopped
+// answering is noticed while nothing else is sent.
 //
 // Ownership of pointer arguments: every pointer a request slot receives is
 // deleted by that slot (the values inside a QVector argument and the vector
@@ -102,6 +108,16 @@ public:
     // to be opened or made: a search running on the worker makes way for it
     // at its next probe.
     void prepareForSetupFile() { setupFileWanted = true; }
+    // MENU, DISCONNECT (false) and CONNECT (true). While not allowed no search
+    // runs, and a search running stops at its next probe; the unit's port is
+    // let go by the releaseUnit() request that follows, and a search starts
+    // again with searchDevice(). May be called from any thread.
+    void allowConnection(bool allowed) { connectionAllowed = allowed; }
+    // How long the link may stay quiet while a unit is connected before a
+    // probe asks whether it still answers; 0 sends none. Any exchange counts
+    // as a probe. Takes effect from the next check on, within a second; may be
+    // called from any thread.
+    void setIdleProbeMs(int milliseconds) { idleProbeMs = milliseconds; }
 
 signals:
     void found(DataFromDevice *dataFromDevice);
@@ -162,6 +178,8 @@ signals:
 
 public slots:
     void searchDevice();
+    // Lets go of the unit's port and ends the search, after allowConnection(false).
+    void releaseUnit();
     void getDeviceInfo();
     void getBankName(int *bankNumber);
     void getPresetName(int *bankNumber, int *presetNumber);
@@ -290,24 +308,32 @@ public slots:
 
 private:
     bool connectTo(const PortSearch::Port &port);
+    // The connection the unit was found on, open and locked; nothing when another
+    // program took the port after the search let go of it.
+    std::shared_ptr<Connection> heldConnection(const PortSearch::Port &port);
     void disconnectUnit();
+    void unitLost(PortReport::Outcome outcome, const QString &why);
     // The timers and the background search belong to the worker thread, so they end there,
     // as the thread finishes: the controller is destroyed on another thread afterwards.
     void stopBackgroundWork();
     void checkPortPresent();
+    void checkLink();
     void takeSearchAnswer();
     // While a setup file is open, or one is about to be, the search leaves
     // this thread free.
     bool searchInBackground() const { return setupFileWanted.load(); }
     bool stopRequested() const;
-    std::optional<QString> readDeviceInfoInto(DataFromDevice *model);
+    // From the probe's reply when there is one, otherwise from the unit.
+    std::optional<QString> readDeviceInfoInto(DataFromDevice *model,
+                                              const std::string &reply = std::string());
 
     bool onWorker() const { return QThread::currentThread() == thread(); }
     // What requests read and change: the connected unit.
     UnitAccess *unit() const;
     // Runs one request and turns its failures into `error`; false when it failed
-    // or there was nothing to run it on.
-    bool request(const std::function<void()> &operation);
+    // or there was nothing to run it on. A change (`change` names it) that the
+    // silent unit never confirmed is refused in words before the link is given up.
+    bool request(const std::function<void()> &operation, const QString &change = QString());
     template <typename Record>
     void replaceRecord(Record *&slot, Record *record);
     // One change of one record through the editor, then its step in the
@@ -374,7 +400,12 @@ private:
     std::vector<std::unique_ptr<PendingJob>> cutJobs;
     PortSearch search;
     PortSearch::Port connectedPort;
+    // Where connectedPort led when the unit was found.
+    QString connectedLocation;
     QTimer watchdog;
     QTimer searchWatch;
+    QTimer linkCheck;
     std::atomic<bool> setupFileWanted{false};
+    std::atomic<bool> connectionAllowed{true};
+    std::atomic<int> idleProbeMs;
 };

@@ -1,5 +1,7 @@
 #include "control/PortReport.h"
 
+const char *const PortReport::editorProgram = "keltra-editor";
+
 QString PortReport::finding() const
 {
     switch (outcome) {
@@ -8,8 +10,13 @@ QString PortReport::finding() const
     case PermissionDenied:
         return QStringLiteral("permission denied");
     case InUse:
-        return detail.isEmpty() ? QStringLiteral("in use by another program")
-                                : QStringLiteral("in use by ") + detail;
+        if (detail.isEmpty())
+            return QStringLiteral("in use by another program");
+        // An editor holds its port for as long as it is connected; it lets go when told to.
+        if (holder == QLatin1String(editorProgram))
+            return QStringLiteral("in use by %1: choose DISCONNECT in its MENU, or close it")
+                .arg(detail);
+        return QStringLiteral("in use by ") + detail;
     case NoAnswer:
         return QStringLiteral("no answer");
     case DamagedReply:
@@ -46,6 +53,8 @@ QString PortReport::whatToDo() const
             "(usually dialout: sudo usermod -aG dialout $USER, then log in again).");
 #endif
     case InUse:
+        if (holder == QLatin1String(editorProgram))
+            return QString();
 #if defined(Q_OS_LINUX)
         return QStringLiteral("Close that program (another editor, keltra-cli, a serial terminal; "
                               "ModemManager may take new ports, which the udev rule prevents). "

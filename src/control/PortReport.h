@@ -30,6 +30,12 @@ struct PortReport
     QString description; // what the system says the port is, when it lists it
     Outcome outcome = NoAnswer;
     QString detail; // the system's own words, or the program that holds the port
+    // The name of the program that holds the port, as its lock file gives it; empty when the
+    // system keeps no lock file or the port is not in use.
+    QString holder;
+
+    // The editor's program file, as the lock file of a port it holds names it.
+    static const char *const editorProgram;
 };
 
 using PortReports = QVector<PortReport>;

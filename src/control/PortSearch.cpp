@@ -1,9 +1,12 @@
 #include "control/PortSearch.h"
 
 #include "device/FrameFactory.h"
+#include "device/KELTRA.h"
 #include "protocol/Connection.h"
+#include "protocol/Converter.h"
 #include "protocol/Errors.h"
 #include "protocol/MasterFrame.h"
+#include "protocol/SlaveFrame.h"
 
 #include <QDebug>
 #include <QDir>
@@ -22,16 +25,54 @@ const unsigned long passWaitStepMs = 10;
 // A unit plugged in is found within this time; named ports are probed on every pass.
 const qint64 systemPortsRefreshMs = 3000;
 
-// Where the port lives: a device path on Linux and macOS ("/dev/ttyACM0"),
-// the name alone elsewhere ("COM3").
-QString nameOf(const PortSearch::Port &port)
+// Where Qt's serial port keeps its lock files, in the order it tries them; it takes the first
+// folder it may write to.
+const char *const lockFolders[] = {"/var/lock",         "/etc/locks", "/var/spool/locks",
+                                   "/var/spool/uucp",   "/tmp",       "/var/tmp",
+                                   "/var/lock/lockdev", "/run/lock"};
+
+// Replies to earlier probes a waking unit may still send, beyond which a port counts as
+// answering whatever it sends.
+const int staleRepliesSkipped = 32;
+
+// A frame that reads as the late reply to an earlier command (the proxy's rule); one that does not
+// read at all is an answer of sorts, for the port is not silent.
+bool answersEarlier(const std::string &reply, const MasterFrame &request)
 {
-    if (!port.info.isNull())
-        return port.info.systemLocation();
-    const QString device = QStringLiteral("/dev/") + port.name;
-    if (!port.name.contains(QLatin1Char('/')) && QFileInfo::exists(device))
-        return device;
-    return port.name;
+    try {
+        return KELTRA::answersEarlierCommand(SlaveFrame(Converter::stringToVector(reply)), request);
+    } catch (std::runtime_error *e) {
+        keltra::takeOwnership(e);
+    } catch (...) {
+    }
+    return false;
+}
+
+struct LockHolder
+{
+    QString program;
+    qint64 pid = 0;
+};
+
+// Qt names a port's lock file after the device it opens: "/dev/pts/4" is "LCK..pts_4".
+std::optional<LockHolder> lockHolderOf(const QString &location)
+{
+    QString name = location;
+    if (name.startsWith(QLatin1String("/dev/")))
+        name = name.mid(5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QStringList folders;
+    for (const char *folder : lockFolders)
+        folders << QString::fromLatin1(folder);
+    folders << QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    for (const QString &folder : qAsConst(folders)) {
+        QLockFile lock(QDir(folder).filePath(QStringLiteral("LCK..") + name));
+        LockHolder holder;
+        QString host;
+        if (lock.getLockInfo(&holder.pid, &host, &holder.program))
+            return holder;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -47,6 +88,12 @@ void PortSearch::setSystemPortsProbed(bool probed)
 {
     std::lock_guard<std::mutex> guard(mutex);
     systemPortsProbed = probed;
+}
+
+void PortSearch::setHeldLocation(const QString &location)
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    heldLocation = location;
 }
 
 bool PortSearch::find(const std::function<bool(const Port &)> &answered,
@@ -78,6 +125,7 @@ void PortSearch::startSearching(const std::function<bool()> &stop)
             [this](const Port &port) {
                 std::lock_guard<std::mutex> guard(mutex);
                 answer = port;
+                answer->connection.reset();
                 return true;
             },
             [this, stop] { return searchStopped.load() || stop(); });
@@ -135,7 +183,9 @@ bool PortSearch::pass(const std::function<bool(const Port &)> &answered,
     for (const Port &port : ports) {
         if (stop())
             return false;
-        if (probe(port) && answered(port))
+        // A probe's connection that nobody takes closes as its answer goes.
+        const std::optional<Port> answering = probe(port);
+        if (answering && answered(*answering))
             return true;
     }
     return false;
@@ -145,36 +195,54 @@ QList<PortSearch::Port> PortSearch::portsToProbe()
 {
     QList<Port> ports;
     bool withSystemPorts = true;
+    QString held;
     {
         std::lock_guard<std::mutex> guard(mutex);
         for (const QString &name : qAsConst(portNames))
             ports.append({name, QSerialPortInfo()});
         withSystemPorts = systemPortsProbed;
+        held = heldLocation;
     }
-    if (!withSystemPorts)
-        return ports;
-    if (!systemPortsAge.isValid() || systemPortsAge.elapsed() >= systemPortsRefreshMs) {
-        systemPorts = QSerialPortInfo::availablePorts();
-        systemPortsAge.start();
+    if (withSystemPorts) {
+        if (!systemPortsAge.isValid() || systemPortsAge.elapsed() >= systemPortsRefreshMs) {
+            systemPorts = QSerialPortInfo::availablePorts();
+            systemPortsAge.start();
+        }
+        for (const QSerialPortInfo &info : qAsConst(systemPorts))
+            ports.append({info.portName(), info});
     }
-    for (const QSerialPortInfo &info : qAsConst(systemPorts))
-        ports.append({info.portName(), info});
+    // A probe would break into the editor's own exchanges with its unit.
+    if (!held.isEmpty())
+        ports.erase(std::remove_if(ports.begin(), ports.end(),
+                                   [&](const Port &port) { return locationOf(port) == held; }),
+                    ports.end());
     return ports;
 }
 
-bool PortSearch::probe(const Port &port)
+std::optional<PortSearch::Port> PortSearch::probe(const Port &port)
 {
     std::shared_ptr<Connection> connection = connectionTo(port, probeTimeoutMs);
     QString failure;
     try {
-        // Any complete frame in time is an answer; its content is not examined.
+        // Open from the probe on: the port passes locked to whoever accepts the answer.
+        connection->beginSession();
+        // As the exchange would fail, without trying the port a second time.
+        if (!connection->isOpen())
+            throw new std::runtime_error("Receiving timeout");
+        // Any complete frame in time is an answer; its content is not examined here. But a
+        // unit that was stopped answers, once it goes on, everything it was sent meanwhile,
+        // in order: a reply that names an earlier command is none to this one.
         MasterFrame request = FrameFactory().readDeviceInfo();
-        std::string reply;
+        Port answering = port;
         *connection << request;
-        *connection >> reply;
-        connection->closeConnection();
+        for (int frames = 0;; ++frames) {
+            *connection >> answering.reply;
+            if (frames == staleRepliesSkipped || !answersEarlier(answering.reply, request))
+                break;
+        }
+        answering.connection = connection;
         report(port, PortReport::Answered, QString());
-        return true;
+        return answering;
     } catch (std::runtime_error *e) {
         auto owned = keltra::takeOwnership(e);
         failure = QString::fromUtf8(owned->what());
@@ -182,16 +250,26 @@ bool PortSearch::probe(const Port &port)
     } catch (...) {
         failure = QStringLiteral("Error in communication");
     }
-    const PortReport found = reportOf(port, *connection, failure);
-    report(port, found.outcome, found.detail);
-    return false;
+    report(port, *connection, failure);
+    return std::nullopt;
+}
+
+void PortSearch::report(const Port &port, const Connection &connection, const QString &failure)
+{
+    store(port, reportOf(port, connection, failure));
 }
 
 PortReport PortSearch::reportOf(const Port &port, const Connection &connection,
                                 const QString &failure)
 {
     PortReport found;
-    switch (connection.openError()) {
+    const QString location = locationOf(port);
+    QSerialPort::SerialPortError openError = connection.openError();
+    // A path that leads nowhere is not there, whatever kept it from opening (another program
+    // that tried it at the same moment held its lock file).
+    if (location.isEmpty() && openError != QSerialPort::NoError)
+        openError = QSerialPort::DeviceNotFoundError;
+    switch (openError) {
     case QSerialPort::NoError:
         if (connection.peerVanished())
             found.outcome = PortReport::Vanished;
@@ -206,42 +284,33 @@ PortReport PortSearch::reportOf(const Port &port, const Connection &connection,
         found.outcome =
             !port.info.isNull() || wasSeen(port) ? PortReport::Vanished : PortReport::NotFound;
         break;
-    case QSerialPort::PermissionError:
+    case QSerialPort::PermissionError: {
         // Qt refuses a port another program holds with a permission error too;
         // the lock file it leaves tells the two apart, and says who holds it.
-        found.detail = lockHolder(port);
-        found.outcome = found.detail.isEmpty() ? PortReport::PermissionDenied : PortReport::InUse;
-        if (found.outcome == PortReport::InUse)
+        if (const std::optional<LockHolder> holder = lockHolderOf(location)) {
+            found.outcome = PortReport::InUse;
+            found.holder = holder->program;
+            found.detail = holder->program.isEmpty()
+                               ? QString("process %1").arg(holder->pid)
+                               : QString("%1 (process %2)").arg(holder->program).arg(holder->pid);
             return found;
+        }
+        // A program that keeps no lock file, or a system that keeps none (a port in use is
+        // refused there as access denied): a node this user may open is no permission problem.
+        const QFileInfo node(location);
+        if (!location.startsWith(QLatin1Char('/')) || (node.isReadable() && node.isWritable())) {
+            found.outcome = PortReport::InUse;
+            return found;
+        }
+        found.outcome = PortReport::PermissionDenied;
         break;
+    }
     default:
         found.outcome = PortReport::CannotOpen;
         break;
     }
     found.detail = connection.openErrorText();
     return found;
-}
-
-QString PortSearch::lockHolder(const Port &port)
-{
-    // The lock folders Qt's serial port looks in, and its name for the lock file.
-    QString name = nameOf(port);
-    if (name.startsWith(QLatin1String("/dev/")))
-        name = name.mid(5);
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QStringList folders{QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"),
-                              QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
-                              QStandardPaths::writableLocation(QStandardPaths::TempLocation)};
-    for (const QString &folder : folders) {
-        QLockFile lock(QDir(folder).filePath(QStringLiteral("LCK..") + name));
-        qint64 pid = 0;
-        QString host, program;
-        if (lock.getLockInfo(&pid, &host, &program)) {
-            return program.isEmpty() ? QString("process %1").arg(pid)
-                                     : QString("%1 (process %2)").arg(program).arg(pid);
-        }
-    }
-    return QString();
 }
 
 bool PortSearch::wasSeen(const Port &port) const
@@ -255,10 +324,15 @@ bool PortSearch::wasSeen(const Port &port) const
 void PortSearch::report(const Port &port, PortReport::Outcome outcome, const QString &detail)
 {
     PortReport entry;
-    entry.port = port.name;
-    entry.description = port.info.isNull() ? QString() : port.info.description();
     entry.outcome = outcome;
     entry.detail = detail;
+    store(port, entry);
+}
+
+void PortSearch::store(const Port &port, PortReport entry)
+{
+    entry.port = port.name;
+    entry.description = port.info.isNull() ? QString() : port.info.description();
     std::lock_guard<std::mutex> guard(mutex);
     for (PortReport &known : lastReports) {
         if (known.port == entry.port) {
@@ -282,15 +356,34 @@ PortReports PortSearch::reports() const
 
 std::shared_ptr<Connection> PortSearch::connectionTo(const Port &port, unsigned int timeoutMs)
 {
-    return port.info.isNull() ? std::make_shared<Connection>(port.name, timeoutMs)
-                              : std::make_shared<Connection>(port.info, timeoutMs);
+    if (!port.info.isNull())
+        return std::make_shared<Connection>(port.info, timeoutMs);
+    // A path that leads nowhere is opened as given, to fail as the system says.
+    const QString location = locationOf(port);
+    return std::make_shared<Connection>(location.isEmpty() ? port.name : location, timeoutMs);
+}
+
+QString PortSearch::locationOf(const Port &port)
+{
+    if (!port.info.isNull())
+        return port.info.systemLocation();
+    QString path = port.name;
+    if (!path.contains(QLatin1Char('/'))) {
+        const QString device = QStringLiteral("/dev/") + path;
+        if (!QFileInfo::exists(device))
+            return path;
+        path = device;
+    }
+    return QFileInfo(path).canonicalFilePath();
 }
 
 bool PortSearch::isPresent(const Port &port)
 {
     // Where the port is a file (Linux, macOS), its presence is its file's;
     // elsewhere only the system's list can tell.
-    const QString location = nameOf(port);
+    if (port.info.isNull() && port.name.contains(QLatin1Char('/')))
+        return QFileInfo::exists(port.name);
+    const QString location = locationOf(port);
     if (location.startsWith(QLatin1Char('/')))
         return QFileInfo::exists(location);
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 class Connection;
 
@@ -24,22 +25,37 @@ class Connection;
 // three seconds, since listing them costs more than the rest of a pass.
 //
 // It keeps, per port, what its last probe found (PortReport). The named
-// ports, the switch for the system's ports, the reports and the answer of a
-// search on its own thread may be used from any thread; one search runs at a
-// time.
+// ports, the switch for the system's ports, the held port, the reports and
+// the answer of a search on its own thread may be used from any thread; one
+// search runs at a time.
 class PortSearch
 {
 public:
     struct Port
     {
+        Port(QString name = QString(), QSerialPortInfo info = QSerialPortInfo())
+            : name(std::move(name))
+            , info(std::move(info))
+        {
+        }
+
         QString name;
         QSerialPortInfo info; // null for a port given by name
+        // Of a port whose probe answered: the reply (the device information), and the probe's
+        // connection, still open and locked, so that the port passes to whoever accepts it
+        // without a moment in which another program could take it. A search on a thread of its
+        // own hands out no connection: the port belongs to the thread that opened it.
+        std::string reply;
+        std::shared_ptr<Connection> connection;
     };
 
     static const unsigned int probeTimeoutMs = 1000;
 
     void addPortName(const QString &portName);
     void setSystemPortsProbed(bool probed);
+    // The port at `location` (see locationOf) is the editor's own while connected: no pass
+    // probes it, under any of its names. Empty: none is.
+    void setHeldLocation(const QString &location);
 
     // One pass over the ports. A port that answers the probe is offered to
     // `answered`; the pass ends when that accepts it (true) or `stop` says so
@@ -62,25 +78,33 @@ public:
 
     // For a port whose unit failed after it answered the probe.
     void report(const Port &port, PortReport::Outcome outcome, const QString &detail);
+    // For a port whose connection failed: what the failure says about the port.
+    void report(const Port &port, const Connection &connection, const QString &failure);
     // The last report of every port probed, named ports first.
     PortReports reports() const;
 
-    // A connection on the port, not yet opened.
+    // A connection on the port, not yet opened, to its location.
     static std::shared_ptr<Connection> connectionTo(const Port &port, unsigned int timeoutMs);
+    // Where the port is: its device path with every link and relative part resolved ("r/k"
+    // and "/tmp/keltra" are the terminal they lead to), so that every name of one port
+    // opens the same device and takes the same lock file; empty for a path that leads
+    // nowhere. A name the system gives without a path ("COM3") is its own location.
+    static QString locationOf(const Port &port);
     // Whether the port is still there, without opening it: cheap enough to
     // ask every half second while a unit is connected.
     static bool isPresent(const Port &port);
 
 private:
     QList<Port> portsToProbe();
-    bool probe(const Port &port);
+    std::optional<Port> probe(const Port &port);
     PortReport reportOf(const Port &port, const Connection &connection, const QString &failure);
-    static QString lockHolder(const Port &port);
+    void store(const Port &port, PortReport entry);
     bool wasSeen(const Port &port) const;
 
-    mutable std::mutex mutex; // guards the names, the switch and the reports
+    mutable std::mutex mutex; // guards the names, the switch, the held port and the reports
     QStringList portNames;
     bool systemPortsProbed = true;
+    QString heldLocation;
     PortReports lastReports;
 
     QList<QSerialPortInfo> systemPorts;

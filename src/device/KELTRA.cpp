@@ -4,14 +4,40 @@
 #include "device/UnitSession.h"
 
 #include "protocol/Converter.h"
+#include "protocol/Errors.h"
 #include "protocol/SlaveData.h"
 
 #include <algorithm>
 #include <stdexcept>
 
+namespace {
+
+// A connection's waits shortened for one exchange, however it ends.
+class ShorterWait
+{
+public:
+    ShorterWait(Connection &connection, unsigned int timeoutMs)
+        : connection(connection)
+        , usual(connection.timeoutMs())
+    {
+        connection.setTimeoutMs(timeoutMs);
+    }
+    ~ShorterWait() { connection.setTimeoutMs(static_cast<unsigned int>(usual)); }
+
+    ShorterWait(const ShorterWait &) = delete;
+    ShorterWait &operator=(const ShorterWait &) = delete;
+
+private:
+    Connection &connection;
+    const int usual;
+};
+
+} // namespace
+
 KELTRA::KELTRA(std::shared_ptr<Connection> connection)
     : connection(std::move(connection))
 {
+    lastReply.start();
 }
 
 KELTRA::~KELTRA()
@@ -37,7 +63,32 @@ SlaveFrame KELTRA::listen()
 {
     std::string frameText;
     *connection >> frameText;
+    // Even a damaged frame shows that the unit is there.
+    lastReply.start();
     return SlaveFrame(Converter::stringToVector(frameText));
+}
+
+DeviceInfo KELTRA::deviceInfoFromReply(const std::string &reply)
+{
+    SlaveFrame frame(Converter::stringToVector(reply));
+    checkError(frame);
+    return translator.fromReadDeviceInfo_getDeviceInfo(frame);
+}
+
+void KELTRA::probe(unsigned int timeoutMs)
+{
+    const ShorterWait shorter(*connection, timeoutMs);
+    MasterFrame command = frameFactory.readDeviceInfo();
+    try {
+        transfer(command);
+    } catch (std::runtime_error *e) {
+        auto owned = keltra::takeOwnership(e);
+        const std::string message = owned->what();
+        if (message == "Receiving timeout" || message == "Sending timeout")
+            throw owned.release();
+    } catch (...) {
+        // A reply the decoders cannot read still came from the unit.
+    }
 }
 
 void KELTRA::checkError(SlaveFrame reply)

@@ -8,6 +8,8 @@
 #include "protocol/MasterFrame.h"
 #include "protocol/SlaveFrame.h"
 
+#include <QElapsedTimer>
+
 #include <array>
 #include <atomic>
 #include <functional>
@@ -36,6 +38,16 @@ public:
     ~KELTRA() override;
 
     void checkConnection();
+    // The device information from the reply the search's probe got (its read-device-information
+    // command), so that a unit just found is not asked again; an error reply is turned into the
+    // unit's text as any other.
+    DeviceInfo deviceInfoFromReply(const std::string &reply);
+    // The lightest exchange there is, for telling a silent unit while nothing else is sent: any
+    // complete frame within `timeoutMs` is an answer. Only a failure of the link throws.
+    void probe(unsigned int timeoutMs);
+    // Since the last frame the unit sent, or since the proxy was made on a port that had just
+    // answered: any exchange tells as much as a probe.
+    qint64 msSinceLastReply() const { return lastReply.elapsed(); }
     // Keep the port open across the exchanges of one job (UnitSession).
     void beginSession() override;
     void endSession() override;
@@ -124,6 +136,9 @@ public:
     void installFirmware(std::vector<unsigned char> image, FirmwareProgress progress = {},
                          const std::atomic<bool> *cancel = nullptr);
 
+    // Whether `reply` is the late answer to a command sent before `command`, and so none to it.
+    static bool answersEarlierCommand(const SlaveFrame &reply, const MasterFrame &command);
+
 private:
     // Sends the command, receives the reply and turns an error reply into
     // the unit's text; the reply is taken as the answer to this command.
@@ -132,9 +147,9 @@ private:
     // earlier commands. A failure of the link or of the reply's frame closes
     // the port, so that the next exchange opens it afresh.
     SlaveFrame transfer(MasterFrame &command);
-    static bool answersEarlierCommand(const SlaveFrame &reply, const MasterFrame &command);
 
     std::shared_ptr<Connection> connection;
+    QElapsedTimer lastReply;
     FrameFactory frameFactory;
     Translator translator;
     Decorator decorator;

@@ -106,12 +106,16 @@ void Connection::putDataToStream(std::vector<unsigned char> bytes)
         port->write(reinterpret_cast<const char *>(bytes.data()), length) == length &&
         (length == 0 || port->waitForBytesWritten(timeoutMs()));
     if (!written) {
+        // A port held open whose peer went away refuses the write at once: the link is lost,
+        // as a port that no longer opens is.
+        const QSerialPort::SerialPortError error = port->error();
+        const bool gone = error != QSerialPort::NoError && error != QSerialPort::TimeoutError;
         // Left open outside a session, as the exchange order expects; a
         // session starts afresh with its next exchange.
         if (inSession()) {
             closeConnection();
         }
-        throw new std::runtime_error("Sending timeout");
+        throw new std::runtime_error(gone ? "Receiving timeout" : "Sending timeout");
     }
     replyPending = true;
     log(SENT_BY_PROGRAM, Converter::vectorToString(bytes));

@@ -18,13 +18,13 @@ class Frame;
 // Outside a session the port is opened by every send and closed by every
 // received frame or receive failure, so a closed port between exchanges is
 // the normal state. A session (beginSession to endSession) keeps it open for
-// all the exchanges of one job: opening and closing costs more than the
-// exchange itself, and a port released between exchanges can be taken by
-// another program in the middle of the job. Within a session any failure
-// closes the port, so the next exchange opens it afresh: the unit may have
-// restarted on its link. All failures are thrown as `new std::runtime_error(...)`; the catch site
-// owns the object (see Errors.h). A connection belongs to the thread that
-// created it.
+// all the exchanges of one job, or for as long as the editor is connected:
+// opening and closing costs more than the exchange itself, and a port
+// released between exchanges can be taken by another program. Within a
+// session any failure closes the port, so the next exchange opens it afresh:
+// the unit may have restarted on its link. All failures are thrown as `new
+// std::runtime_error(...)`; the catch site owns the object (see Errors.h). A connection belongs to
+// the thread that created it.
 class Connection
 {
 public:
@@ -56,6 +56,10 @@ public:
     void beginSession();
     void endSession();
     bool inSession() const { return sessionDepth > 0; }
+    bool isOpen() const { return port->isOpen(); }
+    // Applies from the next wait on.
+    void setTimeoutMs(unsigned int milliseconds) { timeout = milliseconds; }
+    int timeoutMs() const;
     void putDataToStream(std::vector<unsigned char> bytes);
     std::string getFrameFromStream();
     char getCharWithTimeout();
@@ -75,7 +79,6 @@ public:
 private:
     [[noreturn]] void failReceiving();
     bool isPeerGone() const;
-    int timeoutMs() const;
 
     std::shared_ptr<QSerialPort> port;
     uint32_t timeout;

@@ -25,6 +25,16 @@ DeviceMenu::DeviceMenu(MainWindow *window, const QList<QAction *> &setupFileEntr
 {
     const QString style = DeviceMenu::style();
     setStyleSheet(style);
+    // While a job or an upload runs, the unit is not let go half-way.
+    if (window->isDisconnectedByUser()) {
+        connect(addAction(QStringLiteral("CONNECT")), &QAction::triggered, window,
+                &MainWindow::connectUnit);
+    } else {
+        QAction *release = addAction(QStringLiteral("DISCONNECT"));
+        release->setEnabled(!window->isJobRunning());
+        connect(release, &QAction::triggered, window, &MainWindow::disconnectUnit);
+    }
+    addSeparator();
     QAction *firmware = addAction(QStringLiteral("FIRMWARE UPGRADE"));
     connect(firmware, &QAction::triggered, window, &MainWindow::updateFirmware);
 

@@ -5,10 +5,11 @@
 
 class MainWindow;
 
-// The menu under the window's MENU button: FIRMWARE UPGRADE, then the BACKUP, RESTORE, SETUP
-// FILE, BANK AND DEVICE FILES and FACTORY RESET submenus, HISTORY..., TRAFFIC, then the
-// librarian's entries. Built anew for every opening, without a parent; its own entries run the
-// window's slots, the others are the window's actions (nullptr in a list is a separator).
+// The menu under the window's MENU button: DISCONNECT (CONNECT after it), FIRMWARE UPGRADE, then
+// the BACKUP, RESTORE, SETUP FILE, BANK AND DEVICE FILES and FACTORY RESET submenus, HISTORY...,
+// TRAFFIC, then the librarian's entries. Built anew for every opening, without a parent; its own
+// entries run the window's slots, the others are the window's actions (nullptr in a list is a
+// separator).
 class DeviceMenu : public QMenu
 {
     Q_OBJECT

@@ -37,6 +37,7 @@ namespace {
 
 const QString connectedText = QStringLiteral("DEVICE CONNECTED");
 const QString disconnectedText = QStringLiteral("DEVICE DISCONNECTED");
+const QString disconnectedByUserText = QStringLiteral("DISCONNECTED BY YOU");
 const QString receivingTimeout = QStringLiteral("Receiving timeout");
 
 } // namespace
@@ -142,6 +143,7 @@ void MainWindow::connectController()
     settingsPages->connectTo(c);
 
     connect(this, &MainWindow::searchForDevice, c, &DeviceController::searchDevice);
+    connect(this, &MainWindow::releaseUnit, c, &DeviceController::releaseUnit);
     connect(c, &DeviceController::found, this, &MainWindow::deviceFound);
     connect(c, &DeviceController::error, this, &MainWindow::gotError);
 }
@@ -163,7 +165,8 @@ void MainWindow::handModelToPages(DataFromDevice *model)
 
 void MainWindow::deviceFound(DataFromDevice *model)
 {
-    if (worker->isStopped())
+    // Found before the controller heard of DISCONNECT; it lets go of the unit next.
+    if (worker->isStopped() || disconnectedByUser)
         return;
     ui->pushButton_connection->setIcon(QIcon(QStringLiteral(":images/usb-green.png")));
     unitConnected = true;
@@ -183,6 +186,53 @@ void MainWindow::deviceFound(DataFromDevice *model)
     else
         ui->label_deviceFirmware->clear();
     handModelToPages(model);
+    rereadShownSettingsPage();
+}
+
+// The pages behind read theirs when they are opened; the one in front would go on showing what
+// the lost unit held. The MIDI page asks for the device names the pedal page lists.
+void MainWindow::rereadShownSettingsPage()
+{
+    if (!ui->widget_settings->isHidden())
+        emit getSettings();
+    else if (!ui->widget_midiIn->isHidden())
+        emit getMidiIn();
+    else if (!ui->widget_expressionPedal->isHidden())
+        emit getExpressionPedal();
+    else if (!ui->widget_switchOut->isHidden())
+        emit getSwitchOut();
+}
+
+void MainWindow::setIdleProbeMs(int milliseconds)
+{
+    worker->controller()->setIdleProbeMs(milliseconds);
+}
+
+bool MainWindow::isJobRunning() const
+{
+    return jobs->isBusy() || overlay->purpose() == LoadingOverlay::Purpose::FirmwareUpload;
+}
+
+void MainWindow::disconnectUnit()
+{
+    if (disconnectedByUser || isJobRunning())
+        return;
+    disconnectedByUser = true;
+    // Directly: a search running on the worker would hold it until it found the unit.
+    worker->controller()->allowConnection(false);
+    emit releaseUnit();
+    setDisconnected();
+}
+
+void MainWindow::connectUnit()
+{
+    if (!disconnectedByUser)
+        return;
+    disconnectedByUser = false;
+    worker->controller()->allowConnection(true);
+    if (!setupFiles->isOpen())
+        ui->label_deviceStatus->setText(disconnectedText);
+    emit searchForDevice();
 }
 
 void MainWindow::setDevice(DeviceInfo *) {}
@@ -195,7 +245,7 @@ void MainWindow::setDisconnected()
     // The status names the open setup file.
     if (setupFiles->isOpen())
         return;
-    ui->label_deviceStatus->setText(disconnectedText);
+    ui->label_deviceStatus->setText(disconnectedByUser ? disconnectedByUserText : disconnectedText);
     ui->label_deviceFirmware->clear();
     presetTabs->deviceDisconnected();
 }
@@ -208,10 +258,12 @@ void MainWindow::gotError(QString *message)
     const bool endsUpload = std::exchange(uploadRefused, false);
     // Whatever failed, the pages show what the unit holds, not a choice it never took.
     presetTabs->refreshShownBanks();
+    settingsPages->refill();
     jobs->errorArrived();
     if (*message == receivingTimeout) {
         setDisconnected();
-        emit searchForDevice();
+        if (!disconnectedByUser)
+            emit searchForDevice();
         return;
     }
     showMessageBox(QMessageBox::Critical, QStringLiteral("Error"), *message);
@@ -330,6 +382,11 @@ void MainWindow::on_pushButton_closeWindow_clicked()
 
 void MainWindow::settingChosen(int index)
 {
+    // Nothing could take the choice: the page goes back to what the unit last held.
+    if (!isConnected()) {
+        settingsPages->refill();
+        return;
+    }
     settingsPages->choose(qobject_cast<QComboBox *>(sender()), index);
 }
 

@@ -62,6 +62,13 @@ public:
     // Builds the device menu; the caller owns it.
     QMenu *createDeviceMenu();
     bool isWorkerRunning() const;
+    // After MENU, DISCONNECT and until CONNECT.
+    bool isDisconnectedByUser() const { return disconnectedByUser; }
+    // Whether a job or an upload holds the unit until it ends.
+    bool isJobRunning() const;
+    // How long the unit's link may stay quiet before the editor asks whether it still answers
+    // (0: never), from the next check on; for measuring what that costs.
+    void setIdleProbeMs(int milliseconds);
     // Opens a setup file to edit it in place of the unit (keltra-editor --open FILE).
     void openSetupFile(const QString &path);
 
@@ -79,6 +86,7 @@ signals:
     void aboutToQuit();
     void connected(DataFromDevice *dataFromDevice);
     void searchForDevice();
+    void releaseUnit();
     void getMidiDevicesData();
     void getSettings();
     void getMidiIn();
@@ -114,6 +122,10 @@ signals:
 public slots:
     void deviceFound(DataFromDevice *dataFromDevice);
     void setDevice(DeviceInfo *deviceInfo);
+    // MENU, DISCONNECT: the editor lets go of the unit's port, for another program to use it,
+    // and looks for no unit until MENU, CONNECT.
+    void disconnectUnit();
+    void connectUnit();
     void gotError(QString *message);
     void tabButtonClicked();
     void gotSettings();
@@ -220,6 +232,8 @@ private:
     // Whether the pages have something to ask: a unit or an open setup file.
     bool isConnected() const;
     void setDisconnected();
+    // The settings page in view reads its records again, from a unit found again.
+    void rereadShownSettingsPage();
     // The pages show and edit `model` from now on (nullptr: nothing).
     void handModelToPages(DataFromDevice *model);
     void startJob(void (MainWindow::*request)(QString *), const QString &title,
@@ -244,6 +258,7 @@ private:
     DataFromDevice *dataFromDevice = nullptr;
     // Between a deviceFound and the loss of the link.
     bool unitConnected = false;
+    bool disconnectedByUser = false;
     AboutWindow aboutWindow;
     InstallDriversWindow installDriversWindow;
     // Without a parent, as the two above.

@@ -56,13 +56,12 @@ void PresetTabs::refreshShownBanks()
     tabWahPads->refreshShownBank();
 }
 
-// What every bank page shares: the model on connection, the bank it asks for and the answer,
-// and the bank and preset names.
+// What every bank page shares: the bank it asks for and the answer, and the bank and preset
+// names.
 template <class Tab>
-void PresetTabs::connectBankTab(Tab *tab, MainWindow *window, DeviceController *controller)
+void PresetTabs::connectBankTab(Tab *tab, DeviceController *controller)
 {
     DeviceController *c = controller;
-    QObject::connect(window, &MainWindow::connected, tab, &Tab::loadDataFromDevice);
     QObject::connect(tab, &Tab::getBankAndPresetData, c, &DeviceController::getBankAndPresetData);
     QObject::connect(c, &DeviceController::gotBankAndPresetData, tab, &Tab::gotBankAndPresetData);
     QObject::connect(tab, &Tab::changeBankNameSignal, c, &DeviceController::changeBankName);
@@ -74,14 +73,24 @@ void PresetTabs::connectTo(MainWindow *window, DeviceController *controller)
     using DC = DeviceController;
     DeviceController *c = controller;
 
-    connectBankTab(tabLoops, window, c);
+    // The first page asks for its bank on every connection, before the MIDI page asks for the
+    // device names: the bank is what the user waits for. The answer it takes last, as it
+    // releases the bank number, so it is wired last below.
+    QObject::connect(window, &MainWindow::connected, tabFootswitchFunction,
+                     &TabFootswitchFunction::loadDataFromDevice);
+    QObject::connect(window, &MainWindow::connected, tabLoops, &TabLoops::loadDataFromDevice);
+    QObject::connect(window, &MainWindow::connected, tabSwitch, &TabSwitch::loadDataFromDevice);
+    QObject::connect(window, &MainWindow::connected, tabWahPads, &TabWahPads::loadDataFromDevice);
+    QObject::connect(window, &MainWindow::connected, tabMidi, &TabMidi::loadDataFromDevice);
+
+    connectBankTab(tabLoops, c);
     QObject::connect(tabLoops, &TabLoops::changeBufferLoop, c, &DC::changeBufferLoop);
     QObject::connect(tabLoops, &TabLoops::changeLoopType, c, &DC::changeLoopType);
 
-    connectBankTab(tabSwitch, window, c);
+    connectBankTab(tabSwitch, c);
     QObject::connect(tabSwitch, &TabSwitch::changeSwitchType, c, &DC::changeSwitchType);
 
-    connectBankTab(tabWahPads, window, c);
+    connectBankTab(tabWahPads, c);
     QObject::connect(tabWahPads, &TabWahPads::changePresetNumberWahPad1, c,
                      &DC::changePresetNumberWahPad1);
     QObject::connect(tabWahPads, &TabWahPads::changePresetNumberWahPad2, c,
@@ -89,7 +98,7 @@ void PresetTabs::connectTo(MainWindow *window, DeviceController *controller)
     QObject::connect(tabWahPads, &TabWahPads::changePresetWahPad1, c, &DC::changePresetWahPad1);
     QObject::connect(tabWahPads, &TabWahPads::changePresetWahPad2, c, &DC::changePresetWahPad2);
 
-    connectBankTab(tabMidi, window, c);
+    connectBankTab(tabMidi, c);
     QObject::connect(tabMidi, &TabMidi::getMidiDevicesData, c, &DC::getMidiDevicesData);
     QObject::connect(tabMidi, &TabMidi::getExpressionPedalData, c, &DC::getExpressionPedalData);
     QObject::connect(tabMidi, &TabMidi::changeProgramChangeNumber, c,
@@ -99,7 +108,7 @@ void PresetTabs::connectTo(MainWindow *window, DeviceController *controller)
     QObject::connect(tabMidi, &TabMidi::changeControlChangeData, c, &DC::changeControlChangeData);
     QObject::connect(c, &DC::gotMidiDevicesData, tabMidi, &TabMidi::gotMidiDevicesData);
 
-    connectBankTab(tabFootswitchFunction, window, c);
+    connectBankTab(tabFootswitchFunction, c);
     QObject::connect(tabFootswitchFunction, &TabFootswitchFunction::changeFootswitchFunctionSignal,
                      c, &DC::changeFootswitchFunction);
 

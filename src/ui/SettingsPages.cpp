@@ -332,6 +332,14 @@ void SettingsPages::fillSwitchOut()
         show(m_model->switchOutCopy());
 }
 
+void SettingsPages::refill()
+{
+    fillSettings();
+    fillMidiIn();
+    fillExpressionPedal();
+    fillSwitchOut();
+}
+
 void SettingsPages::fillMidiDeviceNames()
 {
     if (!m_model)

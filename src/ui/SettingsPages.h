@@ -41,6 +41,8 @@ public:
     void fillMidiIn();
     void fillExpressionPedal();
     void fillSwitchOut();
+    // All four pages again, after a choice that went nowhere or did not go through.
+    void refill();
     // Relists the MIDI device names of the EXPRESSION PEDAL page and the controllers of the
     // chosen device, keeping both choices.
     void fillMidiDeviceNames();

@@ -48,8 +48,9 @@ struct Announcements
 class ControllerOnThread
 {
 public:
-    explicit ControllerOnThread(QStringList simulatorArgs = {})
+    explicit ControllerOnThread(QStringList simulatorArgs = {}, bool idleProbes = true)
         : unit(std::move(simulatorArgs))
+        , idleProbes(idleProbes)
     {
     }
 
@@ -58,6 +59,8 @@ public:
         if (!unit.start())
             return false;
         controller = new DeviceController;
+        if (!idleProbes)
+            controller->setIdleProbeMs(0);
         controller->setSnapshotFolder(snapshots.path());
         controller->addPortName(unit.portPath());
         controller->setSystemPortsProbed(false);
@@ -139,6 +142,7 @@ public:
     }
 
     SimulatorProcess unit;
+    const bool idleProbes;
     QTemporaryDir snapshots;
     QThread worker;
     DeviceController *controller = nullptr;
@@ -205,10 +209,10 @@ void TestControllerJobs::cancelFromTheWindowThreadStopsTheBackup()
 
 void TestControllerJobs::lostLinkEndsTheRestoreAndStartsASearch()
 {
-    // The probe, the device information and the restore's snapshot of the
-    // whole unit, then 20 writes; the unit falls silent before the rest.
-    const int answered = 2 + 1115 + 20;
-    ControllerOnThread rig({"--silent-after", QString::number(answered)});
+    // The probe and the restore's snapshot of the whole unit, then 20 writes; the unit falls
+    // silent before the rest. A probe of the idle link before the restore would be one more.
+    const int answered = 1 + 1115 + 20;
+    ControllerOnThread rig({"--silent-after", QString::number(answered)}, false);
     QVERIFY(rig.start());
     QTemporaryDir dir;
     const QString path = writeFile(dir.filePath("unit.json"), BackupFile::toJson(variedBackup()));

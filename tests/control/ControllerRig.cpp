@@ -187,6 +187,14 @@ int ControllerRig::emissionCount() const
     return count;
 }
 
+QStringList ControllerRig::errors() const
+{
+    QStringList messages;
+    for (const QList<QVariant> &emission : *spies.value("error"))
+        messages << *emission.at(0).value<QString *>();
+    return messages;
+}
+
 QString ControllerRig::onlyError() const
 {
     const QSignalSpy *errors = spies.value("error");

@@ -51,6 +51,8 @@ public:
     void setSnapshotFolder(const QString &folder) { controller->setSnapshotFolder(folder); }
     // As the window does before it asks for a setup file.
     void prepareForSetupFile() { controller->prepareForSetupFile(); }
+    // As the window does: straight from the test's thread, even while the worker searches.
+    PortReports portReports() const { return controller->portReports(); }
     void startThread();
     // Starts everything and waits for `found`.
     bool connectToUnit(int timeoutMs = 5000);
@@ -67,6 +69,8 @@ public:
     int emissionCount() const;
     // The message of the only `error` emitted so far, or a note saying why not.
     QString onlyError() const;
+    // Every `error` message so far, in order.
+    QStringList errors() const;
 
     DataFromDevice *model() const { return foundModel; }
     // Passes on every signal of the controller on the test thread, for tests

@@ -676,31 +676,31 @@ void TestDeviceController::indexOutsideRecord_data()
     QTest::addColumn<QStringList>("unitArgs");
     QTest::addColumn<Read>("read");
     QTest::addColumn<Request>("request");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("messages");
 
     QTest::newRow("loop 6") << QStringList() << Read::Bank5
                             << Request([](DeviceController *c, const DataFromDevice *) {
                                    c->changeLoopType(new LoopType(LOOP_ON), new int(5), new int(2),
                                                      new int(6));
                                })
-                            << "Error in communication";
+                            << QStringList{"Error in communication"};
     QTest::newRow("switch -1") << QStringList() << Read::Bank5
                                << Request([](DeviceController *c, const DataFromDevice *) {
                                       c->changeSwitchType(new SwitchType(SWITCH_OFF), new int(5),
                                                           new int(2), new int(-1));
                                   })
-                               << "Error in communication";
+                               << QStringList{"Error in communication"};
     QTest::newRow("program change index 10")
         << QStringList() << Read::Bank5 << Request([](DeviceController *c, const DataFromDevice *) {
                c->changeProgramChangeNumber(new int(5), new int(2), new int(10), new int(7));
            })
-        << "Error in communication";
+        << QStringList{"Error in communication"};
     QTest::newRow("switch out 7") << QStringList() << Read::SwitchOut
                                   << Request([](DeviceController *c, const DataFromDevice *) {
                                          c->changeSwitchOut(new SwitchOutSetting(SWITCH_OUT_PULSE),
                                                             new int(7));
                                      })
-                                  << "Error in communication";
+                                  << QStringList{"Error in communication"};
     QTest::newRow("19 controllers")
         << QStringList() << Read::MidiDevices
         << Request([](DeviceController *c, const DataFromDevice *) {
@@ -712,7 +712,7 @@ void TestDeviceController::indexOutsideRecord_data()
                }
                c->controllersNamesOrNumberChanged(new int(10), names, numbers);
            })
-        << "Error in communication";
+        << QStringList{"Error in communication"};
     // A unit that ignores preset writes shows which of the two is sent: the
     // program change waits for the reply, the loop fails before sending.
     const QStringList ignoresPresetWrites{"--silent-on", "WBP"};
@@ -721,13 +721,16 @@ void TestDeviceController::indexOutsideRecord_data()
         << Request([](DeviceController *c, const DataFromDevice *) {
                c->changeLoopType(new LoopType(LOOP_ON), new int(5), new int(2), new int(6));
            })
-        << "Error in communication";
+        << QStringList{"Error in communication"};
+    // A change the unit never answered is refused in words before the link is given up.
     QTest::newRow("program change index 10 is sent")
         << ignoresPresetWrites << Read::Bank5
         << Request([](DeviceController *c, const DataFromDevice *) {
                c->changeProgramChangeNumber(new int(5), new int(2), new int(10), new int(7));
            })
-        << "Receiving timeout";
+        << QStringList{"THE UNIT DID NOT ANSWER, SO THIS CHANGE MAY NOT HAVE BEEN MADE: MIDI OF "
+                       "BANK 5 PRESET 2.\nONCE THE UNIT IS BACK, THE PAGES SHOW WHAT IT HOLDS.",
+                       "Receiving timeout"};
 }
 
 void TestDeviceController::indexOutsideRecord()
@@ -735,7 +738,7 @@ void TestDeviceController::indexOutsideRecord()
     QFETCH(QStringList, unitArgs);
     QFETCH(Read, read);
     QFETCH(Request, request);
-    QFETCH(QString, message);
+    QFETCH(QStringList, messages);
     QVERIFY(connect(unitArgs));
     readInto(*rig, read);
     QVERIFY(rig->sync(requestWaitMs));
@@ -747,8 +750,8 @@ void TestDeviceController::indexOutsideRecord()
     rig->post([request, model](DeviceController *c) { request(c, model); });
     QVERIFY(rig->sync(silentUnitWaitMs));
 
-    QCOMPARE(rig->onlyError(), message);
-    QCOMPARE(rig->emissionCount(), emissionsBefore + 1);
+    QCOMPARE(rig->errors(), messages);
+    QCOMPARE(rig->emissionCount(), emissionsBefore + messages.size());
     using configLines::text;
     QCOMPARE(text(configLines::unitChanges(unitBefore, rig->unit().readState())), QStringList());
     QCOMPARE(text(configLines::fromModel(*rig->model())), text(modelBefore));

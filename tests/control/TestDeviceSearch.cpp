@@ -1,8 +1,10 @@
 #include "ConfigLines.h"
 #include "ControllerRig.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +18,8 @@ namespace {
 // The probe's receive time-out, and the proxy's.
 const qint64 probeTimeoutMs = 1000;
 const qint64 proxyTimeoutMs = 2000;
+// How long a connected unit's link stays quiet before the controller probes it.
+const qint64 idleProbeMs = 1000;
 
 // Failed probes are only written to the debug output, so that is where the
 // passes of a search are counted.
@@ -57,7 +61,10 @@ class TestDeviceSearch : public QObject
 
 private slots:
     void silentPortIsSkipped();
-    void unitSilentAfterProbeIsSkippedWithoutError();
+    void unitSilentAfterTheProbeIsLostWhileIdle();
+    void frozenUnitIsLostWhileIdleAndFoundWhenThawed();
+    void anyExchangeCountsAsTheIdleProbe();
+    void secondControllerIsRefusedUntilTheFirstLetsGo();
     void deviceInfoFailureReportsThenConnects();
     void stopEndsSearchWithinOneProbe();
     void stopEndsTheWorkersTimersOnItsThread_data();
@@ -87,34 +94,119 @@ void TestDeviceSearch::silentPortIsSkipped()
     QCOMPARE(configLines::text(configLines::fromModel(*rig.model())), configLines::text(unitInfo));
 }
 
-// Reporting that time-out would start a new search in the editor while this
-// one reports success; the port is simply not the unit.
-void TestDeviceSearch::unitSilentAfterProbeIsSkippedWithoutError()
+// The probe's reply is the device information, so a unit that answered it is connected at once;
+// once it falls silent, the probe of the idle link finds it lost without any request: within
+// the second of quiet and the probe's own second of waiting.
+void TestDeviceSearch::unitSilentAfterTheProbeIsLostWhileIdle()
 {
     SimulatorProcess answersOnce({"--silent-after", "1"});
     QVERIFY(answersOnce.start());
-    QJsonObject state = answersOnce.readState();
-    QJsonObject info = state["deviceInfo"].toObject();
-    info["firmwareVersionMajor"] = 7;
-    state["deviceInfo"] = info;
-    QTemporaryDir dir;
-    const QString statePath = dir.filePath("unit.json");
-    QFile stateFile(statePath);
-    QVERIFY(stateFile.open(QIODevice::WriteOnly));
-    stateFile.write(QJsonDocument(state).toJson());
-    stateFile.close();
-
-    ControllerRig rig({"--state", statePath});
+    ControllerRig rig;
     rig.addPortName(answersOnce.portPath());
-    QVERIFY(rig.startUnit());
-    QElapsedTimer clock;
-    clock.start();
+    rig.setSystemPortsProbed(false);
     rig.startThread();
 
-    QVERIFY(rig.spy("found").wait(int(proxyTimeoutMs) + 3000));
-    QVERIFY(clock.elapsed() >= proxyTimeoutMs);
+    QVERIFY(rig.spy("found").wait(int(probeTimeoutMs) + 3000));
+    QElapsedTimer quiet;
+    quiet.start();
+    const ConfigLines unitInfo = configLines::under(configLines::fromUnit(answersOnce.readState()),
+                                                    QStringLiteral("deviceInfo."));
+    QCOMPARE(configLines::text(configLines::fromModel(*rig.model())), configLines::text(unitInfo));
     QCOMPARE(rig.spy("error").count(), 0);
-    QCOMPARE(rig.model()->deviceInfoCopy()->firmwareVersionMajor, 7);
+
+    QVERIFY(rig.spy("error").wait(int(idleProbeMs + probeTimeoutMs) + 2000));
+    QCOMPARE(rig.onlyError(), QString("Receiving timeout"));
+    QVERIFY2(quiet.elapsed() >= idleProbeMs + probeTimeoutMs - 100,
+             qPrintable(QString::number(quiet.elapsed())));
+    QCOMPARE(answersOnce.journal(), QStringList({"RDI -> 0", "RDI -> -"}));
+}
+
+// Frozen, the unit keeps its port: only the probe of the idle link can tell. Thawed, it is
+// found again by the next search.
+void TestDeviceSearch::frozenUnitIsLostWhileIdleAndFoundWhenThawed()
+{
+    ControllerRig rig;
+    QVERIFY(rig.connectToUnit());
+    QVERIFY(rig.sync());
+    QVERIFY(rig.unit().freeze());
+    QElapsedTimer frozen;
+    frozen.start();
+    QVERIFY(rig.spy("error").wait(int(idleProbeMs + probeTimeoutMs) + 2000));
+    QCOMPARE(rig.onlyError(), QString("Receiving timeout"));
+    QVERIFY2(frozen.elapsed() <= idleProbeMs + probeTimeoutMs + 1000,
+             qPrintable(QString::number(frozen.elapsed())));
+
+    rig.unit().thaw();
+    rig.post([](DeviceController *c) { c->searchDevice(); });
+    QVERIFY(rig.spy("found").wait(int(probeTimeoutMs) + 3000));
+    rig.post([](DeviceController *c) { c->getSettings(); });
+    QVERIFY(rig.spy("gotSettings").wait(int(proxyTimeoutMs)));
+    QCOMPARE(rig.spy("error").count(), 1);
+}
+
+// A link in use needs no probe: every exchange tells as much. One comes only after a second of
+// quiet.
+void TestDeviceSearch::anyExchangeCountsAsTheIdleProbe()
+{
+    ControllerRig rig;
+    QVERIFY(rig.connectToUnit());
+    QVERIFY(rig.sync());
+    const int start = rig.unit().journal().size();
+    QElapsedTimer busy;
+    busy.start();
+    // Requests 100 ms apart, for twice the probe's interval.
+    while (busy.elapsed() < 2 * idleProbeMs) {
+        rig.post([](DeviceController *c) { c->getSwitchOut(); });
+        QVERIFY(rig.sync());
+        QTest::qWait(100);
+    }
+    const QStringList inUse = rig.unit().journal().mid(start);
+    QVERIFY(inUse.size() >= 5);
+    QCOMPARE(inUse.filter("RDI").size(), 0);
+
+    QVERIFY(QTest::qWaitFor([&] { return rig.unit().journal().last() == "RDI -> 0"; },
+                            int(idleProbeMs) + 2000));
+    QCOMPARE(rig.spy("error").count(), 0);
+}
+
+// The first controller holds the port for as long as it is connected: the second is refused and
+// told who holds it, and finds the unit once the first lets go (MENU, DISCONNECT).
+void TestDeviceSearch::secondControllerIsRefusedUntilTheFirstLetsGo()
+{
+    ControllerRig first;
+    QVERIFY(first.connectToUnit());
+    ControllerRig second;
+    second.addPortName(first.unit().portPath());
+    second.setSystemPortsProbed(false);
+    second.startThread();
+    const QString holder = QString("in use by %1 (process %2)")
+                               .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                               .arg(QCoreApplication::applicationPid());
+    const QString port = first.unit().portPath();
+    const auto findingOf = [&port](const ControllerRig &rig) {
+        for (const PortReport &report : rig.portReports())
+            if (report.port == port)
+                return report.finding();
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(findingOf(second), holder, 3000);
+    QCOMPARE(second.spy("found").count(), 0);
+
+    first.post([](DeviceController *c) {
+        c->allowConnection(false);
+        c->releaseUnit();
+    });
+    QVERIFY(second.spy("found").wait(3000));
+    // The first looks for no unit until CONNECT; then it is the one refused.
+    QTest::qWait(600);
+    QCOMPARE(first.spy("found").count(), 1);
+    first.post([](DeviceController *c) {
+        c->allowConnection(true);
+        c->searchDevice();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(findingOf(first).startsWith("in use by "), 3000);
+    QCOMPARE(first.spy("found").count(), 1);
+    QCOMPARE(first.spy("error").count() + second.spy("error").count(), 0);
 }
 
 void TestDeviceSearch::deviceInfoFailureReportsThenConnects()

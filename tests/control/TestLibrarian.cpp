@@ -5,8 +5,6 @@
 #include "SimulatorState.h"
 #include "control/PresetSetting.h"
 #include "control/SetupFile.h"
-#include "device/KELTRA.h"
-#include "protocol/Connection.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -232,11 +230,9 @@ void TestLibrarian::undoIsRefusedWhenTheUnitChangedBehindTheEditor()
     ControllerRig rig;
     QVERIFY(rig.connectToUnit());
     QVERIFY(run(rig, [](DeviceController *c) { c->swapBanks(new int(2), new int(9)); }));
-    // Another program renames bank 2 while the editor sits idle.
-    {
-        KELTRA other(std::make_shared<Connection>(rig.unit().portPath(), 2000));
-        other.changeBankName("SOMEONE ELSE", 2);
-    }
+    // Someone renames bank 2 on the unit's own panel while the editor sits idle; no other
+    // program can, as the editor holds the port.
+    QVERIFY(rig.unit().changeOnPanel("banks/2/name", "SOMEONE ELSE"));
     const QJsonObject changedBehind = rig.unit().readState();
     QVERIFY(undo(rig));
     const QString outcome = *rig.spy("jobFinished").last().at(0).value<QString *>();

@@ -50,6 +50,9 @@ private slots:
     void foundDeviceShowsConnectionAndHandsOutModel();
     void receivingTimeoutMarksDeviceLostAndSearchesAgain();
     void otherErrorsShowOneBoxAndKeepTheState();
+    void disconnectHoldsOffUntilConnect();
+    void foundAgainRereadsTheSettingsPageInFront_data();
+    void foundAgainRereadsTheSettingsPageInFront();
 
     void pageButtonsAskOnlyWhileConnected_data();
     void pageButtonsAskOnlyWhileConnected();
@@ -185,6 +188,71 @@ void TestMainWindow::otherErrorsShowOneBoxAndKeepTheState()
     QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE CONNECTED"));
     QCOMPARE(window->text("label_deviceFirmware"), QString("FIRMWARE 1.7"));
     QCOMPARE(search.count(), 0);
+}
+
+// MENU, DISCONNECT lets the unit go and keeps the window from taking it again, whatever the
+// controller reports on its way, until MENU, CONNECT.
+void TestMainWindow::disconnectHoldsOffUntilConnect()
+{
+    const auto chooseFromMenu = [this](const QString &text) {
+        const std::unique_ptr<QMenu> menu(window->createDeviceMenu());
+        QCOMPARE(menu->actions().first()->text(), text);
+        menu->actions().first()->trigger();
+    };
+    connectDevice(model);
+    QSignalSpy release(window.get(), &MainWindow::releaseUnit);
+    QSignalSpy search(window.get(), &MainWindow::searchForDevice);
+
+    chooseFromMenu("DISCONNECT");
+    QCOMPARE(release.count(), 1);
+    QCOMPARE(window->text("label_deviceStatus"), QString("DISCONNECTED BY YOU"));
+    QCOMPARE(window->text("label_deviceFirmware"), QString());
+    QCOMPARE(iconImage(window->widget<QPushButton>("pushButton_connection")->icon()),
+             iconImage(QIcon(":images/usb-red.png")));
+    // A unit found before the controller heard of it, and a link lost meanwhile.
+    QSignalSpy connected(window.get(), &MainWindow::connected);
+    connectDevice(model);
+    window->gotError(new QString("Receiving timeout"));
+    QCOMPARE(connected.count(), 0);
+    QCOMPARE(search.count(), 0);
+    QCOMPARE(window->text("label_deviceStatus"), QString("DISCONNECTED BY YOU"));
+
+    chooseFromMenu("CONNECT");
+    QCOMPARE(search.count(), 1);
+    QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE DISCONNECTED"));
+    connectDevice(model);
+    QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE CONNECTED"));
+    QCOMPARE(release.count(), 1);
+    QVERIFY(window->boxes.isEmpty());
+}
+
+void TestMainWindow::foundAgainRereadsTheSettingsPageInFront_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("settings") << "pushButton_settingsTab" << QStringList{"getSettings"};
+    QTest::newRow("MIDI in") << "pushButton_midiMidiIn" << QStringList{"getMidiIn"};
+    QTest::newRow("expression pedal")
+        << "pushButton_midiExpressionPedal" << QStringList{"getExpressionPedal"};
+    QTest::newRow("switch out") << "pushButton_midiSwitchOut" << QStringList{"getSwitchOut"};
+    // The bank pages and the MIDI devices ask for themselves.
+    QTest::newRow("presets") << "pushButton_presetsTab" << QStringList();
+    QTest::newRow("MIDI devices") << "pushButton_midiDevicesTab" << QStringList();
+}
+
+void TestMainWindow::foundAgainRereadsTheSettingsPageInFront()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, expected);
+    connectDevice(model);
+    window->widget<QPushButton>(button)->click();
+    window->gotError(new QString("Receiving timeout"));
+    requests.clear();
+
+    models.push_back(std::make_unique<DataFromDevice>());
+    connectDevice(models.back().get());
+
+    QCOMPARE(requests, expected);
 }
 
 void TestMainWindow::pageButtonsAskOnlyWhileConnected_data()
@@ -366,10 +434,14 @@ void TestMainWindow::menuListsItsEntries()
 {
     const std::unique_ptr<QMenu> menu(window->createDeviceMenu());
     const QList<QAction *> actions = menu->actions();
-    QCOMPARE(actions.size(), 14);
-    QCOMPARE(actions[0]->text(), QString("FIRMWARE UPGRADE"));
-    QVERIFY(!actions[0]->menu());
-    QVERIFY(actions[0]->shortcut().isEmpty());
+    QCOMPARE(actions.size(), 16);
+    QCOMPARE(actions[0]->text(), QString("DISCONNECT"));
+    QVERIFY(actions[1]->isSeparator());
+    // The rest after the connection's entry and its separator.
+    const int f = 2;
+    QCOMPARE(actions[f]->text(), QString("FIRMWARE UPGRADE"));
+    QVERIFY(!actions[f]->menu());
+    QVERIFY(actions[f]->shortcut().isEmpty());
     const QStringList submenus = {"BACKUP", "RESTORE", "SETUP FILE", "BANK AND DEVICE FILES",
                                   "FACTORY RESET"};
     // Without a unit or a file: "(TEXT)" is a greyed entry, "-" a separator.
@@ -379,35 +451,35 @@ void TestMainWindow::menuListsItsEntries()
         "(SAVE SETUP FILE AS...),(CLOSE SETUP FILE),-,(COMPARE WITH UNIT...),(SEND TO UNIT...)",
         "(EXPORT BANK...),(IMPORT BANK...),(EXPORT MIDI DEVICE...),(IMPORT MIDI DEVICE...)", ""};
     for (int i = 0; i < submenus.size(); ++i) {
-        QVERIFY(actions[i + 1]->menu());
-        QCOMPARE(actions[i + 1]->menu()->title(), submenus[i]);
+        QVERIFY(actions[f + i + 1]->menu());
+        QCOMPARE(actions[f + i + 1]->menu()->title(), submenus[i]);
         QStringList texts;
-        for (QAction *entry : actions[i + 1]->menu()->actions())
+        for (QAction *entry : actions[f + i + 1]->menu()->actions())
             texts << (entry->isSeparator() ? QString("-")
                       : entry->isEnabled() ? entry->text()
                                            : '(' + entry->text() + ')');
         QCOMPARE(texts.join(','), entries[i]);
         // An entry with nothing behind it is shown greyed.
-        QCOMPARE(actions[i + 1]->isEnabled(), !entries[i].isEmpty());
-        QVERIFY(actions[i + 1]->menu()->styleSheet().contains("#828282"));
+        QCOMPARE(actions[f + i + 1]->isEnabled(), !entries[i].isEmpty());
+        QVERIFY(actions[f + i + 1]->menu()->styleSheet().contains("#828282"));
     }
-    QCOMPARE(actions[6]->text(), QString("HISTORY..."));
-    QCOMPARE(actions[7]->text(), QString("TRAFFIC"));
-    QVERIFY(actions[7]->isEnabled());
-    QVERIFY(actions[8]->isSeparator());
+    QCOMPARE(actions[f + 6]->text(), QString("HISTORY..."));
+    QCOMPARE(actions[f + 7]->text(), QString("TRAFFIC"));
+    QVERIFY(actions[f + 7]->isEnabled());
+    QVERIFY(actions[f + 8]->isSeparator());
     QStringList librarian;
-    for (int i = 9; i < actions.size(); ++i)
+    for (int i = f + 9; i < actions.size(); ++i)
         librarian << (actions[i]->isSeparator() ? QString("-") : actions[i]->text());
     QCOMPARE(librarian, (QStringList{"UNDO", "REDO", "-", "FIND...", "PRINT SETLIST..."}));
     // Nothing to undo, nothing to find in: greyed.
     for (int i : {9, 10, 12, 13})
-        QVERIFY2(!actions[i]->isEnabled(), qPrintable(actions[i]->text()));
+        QVERIFY2(!actions[f + i]->isEnabled(), qPrintable(actions[f + i]->text()));
     QVERIFY(menu->styleSheet().contains("background-color: #525051"));
 
     auto *button = window->widget<QPushButton>("pushButton_menu");
     button->click();
     QCOMPARE(window->menuEntries,
-             (QStringList{"FIRMWARE UPGRADE", "BACKUP", "RESTORE", "SETUP FILE",
+             (QStringList{"DISCONNECT", "", "FIRMWARE UPGRADE", "BACKUP", "RESTORE", "SETUP FILE",
                           "BANK AND DEVICE FILES", "FACTORY RESET", "HISTORY...", "TRAFFIC", "",
                           "UNDO", "REDO", "", "FIND...", "PRINT SETLIST..."}));
     QCOMPARE(window->menuPosition, button->mapToGlobal(QPoint(0, 29)));

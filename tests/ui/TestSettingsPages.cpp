@@ -121,6 +121,8 @@ private slots:
     void choiceIsSent_data();
     void choiceIsSent();
 
+    void choiceThatReachesNoUnitIsUndone_data();
+    void choiceThatReachesNoUnitIsUndone();
     void settingsFillSendsNothing();
     void otherPagesFillWithoutSending();
     void pedalListsFollowTheMidiDevices();
@@ -344,6 +346,44 @@ void TestSettingsPages::choiceIsSent()
     combo->setCurrentIndex(index);
 
     QCOMPARE(sent, expected.isEmpty() ? QStringList() : QStringList{expected});
+}
+
+void TestSettingsPages::choiceThatReachesNoUnitIsUndone_data()
+{
+    QTest::addColumn<QString>("comboBox");
+    QTest::addColumn<bool>(
+        "lostFirst"); // the unit was lost before the choice, or went silent on it
+
+    for (const char *combo :
+         {"comboBox_loopsSplit", "comboBox_channel", "comboBox_period", "comboBox_switchOut3"}) {
+        QTest::addRow("%s, unit lost before", combo) << combo << true;
+        QTest::addRow("%s, no answer to it", combo) << combo << false;
+    }
+}
+
+// The page shows what the unit holds, not a choice it never took: chosen while no unit is
+// connected, nothing is sent; sent to a unit that then did not answer, the answer's absence
+// (the lost link) puts the page back.
+void TestSettingsPages::choiceThatReachesNoUnitIsUndone()
+{
+    QFETCH(QString, comboBox);
+    QFETCH(bool, lostFirst);
+    fillAll();
+    QComboBox *combo = window->combo(comboBox);
+    const int stored = combo->currentIndex();
+    QVERIFY(stored >= 0);
+    const int other = stored == 0 ? 1 : 0;
+    if (lostFirst)
+        window->gotError(new QString("Receiving timeout"));
+    sent.clear();
+
+    combo->setCurrentIndex(other);
+    QCOMPARE(sent.size(), lostFirst ? 0 : 1);
+    if (!lostFirst)
+        window->gotError(new QString("Receiving timeout"));
+
+    QCOMPARE(combo->currentIndex(), stored);
+    QCOMPARE(sent.size(), lostFirst ? 0 : 1);
 }
 
 void TestSettingsPages::settingsFillSendsNothing()

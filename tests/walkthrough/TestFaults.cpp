@@ -22,9 +22,9 @@ constexpr int exchangeTimeoutMs = 2000;
 // While idle, the editor notices within this time that the unit's port is gone.
 constexpr int portWatchNoticeMs = 2000;
 
-// Commands the editor sends from the start of the search to the first bank on the screen: the
-// probe and the device information, the ten MIDI devices, bank 0 and its ten presets.
-constexpr int commandsUntilFirstBank = 2 + 10 + 1 + 10;
+// Commands the editor sends from the start of the search until it is idle: the probe (whose
+// reply is the device information), bank 0 with its ten presets, the ten MIDI devices.
+constexpr int commandsAtStart = 1 + 1 + 10 + 10;
 
 } // namespace
 
@@ -145,7 +145,9 @@ QStringList TestFaults::presetNames(int bank) const
 void TestFaults::unitFallingSilentDuringABankLoad()
 {
     // Silent after the third command of the load of bank 7: its bank record and two presets.
-    QVERIFY(startUnit({"--silent-after", QString::number(commandsUntilFirstBank + 3)}));
+    // A probe of the link, had it been idle for a second before, falls silent one step earlier,
+    // still in the load.
+    QVERIFY(startUnit({"--silent-after", QString::number(commandsAtStart + 3)}));
     openEditor();
     waitConnected();
     QTRY_COMPARE_WITH_TIMEOUT(shownPresetNames(footswitchTable(), 4), presetNames(0), answerMs);

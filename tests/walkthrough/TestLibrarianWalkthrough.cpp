@@ -6,8 +6,6 @@
 
 #include "control/BackupFile.h"
 #include "control/SetupFile.h"
-#include "device/KELTRA.h"
-#include "protocol/Connection.h"
 #include "ui/PresetClipboard.h"
 #include "ui/TableDragDrop.h"
 #include "ui/dialogs/BatchEditWindow.h"
@@ -761,7 +759,7 @@ void TestLibrarianWalkthrough::pastesTextFromElsewhere()
     expectState(before);
 }
 
-// Another program renames a bank between a swap and its undo: the undo is refused, says why and
+// Someone renames a bank on the unit between a swap and its undo: the undo is refused, says why and
 // writes nothing.
 void TestLibrarianWalkthrough::refusesAnUndoWhenTheUnitChanged()
 {
@@ -770,10 +768,8 @@ void TestLibrarianWalkthrough::refusesAnUndoWhenTheUnitChanged()
     const QJsonObject before = state;
     QJsonArray banks = banksOf(swapBanks(8, 11));
     expectState(withBanks(before, banks));
-    {
-        KELTRA other(std::make_shared<Connection>(unit->portPath(), 2000));
-        other.changeBankName("SOMEONE ELSE", 8);
-    }
+    // On the unit's own panel: no other program can, as the editor holds the port.
+    QVERIFY(unit->changeOnPanel("banks/8/name", "SOMEONE ELSE"));
     QJsonObject renamed = banks[8].toObject();
     renamed["name"] = "SOMEONE ELSE";
     banks[8] = renamed;

@@ -105,12 +105,13 @@ void TabMidi::changeBankNumber()
     m_common.showBankNumber();
 }
 
+// The bank in view first: it is what the user waits for; the device names follow.
 void TabMidi::loadDataFromDevice(DataFromDevice *dataFromDevice)
 {
     m_common.setDataFromDevice(dataFromDevice);
-    emit getMidiDevicesData();
     if (isVisible())
         m_common.showCurrentBank();
+    emit getMidiDevicesData();
 }
 
 void TabMidi::deviceDisconnected()
