@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class UnitAccess;
 struct UnitBackup;
@@ -18,4 +19,8 @@ struct UnitWrite
     RecordSet record; // the one record it changes
     std::function<void(UnitAccess &)> send;
     std::function<void(UnitBackup &)> apply;
+    // For a write of several field groups in one command: the same change as
+    // one command per group, for a unit that refuses the combination. Their
+    // applies together are this write's apply.
+    std::vector<UnitWrite> oneByOne;
 };

@@ -155,7 +155,7 @@ void TestKeltraCli::backupRestoresOntoAFreshUnit()
     QCOMPARE(again.errorLines.filter(QRegularExpression(", 0 changes written$")).size(), 1);
     const Run all = cli({"--port", fresh.portPath(), "restore", "--all", backupPath});
     QVERIFY2(all.exitCode == 0, qPrintable(all.errorLines.join('\n')));
-    QCOMPARE(all.errorLines.filter(QRegularExpression(", 15614 changes written$")).size(), 1);
+    QCOMPARE(all.errorLines.filter(QRegularExpression(", 1134 changes written$")).size(), 1);
     QCOMPARE(pedalNoneAs255(fresh.readState()), pedalNoneAs255(used));
 }
 
