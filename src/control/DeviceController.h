@@ -44,6 +44,7 @@
 class Connection;
 class DataFromDevice;
 class JobJournal;
+class LibrarianJob;
 struct MidiDevice;
 class KELTRA;
 class PresetSetting;
@@ -353,11 +354,9 @@ private:
     void remember(HistoryStep step);
     void forgetHistory();
     void announceHistory();
-    // A job of many writes on whatever the pages edit, as one step; its
-    // outcome goes out as a job's.
-    // `change` may refuse by setting `refusal` and changing nothing.
-    void runWriteJob(const QString &label, const RecordSet &records, const WriteJob::Change &change,
-                     const QString *refusal = nullptr);
+    // A librarian change as one write job on whatever the pages edit, and one
+    // step; its outcome goes out as a job's.
+    void runLibrarianJob(const LibrarianJob &librarian);
     // A job on the unit keeps a journal on disk; one on a setup file has the file.
     std::unique_ptr<JobJournal> journalFor(const UnitAccess *where, const QString &label) const;
     SnapshotStore snapshots() const;
