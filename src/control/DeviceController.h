@@ -75,9 +75,14 @@ class UnitAccess;
 // names, types, progress counts) is new for that emission and belongs to the
 // receiving slot. A signal that nothing is connected to allocates nothing.
 //
-// The models handed out by `found` and `setupFileOpened` stay alive until
-// the controller is destroyed, which must happen only after its thread has
-// finished.
+// Models: the unit's models handed out by `found` stay alive until the
+// controller is destroyed, which must happen only after its thread has
+// finished. A setup file's model handed out by `setupFileOpened` lives until
+// the file is closed or another is opened: it is then deleted on the
+// application's main thread, right after the `setupFileClosed` or
+// `setupFileOpened` that hands out its successor has reached its receivers
+// there. Whoever reads a model must run on that thread and take the
+// successor in that slot, letting go of the file's model.
 class DeviceController : public QObject
 {
     Q_OBJECT
@@ -375,6 +380,9 @@ private:
                    const QString &completeText = QString());
     void refreshPages(DataFromDevice *model);
     void adoptSetupFile(const UnitBackup &setup, const QString &path, bool unsaved);
+    // Gives up a setup file's model once its successor went out (see the
+    // ownership of models above).
+    void releaseModel(DataFromDevice *model);
     void announceSetupFile();
     // The records of an import, written to whatever the pages edit.
     void importInto(const QString &job, const std::optional<UnitBackup> &target,
@@ -390,8 +398,9 @@ private:
     QString setupFilePath;
     RecordEditor editor;
 
-    // Every model this controller created; pages may still read a model that
-    // a later search replaced, so all of them live as long as the controller.
+    // Every model this controller created and still holds; pages may still
+    // read a unit's model that a later search replaced, so those live as long
+    // as the controller. A setup file's model is released (releaseModel).
     std::vector<std::unique_ptr<DataFromDevice>> models;
     std::atomic<bool> jobCancelled{false};
     QString snapshotFolder;
