@@ -25,6 +25,10 @@
 #include <stdexcept>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 const unsigned int proxyTimeoutMs = 2000;
@@ -791,6 +795,17 @@ void DeviceController::refreshPages(DataFromDevice *model)
 }
 
 // The jobs filled the model as they read.
+// A job on many records, or a setup file read, needs megabytes for a moment
+// (the file's or the journal's text, the plan of the writes) on the worker
+// thread; glibc keeps what a thread freed for that thread's later
+// allocations, and so the editor would stay that large for the session.
+void DeviceController::giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 void DeviceController::finishJob(const QString &job, const JobOutcome &outcome,
                                  const QString &completeText)
 {
@@ -801,4 +816,5 @@ void DeviceController::finishJob(const QString &job, const JobOutcome &outcome,
         emit jobFinished(new QString(outcome.text(job, completeText)), new bool(succeeded));
     if (outcome.linkLost())
         emitError(outcome.message);
+    giveBackFreedMemory();
 }

@@ -376,8 +376,10 @@ private:
     void emitBankAndPresetData(std::unique_ptr<int> &bankNumber);
     void emitProgress(int sent, int total);
     UnitJob::Progress jobProgressReporter();
+    // Ends every job with its outcome, and memory it used for a moment given back.
     void finishJob(const QString &job, const JobOutcome &outcome,
                    const QString &completeText = QString());
+    static void giveBackFreedMemory();
     void refreshPages(DataFromDevice *model);
     void adoptSetupFile(const UnitBackup &setup, const QString &path, bool unsaved);
     // Gives up a setup file's model once its successor went out (see the

@@ -72,6 +72,7 @@ void DeviceController::adoptSetupFile(const UnitBackup &setup, const QString &pa
         setupFile->markSaved();
     emit setupFileOpened(dataFromDevice, new QString(SetupFile::displayName(path)));
     releaseModel(replaced);
+    giveBackFreedMemory();
     // A new file is unsaved from its first moment.
     if (unsaved)
         emit setupFileChanged(new QString(SetupFile::displayName(path)), new bool(true));

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class UnitAccess;
@@ -21,6 +22,6 @@ struct UnitWrite
     std::function<void(UnitBackup &)> apply;
     // For a write of several field groups in one command: the same change as
     // one command per group, for a unit that refuses the combination. Their
-    // applies together are this write's apply.
-    std::vector<UnitWrite> oneByOne;
+    // applies together are this write's apply. Null for a write of one group.
+    std::shared_ptr<const std::vector<UnitWrite>> oneByOne;
 };

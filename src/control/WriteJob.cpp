@@ -138,7 +138,7 @@ WriteJob::Sent WriteJob::write(const std::vector<UnitWrite> &writes, UnitBackup 
     };
     sent.outcome = attempt([&] {
         for (const UnitWrite &w : writes) {
-            if (w.oneByOne.empty()) {
+            if (!w.oneByOne) {
                 refused(send(w, held, sent));
                 continue;
             }
@@ -149,9 +149,9 @@ WriteJob::Sent WriteJob::write(const std::vector<UnitWrite> &writes, UnitBackup 
                 // reason, the groups go one by one from now on, and a value it
                 // does not take is refused again with its own reason.
                 proxy.writeGroupByGroup();
-                setTotal(totalExchanges() + int(w.oneByOne.size()));
+                setTotal(totalExchanges() + int(w.oneByOne->size()));
             }
-            for (const UnitWrite &group : w.oneByOne)
+            for (const UnitWrite &group : *w.oneByOne)
                 refused(send(group, held, sent));
         }
     });
@@ -186,7 +186,7 @@ int WriteJob::exchangesOf(const std::vector<UnitWrite> &writes) const
 {
     int exchanges = 0;
     for (const UnitWrite &w : writes)
-        exchanges += w.oneByOne.empty() || proxy.takesCombinedWrites() ? 1 : int(w.oneByOne.size());
+        exchanges += !w.oneByOne || proxy.takesCombinedWrites() ? 1 : int(w.oneByOne->size());
     return exchanges;
 }
 
