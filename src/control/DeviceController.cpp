@@ -798,11 +798,22 @@ void DeviceController::refreshPages(DataFromDevice *model)
 // A job on many records, or a setup file read, needs megabytes for a moment
 // (the file's or the journal's text, the plan of the writes) on the worker
 // thread; glibc keeps what a thread freed for that thread's later
-// allocations, and so the editor would stay that large for the session.
+// allocations, and so the editor would stay that large for the session. It
+// is given back once the request has sent all its answers, which it does not
+// hold up.
 void DeviceController::giveBackFreedMemory()
 {
 #if defined(__GLIBC__)
-    malloc_trim(0);
+    if (memoryToGiveBack)
+        return;
+    memoryToGiveBack = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            memoryToGiveBack = false;
+            malloc_trim(0);
+        },
+        Qt::QueuedConnection);
 #endif
 }
 

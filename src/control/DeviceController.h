@@ -379,7 +379,7 @@ private:
     // Ends every job with its outcome, and memory it used for a moment given back.
     void finishJob(const QString &job, const JobOutcome &outcome,
                    const QString &completeText = QString());
-    static void giveBackFreedMemory();
+    void giveBackFreedMemory();
     void refreshPages(DataFromDevice *model);
     void adoptSetupFile(const UnitBackup &setup, const QString &path, bool unsaved);
     // Gives up a setup file's model once its successor went out (see the
@@ -418,4 +418,5 @@ private:
     std::atomic<bool> setupFileWanted{false};
     std::atomic<bool> connectionAllowed{true};
     std::atomic<int> idleProbeMs;
+    bool memoryToGiveBack = false;
 };
