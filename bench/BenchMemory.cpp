@@ -138,8 +138,9 @@ struct Figure
 
 Figure measure()
 {
-    // Queued deletions and the like first, as they would be a moment later in the program.
-    QTest::qWait(200);
+    // What the worker does once a request has answered (giving freed memory back) and queued
+    // deletions first, as they would be done a moment later in the program.
+    QTest::qWait(500);
     return {residentBytes(), heapInUse()};
 }
 
@@ -221,7 +222,14 @@ int main(int argc, char *argv[])
     });
     sampler.start(1);
     window->findChild<QAction *>(QStringLiteral("actionMoveBank"))->trigger();
-    if (!waitUntil([&] { return unit.journalLines() >= beforeMove + 3300; }, 60000))
+    // The step in the history is the job's last word.
+    auto *undo = window->findChild<QAction *>(QStringLiteral("actionUndo"));
+    if (!waitUntil(
+            [&] {
+                return unit.journalLines() >= beforeMove + 3300 &&
+                       undo->text() == QLatin1String("UNDO MOVE BANK 0 TO 99");
+            },
+            60000))
         return fail("the move did not end");
     sampler.stop();
     std::printf("  (while moving: heap in use at most %.1f MB, resident at most %.1f MB)\n",
