@@ -611,17 +611,6 @@ int main(int argc, char **argv)
     }
     handleSignals();
     const QString command = args.value(0);
-    if (command == "recover") {
-        const QString how = args.value(1);
-        if (args.size() > 2 || (!how.isEmpty() && how != "--roll-back" && how != "--keep")) {
-            std::fputs(usage, stderr);
-            return BadUsage;
-        }
-        if (how.isEmpty())
-            return listCutJobs();
-        if (how == "--keep")
-            return keepCutJobs();
-    }
     // The librarian's commands, checked whole before a file or the unit is looked at.
     const QByteArray commandName = command.toLatin1();
     std::optional<LibrarianJob> librarian;
@@ -637,6 +626,17 @@ int main(int argc, char **argv)
                           JobOutcome::refused(librarian->refusal()));
         if (!setupPath.isEmpty())
             return changeSetupFile(*librarian, commandName.constData(), setupPath);
+    }
+    if (command == "recover") {
+        const QString how = args.value(1);
+        if (args.size() > 2 || (!how.isEmpty() && how != "--roll-back" && how != "--keep")) {
+            std::fputs(usage, stderr);
+            return BadUsage;
+        }
+        if (how.isEmpty())
+            return listCutJobs();
+        if (how == "--keep")
+            return keepCutJobs();
     }
     const bool everyValue = command == "restore" && args.value(1) == "--all";
     const bool anyName = command == "firmware" && args.value(1) == "--force";

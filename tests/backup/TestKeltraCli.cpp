@@ -253,6 +253,8 @@ void TestKeltraCli::exitCodes_data()
         << "";
     QTest::newRow("a setup file for a command of the unit")
         << QStringList() << QStringList{"--file", "GOOD", "info"} << 2 << "";
+    QTest::newRow("a setup file for recover")
+        << QStringList() << QStringList{"--file", "GOOD", "recover"} << 2 << "";
     QTest::newRow("unit silent after the probe")
         << QStringList{"--silent-after", "1"} << QStringList{"--port", "PORT", "restore", "GOOD"}
         << 1 << "keltra-cli: reading the device information failed: Receiving timeout";
