@@ -599,8 +599,8 @@ namespace {
 QJsonValue member(QJsonValue root, const QVariantList &path)
 {
     for (const QVariant &step : path)
-        root = step.type() == QVariant::String ? root.toObject().value(step.toString())
-                                               : root.toArray().at(step.toInt());
+        root = step.userType() == QMetaType::QString ? root.toObject().value(step.toString())
+                                                     : root.toArray().at(step.toInt());
     return root;
 }
 
