@@ -96,10 +96,16 @@ public:
         process.terminate();
         process.waitForFinished(3000);
     }
-    int journalLines() const
+    // Lines of the journal, or those of one command ("WBP"): the editor also probes an idle
+    // link now and then.
+    int journalLines(const QByteArray &command = QByteArray()) const
     {
         QFile file(journalPath);
-        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray text = file.readAll();
+        return command.isEmpty() ? int(text.count('\n'))
+                                 : int(text.count("\n" + command + ' ') + text.startsWith(command));
     }
     QString port;
 
@@ -200,12 +206,12 @@ int main(int argc, char *argv[])
     for (int i = 0; i < edits; ++i) {
         const int row = 1 + i % 10;
         auto *field = qobject_cast<QLineEdit *>(footswitch->cellWidget(row, 4));
-        const int before = unit.journalLines();
+        const int before = unit.journalLines("WBP");
         field->setFocus();
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, QStringLiteral("EDIT %1").arg(i));
         QTest::keyClick(field, Qt::Key_Return);
-        if (!waitUntil([&] { return unit.journalLines() > before; }, 5000))
+        if (!waitUntil([&] { return unit.journalLines("WBP") > before; }, 5000))
             return fail("a page edit did not reach the unit");
     }
     const Figure edited = measure();
