@@ -107,6 +107,8 @@ public:
         controller.setSnapshotFolder(snapshots);
         controller.addPortName(port);
         controller.setSystemPortsProbed(false);
+        // Nothing but the jobs in the journal.
+        controller.setIdleProbeMs(0);
         QObject::connect(&controller, &DeviceController::found,
                          [this](DataFromDevice *) { connected = true; });
         QObject::connect(&controller, &DeviceController::historyChanged,
@@ -206,7 +208,9 @@ int main(int argc, char **argv)
     for (int p = 0; p < UnitLayout::presetsPerBank; ++p)
         bankZero.append(own.preset(0, p));
 
+    // The connected controller holds the unit's port: the one before lets go of it first.
     const auto connectController = [&](const QString &port) {
+        kept.reset();
         kept = std::make_unique<Librarian>(port, snapshots);
     };
     const auto undo = [&](const QString &) { kept->undo(); };
@@ -243,7 +247,10 @@ int main(int argc, char **argv)
          undo},
         {"restore onto a unit that differs everywhere",
          3337,
-         [&](const QString &port) { restoreOnto(port, differentEverywhere(own), "RESTORE"); },
+         [&](const QString &port) {
+             kept.reset();
+             restoreOnto(port, differentEverywhere(own), "RESTORE");
+         },
          [&](const QString &port) { return restoreOnto(port, own, "RESTORE"); },
          {}},
         {"send with 10 changes",
