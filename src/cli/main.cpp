@@ -1,6 +1,7 @@
 // keltra-cli: the unit's backup, restore, firmware upload and device
-// information without a window, and the setup files' comparison, bank and
-// MIDI device files and setlist sheet.
+// information without a window, the setup files' comparison, bank and MIDI
+// device files and setlist sheet, and the librarian's copies, swaps and moves
+// on the unit or on a setup file.
 //
 // Exit codes: 0 success, 1 the unit or the link failed (or a restore left
 // differences, or diff found some), 2 bad usage or a bad file.
@@ -9,11 +10,14 @@
 #include "control/BackupJob.h"
 #include "control/FirmwareFile.h"
 #include "control/JobJournal.h"
+#include "control/LibrarianJob.h"
 #include "control/PendingJob.h"
 #include "control/PortSearch.h"
 #include "control/RestoreJob.h"
 #include "control/SetlistSheet.h"
 #include "control/SetupDifferences.h"
+#include "control/SetupFile.h"
+#include "control/SetupFileUnit.h"
 #include "control/SetupPiece.h"
 #include "control/SnapshotStore.h"
 #include "control/WriteJob.h"
@@ -34,6 +38,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -52,7 +57,7 @@ enum ExitCode
 const unsigned int unitTimeoutMs = 2000;
 
 const char usage[] =
-    "Usage: keltra-cli [--port PATH] COMMAND\n"
+    "Usage: keltra-cli [--port PATH | --file SETUP] COMMAND\n"
     "Commands:\n"
     "  info           show the unit's device information\n"
     "  backup FILE    save the whole configuration of the unit to FILE\n"
@@ -79,6 +84,21 @@ const char usage[] =
     "                 return the unit to its state before each such job of it, newest first;\n"
     "                 exit 0 once the unit reads back as it was\n"
     "  recover --keep leave the unit as it is; the states before stay kept as snapshots\n"
+    "  copy-preset B P B2 P2 [--settings-only]\n"
+    "                 make preset P2 of bank B2 hold preset P of bank B: every setting and\n"
+    "                 the name, or with --settings-only every setting but the name\n"
+    "  swap-presets B P B2 P2\n"
+    "                 let preset P of bank B and preset P2 of bank B2 trade places\n"
+    "  copy-bank B B2\n"
+    "                 make bank B2 hold bank B: its name, wah pads and ten presets\n"
+    "  swap-banks B B2\n"
+    "                 let banks B and B2 trade places with their presets\n"
+    "  move-bank B B2\n"
+    "                 move bank B to position B2; the banks between shift by one\n"
+    "                 Each of these five writes only what differs and reads it back; exit 0\n"
+    "                 when the unit reads back as asked, 1 when the job failed and what it\n"
+    "                 wrote was written back\n"
+    "  --file SETUP   copy, swap or move in the setup file SETUP instead of on the unit\n"
     "  --port PATH    use this serial port instead of searching every port\n"
     "  --help         show this text\n"
     "  --version      show the program's version\n"
@@ -238,8 +258,8 @@ int finish(const char *job, const QString &file, const JobOutcome &outcome)
     case JobOutcome::Completed:
         snapshotNote(outcome);
         if (!outcome.differences.isEmpty()) {
-            fail(QString("%1 of %2 finished, but the unit differs in %3 values: %4")
-                     .arg(job, file)
+            fail(QString("%1%2 finished, but the unit differs in %3 values: %4")
+                     .arg(job, file.isEmpty() ? QString() : " of " + file)
                      .arg(outcome.differences.size())
                      .arg(oneLine(outcome.differences)));
             return UnitFailed;
@@ -414,16 +434,81 @@ int exportPiece(KELTRA &unit, bool device, int number, const QString &file)
     return Success;
 }
 
-int importPiece(KELTRA &unit, const DeviceInfo &identity, const RecordSet &records,
-                const UnitBackup &target, const QString &file)
+// A write job on the unit, with its journal on disk before the first write.
+int writeToUnit(KELTRA &unit, const DeviceInfo &identity, const QString &label, const char *command,
+                const QString &file, const std::function<JobOutcome(WriteJob &)> &run)
 {
-    ProgressLines progress("import");
+    ProgressLines progress(command);
     WriteJob job(unit, cancelRequested, std::ref(progress));
-    JobJournal journal(SnapshotStore(), QStringLiteral("IMPORT"));
+    JobJournal journal(SnapshotStore(), label);
     journal.setUnit(identity);
     job.setJournal(&journal);
     tellJournal(job);
-    return finish("import", file, job.run(target, records));
+    return finish(command, file, run(job));
+}
+
+int importPiece(KELTRA &unit, const DeviceInfo &identity, const RecordSet &records,
+                const UnitBackup &target, const QString &file)
+{
+    return writeToUnit(unit, identity, QStringLiteral("IMPORT"), "import", file,
+                       [&](WriteJob &job) { return job.run(target, records); });
+}
+
+bool isLibrarianCommand(const QString &command)
+{
+    return command == "copy-preset" || command == "swap-presets" || command == "copy-bank" ||
+           command == "swap-banks" || command == "move-bank";
+}
+
+// The librarian's job the words ask for, or nothing when they are no such
+// command. Numbers outside the unit make a job that refuses.
+std::optional<LibrarianJob> librarianJob(QStringList args)
+{
+    const QString command = args.takeFirst();
+    const bool settingsOnly = command == "copy-preset" && args.removeAll("--settings-only") == 1;
+    std::vector<int> n;
+    for (const QString &arg : args) {
+        bool ok = false;
+        n.push_back(arg.toInt(&ok));
+        if (!ok)
+            return std::nullopt;
+    }
+    const bool presets = command.endsWith("-presets") || command == "copy-preset";
+    if (n.size() != (presets ? 4u : 2u))
+        return std::nullopt;
+    if (command == "copy-preset")
+        return LibrarianJob::copyPreset(n[0], n[1], n[2], n[3], settingsOnly);
+    if (command == "swap-presets")
+        return LibrarianJob::swapPresets(n[0], n[1], n[2], n[3]);
+    if (command == "copy-bank")
+        return LibrarianJob::copyBank(n[0], n[1]);
+    if (command == "swap-banks")
+        return LibrarianJob::swapBanks(n[0], n[1]);
+    return LibrarianJob::moveBank(n[0], n[1]);
+}
+
+// The same job on a setup file: changed in memory, saved whole once it is done.
+int changeSetupFile(const LibrarianJob &librarian, const char *command, const QString &path)
+{
+    QStringList problems;
+    const std::optional<UnitBackup> setup = SetupFile::open(path, problems);
+    if (!setup) {
+        fail(QString("%1 refused, nothing was changed: %2").arg(path, oneLine(problems)));
+        return BadUsage;
+    }
+    SetupFileUnit file(*setup);
+    WriteJob job(file, cancelRequested);
+    const JobOutcome outcome = librarian.run(job);
+    if (outcome.status != JobOutcome::Completed || !outcome.differences.isEmpty())
+        return finish(command, path, outcome);
+    QString error;
+    if (file.isChanged() && !SetupFile::save(path, file.image(), error)) {
+        fail(QString("%1 not saved: %2").arg(path, error));
+        return BadUsage;
+    }
+    std::fprintf(stderr, "%s complete: %d changes written to %s\n", command, outcome.writes,
+                 QDir::toNativeSeparators(path).toLocal8Bit().constData());
+    return Success;
 }
 
 // The jobs cut short and never undone, of every unit: listed without a unit.
@@ -511,9 +596,9 @@ int main(int argc, char **argv)
                 : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication &app = *application;
     QStringList args = app.arguments().mid(1);
-    QString port;
-    if (args.size() >= 2 && args[0] == "--port") {
-        port = args[1];
+    QString port, setupPath;
+    while (args.size() >= 2 && (args[0] == "--port" || args[0] == "--file")) {
+        (args[0] == "--port" ? port : setupPath) = args[1];
         args = args.mid(2);
     }
     if (args == QStringList{"--help"} || args == QStringList{"-h"}) {
@@ -526,6 +611,22 @@ int main(int argc, char **argv)
     }
     handleSignals();
     const QString command = args.value(0);
+    // The librarian's commands, checked whole before a file or the unit is looked at.
+    const QByteArray commandName = command.toLatin1();
+    std::optional<LibrarianJob> librarian;
+    if (isLibrarianCommand(command) || !setupPath.isEmpty()) {
+        if (isLibrarianCommand(command))
+            librarian = librarianJob(args);
+        if (!librarian || (!setupPath.isEmpty() && !port.isEmpty())) {
+            std::fputs(usage, stderr);
+            return BadUsage;
+        }
+        if (!librarian->refusal().isEmpty())
+            return finish(commandName.constData(), QString(),
+                          JobOutcome::refused(librarian->refusal()));
+        if (!setupPath.isEmpty())
+            return changeSetupFile(*librarian, commandName.constData(), setupPath);
+    }
     if (command == "recover") {
         const QString how = args.value(1);
         if (args.size() > 2 || (!how.isEmpty() && how != "--roll-back" && how != "--keep")) {
@@ -552,7 +653,7 @@ int main(int argc, char **argv)
     const bool sheetUsage = command == "sheet" && (args.size() == 2 || args.size() == 3);
     const bool recovers = command == "recover";
     if (!(command == "info" && args.size() == 1) && !(takesFile && args.size() == 2) &&
-        !pieceUsage && !sheetUsage && !recovers) {
+        !pieceUsage && !sheetUsage && !recovers && !librarian) {
         std::fputs(usage, stderr);
         return BadUsage;
     }
@@ -630,7 +731,7 @@ int main(int argc, char **argv)
     }
     if (recovers)
         return rollBackCutJobs(*unit, identity);
-    const bool writes = command == "restore" || imports;
+    const bool writes = command == "restore" || imports || librarian;
     if (tellCutJobs(identity) && writes) {
         fail(QStringLiteral("nothing was written: say first what becomes of the job cut short"));
         return UnitFailed;
@@ -649,6 +750,9 @@ int main(int argc, char **argv)
             return finish("sheet", file, outcome);
         return sheet(file, job.backup());
     }
+    if (librarian)
+        return writeToUnit(*unit, identity, librarian->label(), commandName.constData(), QString(),
+                           [&](WriteJob &job) { return librarian->run(job); });
     if (exports)
         return exportPiece(*unit, device, *slot, file);
     if (imports)

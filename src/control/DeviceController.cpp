@@ -25,6 +25,10 @@
 #include <stdexcept>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 const unsigned int proxyTimeoutMs = 2000;
@@ -791,6 +795,28 @@ void DeviceController::refreshPages(DataFromDevice *model)
 }
 
 // The jobs filled the model as they read.
+// A job on many records, or a setup file read, needs megabytes for a moment
+// (the file's or the journal's text, the plan of the writes) on the worker
+// thread; glibc keeps what a thread freed for that thread's later
+// allocations, and so the editor would stay that large for the session. It
+// is given back once the request has sent all its answers, which it does not
+// hold up.
+void DeviceController::giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    if (memoryToGiveBack)
+        return;
+    memoryToGiveBack = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            memoryToGiveBack = false;
+            malloc_trim(0);
+        },
+        Qt::QueuedConnection);
+#endif
+}
+
 void DeviceController::finishJob(const QString &job, const JobOutcome &outcome,
                                  const QString &completeText)
 {
@@ -801,4 +827,5 @@ void DeviceController::finishJob(const QString &job, const JobOutcome &outcome,
         emit jobFinished(new QString(outcome.text(job, completeText)), new bool(succeeded));
     if (outcome.linkLost())
         emitError(outcome.message);
+    giveBackFreedMemory();
 }

@@ -44,6 +44,7 @@
 class Connection;
 class DataFromDevice;
 class JobJournal;
+class LibrarianJob;
 struct MidiDevice;
 class KELTRA;
 class PresetSetting;
@@ -74,9 +75,14 @@ class UnitAccess;
 // names, types, progress counts) is new for that emission and belongs to the
 // receiving slot. A signal that nothing is connected to allocates nothing.
 //
-// The models handed out by `found` and `setupFileOpened` stay alive until
-// the controller is destroyed, which must happen only after its thread has
-// finished.
+// Models: the unit's models handed out by `found` stay alive until the
+// controller is destroyed, which must happen only after its thread has
+// finished. A setup file's model handed out by `setupFileOpened` lives until
+// the file is closed or another is opened: it is then deleted on the
+// application's main thread, right after the `setupFileClosed` or
+// `setupFileOpened` that hands out its successor has reached its receivers
+// there. Whoever reads a model must run on that thread and take the
+// successor in that slot, letting go of the file's model.
 class DeviceController : public QObject
 {
     Q_OBJECT
@@ -353,11 +359,9 @@ private:
     void remember(HistoryStep step);
     void forgetHistory();
     void announceHistory();
-    // A job of many writes on whatever the pages edit, as one step; its
-    // outcome goes out as a job's.
-    // `change` may refuse by setting `refusal` and changing nothing.
-    void runWriteJob(const QString &label, const RecordSet &records, const WriteJob::Change &change,
-                     const QString *refusal = nullptr);
+    // A librarian change as one write job on whatever the pages edit, and one
+    // step; its outcome goes out as a job's.
+    void runLibrarianJob(const LibrarianJob &librarian);
     // A job on the unit keeps a journal on disk; one on a setup file has the file.
     std::unique_ptr<JobJournal> journalFor(const UnitAccess *where, const QString &label) const;
     SnapshotStore snapshots() const;
@@ -372,10 +376,15 @@ private:
     void emitBankAndPresetData(std::unique_ptr<int> &bankNumber);
     void emitProgress(int sent, int total);
     UnitJob::Progress jobProgressReporter();
+    // Ends every job with its outcome, and memory it used for a moment given back.
     void finishJob(const QString &job, const JobOutcome &outcome,
                    const QString &completeText = QString());
+    void giveBackFreedMemory();
     void refreshPages(DataFromDevice *model);
     void adoptSetupFile(const UnitBackup &setup, const QString &path, bool unsaved);
+    // Gives up a setup file's model once its successor went out (see the
+    // ownership of models above).
+    void releaseModel(DataFromDevice *model);
     void announceSetupFile();
     // The records of an import, written to whatever the pages edit.
     void importInto(const QString &job, const std::optional<UnitBackup> &target,
@@ -391,8 +400,9 @@ private:
     QString setupFilePath;
     RecordEditor editor;
 
-    // Every model this controller created; pages may still read a model that
-    // a later search replaced, so all of them live as long as the controller.
+    // Every model this controller created and still holds; pages may still
+    // read a unit's model that a later search replaced, so those live as long
+    // as the controller. A setup file's model is released (releaseModel).
     std::vector<std::unique_ptr<DataFromDevice>> models;
     std::atomic<bool> jobCancelled{false};
     QString snapshotFolder;
@@ -408,4 +418,5 @@ private:
     std::atomic<bool> setupFileWanted{false};
     std::atomic<bool> connectionAllowed{true};
     std::atomic<int> idleProbeMs;
+    bool memoryToGiveBack = false;
 };

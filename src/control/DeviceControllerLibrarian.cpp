@@ -12,16 +12,15 @@
 #include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
 #include "control/JobJournal.h"
+#include "control/LibrarianJob.h"
 #include "control/PresetSetting.h"
 #include "control/RestoreJob.h"
 #include "control/SetlistSheet.h"
-#include "control/WritePlan.h"
 #include "device/KELTRA.h"
 #include "device/UnitSession.h"
 
 #include <QMetaMethod>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -38,48 +37,6 @@ std::optional<T> takeOptional(T *pointer)
 {
     std::unique_ptr<T> owned(pointer);
     return owned ? std::optional<T>(*owned) : std::nullopt;
-}
-
-RecordSet presetRecord(int bank, int preset)
-{
-    RecordSet records;
-    records.addPreset(bank, preset);
-    return records;
-}
-
-QString notABank(int bank)
-{
-    return QString("BANK %1 IS NOT A BANK OF THE UNIT (0 TO %2)")
-        .arg(bank)
-        .arg(UnitLayout::banks - 1);
-}
-
-QString notAPreset(int bank, int preset)
-{
-    if (!UnitLayout::isBank(bank))
-        return notABank(bank);
-    return QString("PRESET %1 IS NOT A PRESET OF A BANK (0 TO %2)")
-        .arg(preset)
-        .arg(UnitLayout::presetsPerBank - 1);
-}
-
-// Whether `image` holds `preset` in that slot, as the unit keeps presets.
-bool holdsPreset(const UnitBackup &image, int bank, int number, const PresetData &preset)
-{
-    UnitBackup other = image;
-    other.preset(bank, number) = preset;
-    return WritePlan::between(image, other, presetRecord(bank, number)).empty();
-}
-
-bool holdsBank(const UnitBackup &image, int number, const BankData &bank,
-               const QVector<PresetData> &presets)
-{
-    UnitBackup other = image;
-    other.bank(number) = bank;
-    for (int p = 0; p < UnitLayout::presetsPerBank && p < presets.size(); ++p)
-        other.preset(number, p) = presets[p];
-    return presets.size() == UnitLayout::presetsPerBank &&
-           WritePlan::between(image, other, RecordSet::bankWithPresets(number)).empty();
 }
 
 } // namespace
@@ -105,24 +62,21 @@ void DeviceController::refuse(const QString &job, const QString &why)
     finishJob(job, JobOutcome::refused(why));
 }
 
-void DeviceController::runWriteJob(const QString &label, const RecordSet &records,
-                                   const WriteJob::Change &change, const QString *refusal)
+void DeviceController::runLibrarianJob(const LibrarianJob &librarian)
 {
+    if (!librarian.refusal().isEmpty())
+        return refuse(librarian.label(), librarian.refusal());
     if (!unit()) {
         emit deviceNotConnected();
         return;
     }
     jobCancelled = false;
     WriteJob job(*unit(), jobCancelled, jobProgressReporter());
-    const std::unique_ptr<JobJournal> journal = journalFor(unit(), label);
+    const std::unique_ptr<JobJournal> journal = journalFor(unit(), librarian.label());
     job.setJournal(journal.get());
-    const JobOutcome outcome = job.run(change, records, dataFromDevice);
-    // The change found the unit unfit for it and asked for nothing to be written.
-    if (refusal && !refusal->isEmpty() && outcome.writes == 0 &&
-        outcome.status == JobOutcome::Completed)
-        return refuse(label, *refusal);
-    rememberJob(label, job, outcome);
-    finishJob(label, outcome);
+    const JobOutcome outcome = librarian.run(job, dataFromDevice);
+    rememberJob(librarian.label(), job, outcome);
+    finishJob(librarian.label(), outcome);
 }
 
 // A job whose writes the unit accepted is a step, with what the read-back
@@ -147,20 +101,7 @@ void DeviceController::pastePreset(int *bankNumber, int *presetNumber, PresetDat
     const int bank = take(bankNumber);
     const int number = take(presetNumber);
     const PresetData pasted = take(preset);
-    const bool keepName = take(settingsOnly);
-    const QString label = QString(keepName ? "PASTE SETTINGS TO BANK %1 PRESET %2"
-                                           : "PASTE PRESET TO BANK %1 PRESET %2")
-                              .arg(bank)
-                              .arg(number);
-    if (!UnitLayout::isPreset(bank, number))
-        return refuse(label, notAPreset(bank, number));
-    runWriteJob(label, presetRecord(bank, number), [&](UnitBackup &image) {
-        PresetData &target = image.preset(bank, number);
-        const std::string name = target.name;
-        target = pasted;
-        if (keepName)
-            target.name = name;
-    });
+    runLibrarianJob(LibrarianJob::pastePreset(bank, number, pasted, take(settingsOnly)));
 }
 
 void DeviceController::swapPresets(int *bankNumber, int *presetNumber, int *otherBank,
@@ -169,33 +110,8 @@ void DeviceController::swapPresets(int *bankNumber, int *presetNumber, int *othe
     Q_ASSERT(onWorker());
     const int bankA = take(bankNumber), presetA = take(presetNumber);
     const int bankB = take(otherBank), presetB = take(otherPreset);
-    const std::optional<PresetData> copied = takeOptional(otherHolds);
-    const QString label = QString("SWAP BANK %1 PRESET %2 WITH BANK %3 PRESET %4")
-                              .arg(bankA)
-                              .arg(presetA)
-                              .arg(bankB)
-                              .arg(presetB);
-    if (!UnitLayout::isPreset(bankA, presetA))
-        return refuse(label, notAPreset(bankA, presetA));
-    if (!UnitLayout::isPreset(bankB, presetB))
-        return refuse(label, notAPreset(bankB, presetB));
-    RecordSet records = presetRecord(bankA, presetA);
-    records.add(presetRecord(bankB, presetB));
-    QString refusal;
-    runWriteJob(
-        label, records,
-        [&](UnitBackup &image) {
-            // Nothing is written when the copy is no longer where it was copied from.
-            if (copied && !holdsPreset(image, bankB, presetB, *copied)) {
-                refusal = QString("BANK %1 PRESET %2 NO LONGER HOLDS THE COPIED PRESET; NOTHING "
-                                  "WAS CHANGED. COPY IT AGAIN.")
-                              .arg(bankB)
-                              .arg(presetB);
-                return;
-            }
-            std::swap(image.preset(bankA, presetA), image.preset(bankB, presetB));
-        },
-        &refusal);
+    runLibrarianJob(
+        LibrarianJob::swapPresets(bankA, presetA, bankB, presetB, takeOptional(otherHolds)));
 }
 
 void DeviceController::pasteBank(int *bankNumber, BankData *bank, QVector<PresetData> *presets)
@@ -203,17 +119,7 @@ void DeviceController::pasteBank(int *bankNumber, BankData *bank, QVector<Preset
     Q_ASSERT(onWorker());
     const int number = take(bankNumber);
     const BankData pasted = take(bank);
-    const QVector<PresetData> pastedPresets = take(presets);
-    const QString label = QString("PASTE BANK %1").arg(number);
-    if (!UnitLayout::isBank(number))
-        return refuse(label, notABank(number));
-    if (pastedPresets.size() != UnitLayout::presetsPerBank)
-        return refuse(label, QStringLiteral("A BANK HOLDS TEN PRESETS"));
-    runWriteJob(label, RecordSet::bankWithPresets(number), [&](UnitBackup &image) {
-        image.bank(number) = pasted;
-        for (int p = 0; p < UnitLayout::presetsPerBank; ++p)
-            image.preset(number, p) = pastedPresets[p];
-    });
+    runLibrarianJob(LibrarianJob::pasteBank(number, pasted, take(presets)));
 }
 
 void DeviceController::swapBanks(int *bankNumber, int *otherBank, BankData *otherHolds,
@@ -222,58 +128,14 @@ void DeviceController::swapBanks(int *bankNumber, int *otherBank, BankData *othe
     Q_ASSERT(onWorker());
     const int a = take(bankNumber), b = take(otherBank);
     const std::optional<BankData> copied = takeOptional(otherHolds);
-    const QVector<PresetData> copiedPresets = take(otherPresets);
-    const QString label = QString("SWAP BANKS %1 AND %2").arg(a).arg(b);
-    if (!UnitLayout::isBank(a))
-        return refuse(label, notABank(a));
-    if (!UnitLayout::isBank(b))
-        return refuse(label, notABank(b));
-    RecordSet records = RecordSet::bankWithPresets(a);
-    records.add(RecordSet::bankWithPresets(b));
-    QString refusal;
-    runWriteJob(
-        label, records,
-        [&](UnitBackup &image) {
-            if (copied && !holdsBank(image, b, *copied, copiedPresets)) {
-                refusal = QString("BANK %1 NO LONGER HOLDS THE COPIED BANK; NOTHING WAS CHANGED. "
-                                  "COPY IT AGAIN.")
-                              .arg(b);
-                return;
-            }
-            std::swap(image.bank(a), image.bank(b));
-            for (int p = 0; p < UnitLayout::presetsPerBank; ++p)
-                std::swap(image.preset(a, p), image.preset(b, p));
-        },
-        &refusal);
+    runLibrarianJob(LibrarianJob::swapBanks(a, b, copied, take(otherPresets)));
 }
 
-// Moving bank 2 to 5 makes 3, 4 and 5 the new 2, 3 and 4: a rotation of the
-// banks between the two positions, each with its presets.
 void DeviceController::moveBank(int *fromBank, int *toBank)
 {
     Q_ASSERT(onWorker());
-    const int from = take(fromBank), to = take(toBank);
-    const QString label = QString("MOVE BANK %1 TO %2").arg(from).arg(to);
-    if (!UnitLayout::isBank(from))
-        return refuse(label, notABank(from));
-    if (!UnitLayout::isBank(to))
-        return refuse(label, notABank(to));
-    if (from == to)
-        return refuse(label, QStringLiteral("THE BANK IS THERE ALREADY"));
-    const int first = std::min(from, to), last = std::max(from, to);
-    RecordSet records;
-    for (int bank = first; bank <= last; ++bank)
-        records.addBankWithPresets(bank);
-    runWriteJob(label, records, [&](UnitBackup &image) {
-        const auto bankAt = [&](int i) { return image.banks.begin() + i; };
-        const auto presetAt = [&](int bank) {
-            return image.presets.begin() + UnitLayout::presetIndex(bank, 0);
-        };
-        const int span = last - first + 1;
-        const int shift = from < to ? 1 : span - 1;
-        std::rotate(bankAt(first), bankAt(first + shift), bankAt(first + span));
-        std::rotate(presetAt(first), presetAt(first + shift), presetAt(first + span));
-    });
+    const int from = take(fromBank);
+    runLibrarianJob(LibrarianJob::moveBank(from, take(toBank)));
 }
 
 void DeviceController::setOnPresets(int *bankNumber, QVector<int> *presetNumbers,
@@ -281,53 +143,8 @@ void DeviceController::setOnPresets(int *bankNumber, QVector<int> *presetNumbers
 {
     Q_ASSERT(onWorker());
     const int bank = take(bankNumber);
-    QVector<int> numbers = take(presetNumbers);
-    const PresetSetting chosen = take(setting);
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    const QString presets = numbers.size() == 1 ? QString("PRESET %1").arg(numbers.first())
-                                                : QString("%1 PRESETS").arg(numbers.size());
-    const QString label = QString("SET %1 TO %2 IN %3 OF BANK %4")
-                              .arg(chosen.name(), chosen.valueName(), presets)
-                              .arg(bank);
-    if (!UnitLayout::isBank(bank))
-        return refuse(label, notABank(bank));
-    if (numbers.isEmpty())
-        return refuse(label, QStringLiteral("NO PRESET WAS CHOSEN"));
-    for (int number : qAsConst(numbers))
-        if (!UnitLayout::isPreset(bank, number))
-            return refuse(label, notAPreset(bank, number));
-    if (!chosen.isValid())
-        return refuse(label, QString("%1 HAS NO VALUE %2").arg(chosen.name(), chosen.valueName()));
-    const auto refusalAmong = [&](const std::function<std::optional<PresetData>(int)> &presetAt) {
-        QVector<QPair<int, PresetData>> held;
-        for (int number : qAsConst(numbers))
-            if (const std::optional<PresetData> preset = presetAt(number))
-                held.append({number, *preset});
-        return chosen.refusalOn(held);
-    };
-    // What the pages show already tells, before a word goes to the unit.
-    if (dataFromDevice) {
-        const QString shown =
-            refusalAmong([&](int number) { return dataFromDevice->presetCopy(bank, number); });
-        if (!shown.isEmpty())
-            return refuse(label, shown);
-    }
-    RecordSet records;
-    for (int number : qAsConst(numbers))
-        records.addPreset(bank, number);
-    QString refusal;
-    runWriteJob(
-        label, records,
-        [&](UnitBackup &image) {
-            // The unit's own presets decide, should they differ from what the pages showed.
-            refusal = refusalAmong([&](int number) { return image.preset(bank, number); });
-            if (!refusal.isEmpty())
-                return;
-            for (int number : qAsConst(numbers))
-                chosen.applyTo(image.preset(bank, number));
-        },
-        &refusal);
+    const QVector<int> numbers = take(presetNumbers);
+    runLibrarianJob(LibrarianJob::setOnPresets(bank, numbers, take(setting), dataFromDevice));
 }
 
 void DeviceController::undo(int *step)

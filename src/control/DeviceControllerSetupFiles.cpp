@@ -15,8 +15,10 @@
 #include "control/SetupPiece.h"
 #include "device/KELTRA.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -57,6 +59,7 @@ void fill(DataFromDevice &model, const UnitBackup &setup)
 
 void DeviceController::adoptSetupFile(const UnitBackup &setup, const QString &path, bool unsaved)
 {
+    DataFromDevice *replaced = setupFile ? dataFromDevice : nullptr;
     setupFile = std::make_unique<SetupFileUnit>(setup);
     setupFilePath = path;
     auto model = std::make_unique<DataFromDevice>();
@@ -68,12 +71,30 @@ void DeviceController::adoptSetupFile(const UnitBackup &setup, const QString &pa
     if (!unsaved)
         setupFile->markSaved();
     emit setupFileOpened(dataFromDevice, new QString(SetupFile::displayName(path)));
+    releaseModel(replaced);
+    giveBackFreedMemory();
     // A new file is unsaved from its first moment.
     if (unsaved)
         emit setupFileChanged(new QString(SetupFile::displayName(path)), new bool(true));
     // Without a unit the search goes on, now beside the file.
     if (!deviceProxy)
         searchDevice();
+}
+
+// The receivers of the signal just emitted run on the main thread, where its
+// delivery is queued before this call: the model goes after they took its
+// successor. A call that never runs deletes it as the application ends.
+void DeviceController::releaseModel(DataFromDevice *model)
+{
+    const auto held = std::find_if(models.begin(), models.end(),
+                                   [model](const auto &owned) { return owned.get() == model; });
+    if (!model || held == models.end())
+        return;
+    std::shared_ptr<DataFromDevice> released(std::move(*held));
+    models.erase(held);
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            application, [released] {}, Qt::QueuedConnection);
 }
 
 void DeviceController::announceSetupFile()
@@ -148,9 +169,11 @@ void DeviceController::closeSetupFile()
     setupFile.reset();
     setupFilePath.clear();
     setupFileWanted = false;
+    DataFromDevice *closed = dataFromDevice;
     dataFromDevice = unitModel;
     forgetHistory();
     emit setupFileClosed(deviceProxy ? unitModel : nullptr);
+    releaseModel(closed);
     if (deviceProxy)
         refreshPages(unitModel);
     else

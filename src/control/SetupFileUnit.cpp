@@ -353,3 +353,75 @@ void SetupFileUnit::changePresetChangeName(PresetChangeName setting)
     records.settings.presetChangeName = setting;
     changed = true;
 }
+
+// Several groups of one record in one change: every name is checked before
+// anything is changed.
+
+void SetupFileUnit::changeBankSettings(int bank, const BankData &values, BankGroups groups)
+{
+    BankData data = records.bank(bank);
+    if (groups.name)
+        data.name = storable(values.name);
+    if (groups.wahPad1Action)
+        data.wahPad1Action = values.wahPad1Action;
+    if (groups.wahPad1PresetNumber)
+        data.wahPad1PresetNumber = values.wahPad1PresetNumber;
+    if (groups.wahPad2Action)
+        data.wahPad2Action = values.wahPad2Action;
+    if (groups.wahPad2PresetNumber)
+        data.wahPad2PresetNumber = values.wahPad2PresetNumber;
+    records.bank(bank) = data;
+    changed = true;
+}
+
+void SetupFileUnit::changePresetSettings(int bank, int preset, const PresetData &values,
+                                         PresetGroups groups)
+{
+    PresetData data = records.preset(bank, preset);
+    if (groups.name)
+        data.name = storable(values.name);
+    if (groups.loops) {
+        data.bufferLoop = values.bufferLoop;
+        data.loops = values.loops;
+    }
+    if (groups.switches)
+        data.switches = values.switches;
+    if (groups.controlChanges)
+        data.controlChanges = ControlChangeData::keptByUnit(values.controlChanges);
+    if (groups.programChanges)
+        data.programChangeNumbers = values.programChangeNumbers;
+    if (groups.pedal)
+        data.expressionPedal = values.expressionPedal;
+    data.footswitchType = values.footswitchType;
+    records.preset(bank, preset) = data;
+    changed = true;
+}
+
+void SetupFileUnit::changeMidiDeviceSettings(int device, const MidiDevice &values,
+                                             MidiDeviceGroups groups)
+{
+    MidiDevice data = records.midiDevice(device);
+    if (groups.name)
+        data.name = storable(values.name);
+    if (groups.channel)
+        data.channel = values.channel;
+    if (groups.sendFirstCC)
+        data.sendFirstCC = values.sendFirstCC;
+    if (groups.tapTempo)
+        data.tapTempo = values.tapTempo;
+    if (groups.controllers) {
+        for (const Controller &controller : values.controllers)
+            storable(controller.name);
+        data.controllers = values.controllers;
+    }
+    if (groups.tapController)
+        data.tapController = values.tapController;
+    if (groups.tapControllerValue)
+        data.tapControllerValue = values.tapControllerValue;
+    if (groups.noteNumber)
+        data.noteNumber = values.noteNumber;
+    if (groups.noteType)
+        data.noteType = values.noteType;
+    records.midiDevice(device) = data;
+    changed = true;
+}

@@ -83,6 +83,14 @@ public:
     void changeKeyboardType(KeyboardType type) override;
     void changePresetChangeName(PresetChangeName setting) override;
 
+    // A file takes every combination of groups, whole or, for a name it
+    // refuses, not at all.
+    void changeBankSettings(int bank, const BankData &values, BankGroups groups) override;
+    void changePresetSettings(int bank, int preset, const PresetData &values,
+                              PresetGroups groups) override;
+    void changeMidiDeviceSettings(int device, const MidiDevice &values,
+                                  MidiDeviceGroups groups) override;
+
 private:
     // The preset a write addresses; every preset write but the name's carries
     // the footswitch type, as it does to the unit.

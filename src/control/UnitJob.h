@@ -35,6 +35,7 @@ protected:
     // Starts counting a job of `total` exchanges; the total may change later.
     void begin(int total);
     void setTotal(int newTotal) { total = newTotal; }
+    int totalExchanges() const { return total; }
     int exchangesDone() const { return done; }
     // Runs `body` and turns a cancel request or a failure into the outcome,
     // with the position and the count it reached.

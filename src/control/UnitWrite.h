@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class UnitAccess;
 struct UnitBackup;
@@ -18,4 +20,8 @@ struct UnitWrite
     RecordSet record; // the one record it changes
     std::function<void(UnitAccess &)> send;
     std::function<void(UnitBackup &)> apply;
+    // For a write of several field groups in one command: the same change as
+    // one command per group, for a unit that refuses the combination. Their
+    // applies together are this write's apply. Null for a write of one group.
+    std::shared_ptr<const std::vector<UnitWrite>> oneByOne;
 };

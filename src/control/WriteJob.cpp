@@ -60,8 +60,8 @@ JobOutcome WriteJob::run(const Change &change, const RecordSet &records, DataFro
     change(wanted);
     const std::vector<UnitWrite> writes = WritePlan::between(before, wanted, records, everyField);
     planned = WritePlan::recordsOf(writes);
-    setTotal(exchangesDone() + int(writes.size()) + planned.readExchanges());
-    outcome.total = exchangesDone() + int(writes.size()) + planned.readExchanges();
+    setTotal(exchangesDone() + exchangesOf(writes) + planned.readExchanges());
+    outcome.total = totalExchanges();
     // A job that writes nothing leaves nothing to keep.
     if (writes.empty()) {
         outcome.total = outcome.done;
@@ -130,41 +130,64 @@ WriteJob::Sent WriteJob::write(const std::vector<UnitWrite> &writes, UnitBackup 
 {
     Sent sent;
     setCancellable(cancellable);
-    bool sending = false;
-    const auto lost = [&](const UnitWrite &w) {
-        if (sending)
-            sent.uncertain.add(w.record);
+    // Refused: the unit changed nothing. A rollback goes on with the other
+    // records; the read-back tells what was not taken back.
+    const auto refused = [&](std::unique_ptr<UnitRefusal> refusal) {
+        if (refusal && cancellable)
+            throw refusal.release();
     };
     sent.outcome = attempt([&] {
         for (const UnitWrite &w : writes) {
-            at(w.position);
-            sending = false;
-            try {
-                exchange([&] {
-                    sending = true;
-                    w.send(proxy);
-                });
-            } catch (UnitRefusal *refusal) {
-                // Refused: the unit changed nothing. A rollback goes on with the
-                // other records; the read-back tells what was not taken back.
-                std::unique_ptr<UnitRefusal> owned(refusal);
-                if (cancellable)
-                    throw owned.release();
+            if (!w.oneByOne) {
+                refused(send(w, held, sent));
                 continue;
-            } catch (std::runtime_error *e) {
-                lost(w);
-                throw;
-            } catch (...) {
-                lost(w);
-                throw;
             }
-            w.apply(held);
-            sent.changed.add(w.record);
-            ++sent.accepted;
+            if (proxy.takesCombinedWrites()) {
+                if (!send(w, held, sent))
+                    continue;
+                // The unit may take only one group per command; whatever the
+                // reason, the groups go one by one from now on, and a value it
+                // does not take is refused again with its own reason.
+                proxy.writeGroupByGroup();
+                setTotal(totalExchanges() + int(w.oneByOne->size()));
+            }
+            for (const UnitWrite &group : *w.oneByOne)
+                refused(send(group, held, sent));
         }
     });
     setCancellable(true);
     return sent;
+}
+
+std::unique_ptr<UnitRefusal> WriteJob::send(const UnitWrite &w, UnitBackup &held, Sent &sent)
+{
+    at(w.position);
+    bool sending = false;
+    try {
+        exchange([&] {
+            sending = true;
+            w.send(proxy);
+        });
+    } catch (UnitRefusal *refusal) {
+        return std::unique_ptr<UnitRefusal>(refusal);
+    } catch (...) {
+        // Lost with the link: the unit may or may not have carried it out.
+        if (sending)
+            sent.uncertain.add(w.record);
+        throw;
+    }
+    w.apply(held);
+    sent.changed.add(w.record);
+    ++sent.accepted;
+    return nullptr;
+}
+
+int WriteJob::exchangesOf(const std::vector<UnitWrite> &writes) const
+{
+    int exchanges = 0;
+    for (const UnitWrite &w : writes)
+        exchanges += !w.oneByOne || proxy.takesCombinedWrites() ? 1 : int(w.oneByOne->size());
+    return exchanges;
 }
 
 JobOutcome WriteJob::readBack(const RecordSet &records, UnitBackup &found, DataFromDevice *model)
@@ -200,7 +223,7 @@ void WriteJob::rollBack(const Sent &sent, JobOutcome &outcome, DataFromDevice *m
     bool restored = false;
     if (known) {
         const std::vector<UnitWrite> undo = WritePlan::between(held, before, touched);
-        setTotal(exchangesDone() + int(undo.size()) + touched.readExchanges());
+        setTotal(exchangesDone() + exchangesOf(undo) + touched.readExchanges());
         const Sent undoing = write(undo, held, false);
         outcome.writes += undoing.accepted;
         // Read back whatever the writing back did: only the unit says whether

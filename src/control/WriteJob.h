@@ -4,10 +4,12 @@
 #include "control/UnitWrite.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class JobJournal;
+class UnitRefusal;
 
 // Makes records of the unit equal to a target, as one transaction in one
 // session of the port: it reads them first (the snapshot), writes only the
@@ -67,8 +69,14 @@ public:
 
 private:
     struct Sent;
-    // Sends the writes and applies each one the unit accepted to `held`.
+    // Sends the writes and applies each one the unit accepted to `held`. A
+    // write of several groups that the unit refuses is sent again one group
+    // a command, and so is every such write after it on this unit.
     Sent write(const std::vector<UnitWrite> &writes, UnitBackup &held, bool cancellable);
+    // One write command; the unit's refusal when it refused it, else nothing.
+    std::unique_ptr<UnitRefusal> send(const UnitWrite &w, UnitBackup &held, Sent &sent);
+    // The commands the writes take on this unit.
+    int exchangesOf(const std::vector<UnitWrite> &writes) const;
     // Reads `records` into `found` (and the model); it is not cancelled, as
     // the writes are made by then.
     JobOutcome readBack(const RecordSet &records, UnitBackup &found, DataFromDevice *model);

@@ -3,6 +3,8 @@
 #include "control/UnitBackup.h"
 #include "device/UnitAccess.h"
 
+#include <memory>
+
 namespace {
 
 // A preset without a pedal assignment reads back with controller 0, which is
@@ -61,71 +63,79 @@ public:
     void midiDevice(int number)
     {
         const MidiDevice &h = held.midiDevice(number);
-        const MidiDevice t = target.midiDevice(number);
+        // One copy of the target record for all the writes that take from it.
+        const auto t = std::make_shared<const MidiDevice>(target.midiDevice(number));
         position = QString("writing MIDI device %1").arg(number);
         record = RecordSet();
         record.addMidiDevice(number);
         auto device = [number](UnitBackup &image) -> MidiDevice & {
             return image.midiDevice(number);
         };
-        if (all || h.name != t.name)
-            add([=](UnitAccess &u) { u.changeMidiDeviceName(t.name, number); },
-                [=](UnitBackup &i) { device(i).name = t.name; });
-        if (all || h.channel != t.channel)
-            add([=](UnitAccess &u) { u.changeMidiDeviceChannel(t.channel, number); },
-                [=](UnitBackup &i) { device(i).channel = t.channel; });
-        if (all || h.sendFirstCC != t.sendFirstCC)
-            add([=](UnitAccess &u) { u.changeSendCCFirst(t.sendFirstCC, number); },
-                [=](UnitBackup &i) { device(i).sendFirstCC = t.sendFirstCC; });
-        if (all || h.tapTempo != t.tapTempo)
-            add([=](UnitAccess &u) { u.changeTapTempo(t.tapTempo, number); },
-                [=](UnitBackup &i) { device(i).tapTempo = t.tapTempo; });
-        if (all || !same(h.controllers, t.controllers)) {
-            std::vector<std::string> names;
-            std::vector<int> numbers;
-            for (const Controller &c : t.controllers) {
-                names.push_back(c.name);
-                numbers.push_back(c.number);
-            }
-            add([=](UnitAccess &u) { u.changeControllersNamesAndNumbers(names, numbers, number); },
-                [=](UnitBackup &i) { device(i).controllers = t.controllers; });
+        MidiDeviceGroups groups;
+        if ((groups.name = all || h.name != t->name))
+            add([=](UnitAccess &u) { u.changeMidiDeviceName(t->name, number); },
+                [=](UnitBackup &i) { device(i).name = t->name; });
+        if ((groups.channel = all || h.channel != t->channel))
+            add([=](UnitAccess &u) { u.changeMidiDeviceChannel(t->channel, number); },
+                [=](UnitBackup &i) { device(i).channel = t->channel; });
+        if ((groups.sendFirstCC = all || h.sendFirstCC != t->sendFirstCC))
+            add([=](UnitAccess &u) { u.changeSendCCFirst(t->sendFirstCC, number); },
+                [=](UnitBackup &i) { device(i).sendFirstCC = t->sendFirstCC; });
+        if ((groups.tapTempo = all || h.tapTempo != t->tapTempo))
+            add([=](UnitAccess &u) { u.changeTapTempo(t->tapTempo, number); },
+                [=](UnitBackup &i) { device(i).tapTempo = t->tapTempo; });
+        if ((groups.controllers = all || !same(h.controllers, t->controllers))) {
+            add(
+                [=](UnitAccess &u) {
+                    std::vector<std::string> names;
+                    std::vector<int> numbers;
+                    for (const Controller &c : t->controllers) {
+                        names.push_back(c.name);
+                        numbers.push_back(c.number);
+                    }
+                    u.changeControllersNamesAndNumbers(names, numbers, number);
+                },
+                [=](UnitBackup &i) { device(i).controllers = t->controllers; });
         }
-        if (all || h.tapController != t.tapController)
-            add([=](UnitAccess &u) { u.changeTapController(t.tapController, number); },
-                [=](UnitBackup &i) { device(i).tapController = t.tapController; });
-        if (all || h.tapControllerValue != t.tapControllerValue)
-            add([=](UnitAccess &u) { u.changeTapControllerValue(t.tapControllerValue, number); },
-                [=](UnitBackup &i) { device(i).tapControllerValue = t.tapControllerValue; });
-        if (all || h.noteNumber != t.noteNumber)
-            add([=](UnitAccess &u) { u.changeNoteNumber(t.noteNumber, number); },
-                [=](UnitBackup &i) { device(i).noteNumber = t.noteNumber; });
-        if (all || h.noteType != t.noteType)
-            add([=](UnitAccess &u) { u.changeNoteType(t.noteType, number); },
-                [=](UnitBackup &i) { device(i).noteType = t.noteType; });
+        if ((groups.tapController = all || h.tapController != t->tapController))
+            add([=](UnitAccess &u) { u.changeTapController(t->tapController, number); },
+                [=](UnitBackup &i) { device(i).tapController = t->tapController; });
+        if ((groups.tapControllerValue = all || h.tapControllerValue != t->tapControllerValue))
+            add([=](UnitAccess &u) { u.changeTapControllerValue(t->tapControllerValue, number); },
+                [=](UnitBackup &i) { device(i).tapControllerValue = t->tapControllerValue; });
+        if ((groups.noteNumber = all || h.noteNumber != t->noteNumber))
+            add([=](UnitAccess &u) { u.changeNoteNumber(t->noteNumber, number); },
+                [=](UnitBackup &i) { device(i).noteNumber = t->noteNumber; });
+        if ((groups.noteType = all || h.noteType != t->noteType))
+            add([=](UnitAccess &u) { u.changeNoteType(t->noteType, number); },
+                [=](UnitBackup &i) { device(i).noteType = t->noteType; });
+        close([=](UnitAccess &u) { u.changeMidiDeviceSettings(number, *t, groups); });
     }
 
     void bank(int b)
     {
         const BankData &h = held.bank(b);
-        const BankData t = target.bank(b);
+        const auto t = std::make_shared<const BankData>(target.bank(b));
         position = QString("writing bank %1").arg(b);
         record = RecordSet();
         record.addBank(b);
-        if (all || h.name != t.name)
-            add([=](UnitAccess &u) { u.changeBankName(t.name, b); },
-                [=](UnitBackup &i) { i.bank(b).name = t.name; });
-        if (all || h.wahPad1Action != t.wahPad1Action)
-            add([=](UnitAccess &u) { u.changePresetWahPad1(b, t.wahPad1Action); },
-                [=](UnitBackup &i) { i.bank(b).wahPad1Action = t.wahPad1Action; });
-        if (all || h.wahPad1PresetNumber != t.wahPad1PresetNumber)
-            add([=](UnitAccess &u) { u.changePresetNumberWahPad1(b, t.wahPad1PresetNumber); },
-                [=](UnitBackup &i) { i.bank(b).wahPad1PresetNumber = t.wahPad1PresetNumber; });
-        if (all || h.wahPad2Action != t.wahPad2Action)
-            add([=](UnitAccess &u) { u.changePresetWahPad2(b, t.wahPad2Action); },
-                [=](UnitBackup &i) { i.bank(b).wahPad2Action = t.wahPad2Action; });
-        if (all || h.wahPad2PresetNumber != t.wahPad2PresetNumber)
-            add([=](UnitAccess &u) { u.changePresetNumberWahPad2(b, t.wahPad2PresetNumber); },
-                [=](UnitBackup &i) { i.bank(b).wahPad2PresetNumber = t.wahPad2PresetNumber; });
+        BankGroups groups;
+        if ((groups.name = all || h.name != t->name))
+            add([=](UnitAccess &u) { u.changeBankName(t->name, b); },
+                [=](UnitBackup &i) { i.bank(b).name = t->name; });
+        if ((groups.wahPad1Action = all || h.wahPad1Action != t->wahPad1Action))
+            add([=](UnitAccess &u) { u.changePresetWahPad1(b, t->wahPad1Action); },
+                [=](UnitBackup &i) { i.bank(b).wahPad1Action = t->wahPad1Action; });
+        if ((groups.wahPad1PresetNumber = all || h.wahPad1PresetNumber != t->wahPad1PresetNumber))
+            add([=](UnitAccess &u) { u.changePresetNumberWahPad1(b, t->wahPad1PresetNumber); },
+                [=](UnitBackup &i) { i.bank(b).wahPad1PresetNumber = t->wahPad1PresetNumber; });
+        if ((groups.wahPad2Action = all || h.wahPad2Action != t->wahPad2Action))
+            add([=](UnitAccess &u) { u.changePresetWahPad2(b, t->wahPad2Action); },
+                [=](UnitBackup &i) { i.bank(b).wahPad2Action = t->wahPad2Action; });
+        if ((groups.wahPad2PresetNumber = all || h.wahPad2PresetNumber != t->wahPad2PresetNumber))
+            add([=](UnitAccess &u) { u.changePresetNumberWahPad2(b, t->wahPad2PresetNumber); },
+                [=](UnitBackup &i) { i.bank(b).wahPad2PresetNumber = t->wahPad2PresetNumber; });
+        close([=](UnitAccess &u) { u.changeBankSettings(b, *t, groups); });
     }
 
     // Every write of a preset but the name carries the footswitch type, so
@@ -133,8 +143,10 @@ public:
     void preset(int b, int p)
     {
         const PresetData &h = held.preset(b, p);
-        const PresetData t = target.preset(b, p);
-        const FootswitchType type = t.footswitchType;
+        PresetData wanted = target.preset(b, p);
+        wanted.expressionPedal = sendable(wanted.expressionPedal);
+        const auto t = std::make_shared<const PresetData>(std::move(wanted));
+        const FootswitchType type = t->footswitchType;
         position = QString("writing bank %1 preset %2").arg(b).arg(p);
         record = RecordSet();
         record.addPreset(b, p);
@@ -143,41 +155,49 @@ public:
             preset.footswitchType = type;
             return preset;
         };
-        if (all || h.name != t.name)
-            add([=](UnitAccess &u) { u.changePresetName(t.name, b, p); },
-                [=](UnitBackup &i) { i.preset(b, p).name = t.name; });
-        const std::size_t carrying = writes.size();
-        if (all || h.bufferLoop != t.bufferLoop || h.loops != t.loops)
-            add([=](UnitAccess &u) { u.changeLoopType(t.bufferLoop, t.loops, b, p, type); },
+        PresetGroups groups;
+        if ((groups.name = all || h.name != t->name))
+            add([=](UnitAccess &u) { u.changePresetName(t->name, b, p); },
+                [=](UnitBackup &i) { i.preset(b, p).name = t->name; });
+        const std::size_t carrying = singles.size();
+        if ((groups.loops = all || h.bufferLoop != t->bufferLoop || h.loops != t->loops))
+            add([=](UnitAccess &u) { u.changeLoopType(t->bufferLoop, t->loops, b, p, type); },
                 [=](UnitBackup &i) {
-                    typed(i).bufferLoop = t.bufferLoop;
-                    typed(i).loops = t.loops;
+                    typed(i).bufferLoop = t->bufferLoop;
+                    typed(i).loops = t->loops;
                 });
-        if (all || h.switches != t.switches)
-            add([=](UnitAccess &u) { u.changeSwitchType(t.switches, b, p, type); },
-                [=](UnitBackup &i) { typed(i).switches = t.switches; });
+        if ((groups.switches = all || h.switches != t->switches))
+            add([=](UnitAccess &u) { u.changeSwitchType(t->switches, b, p, type); },
+                [=](UnitBackup &i) { typed(i).switches = t->switches; });
+        // Any difference in the MIDI block writes its control changes and
+        // program changes whole. The pedal goes only when it differs: one
+        // without an assignment reads back with controller 0, which no write
+        // can say, so writing it along would change what the unit keeps.
+        const std::size_t beforeMidi = singles.size();
         for (int index = 0; index < UnitLayout::midiDevices; ++index) {
-            const unsigned char value = t.programChangeNumbers[std::size_t(index)];
+            const unsigned char value = t->programChangeNumbers[std::size_t(index)];
             if (all || h.programChangeNumbers[std::size_t(index)] != value)
                 add([=](UnitAccess &u) { u.changeProgramValue(b, p, index, value, type); },
                     [=](UnitBackup &i) {
                         typed(i).programChangeNumbers[std::size_t(index)] = value;
                     });
         }
-        if (all || !same(h.controlChanges, t.controlChanges))
-            add([=](UnitAccess &u) { u.changeControlChangeData(b, p, t.controlChanges, type); },
+        if (all || !same(h.controlChanges, t->controlChanges))
+            add([=](UnitAccess &u) { u.changeControlChangeData(b, p, t->controlChanges, type); },
                 [=](UnitBackup &i) {
-                    typed(i).controlChanges = ControlChangeData::keptByUnit(t.controlChanges);
+                    typed(i).controlChanges = ControlChangeData::keptByUnit(t->controlChanges);
                 });
-        if (all || !same(h.expressionPedal, t.expressionPedal))
+        if ((groups.pedal = all || !same(h.expressionPedal, t->expressionPedal)))
             add(
                 [=](UnitAccess &u) {
-                    u.changePresetExpressionPedal(b, p, sendable(t.expressionPedal), type);
+                    u.changePresetExpressionPedal(b, p, t->expressionPedal, type);
                 },
-                [=](UnitBackup &i) { typed(i).expressionPedal = sendable(t.expressionPedal); });
-        if (writes.size() == carrying && h.footswitchType != type)
+                [=](UnitBackup &i) { typed(i).expressionPedal = t->expressionPedal; });
+        groups.controlChanges = groups.programChanges = singles.size() > beforeMidi;
+        if (singles.size() == carrying && h.footswitchType != type)
             add([=](UnitAccess &u) { u.changeFootswitchFunction(type, b, p); },
                 [=](UnitBackup &i) { typed(i); });
+        close([=](UnitAccess &u) { u.changePresetSettings(b, p, *t, groups); });
     }
 
     void settings()
@@ -271,10 +291,31 @@ public:
                 [=](UnitBackup &i) { i.expressionPedal.controllerNumber = te.controllerNumber; });
     }
 
+    // The record's writes are planned; several of them go as one command
+    // when the record has one that carries them all (`combined`), with the
+    // single writes kept for a unit that refuses it.
+    void close(std::function<void(UnitAccess &)> combined = {})
+    {
+        if (!combined || singles.size() < 2) {
+            for (UnitWrite &single : singles)
+                writes.push_back(std::move(single));
+            singles.clear();
+            return;
+        }
+        const auto groups = std::make_shared<const std::vector<UnitWrite>>(std::move(singles));
+        writes.push_back({position, record, std::move(combined),
+                          [groups](UnitBackup &image) {
+                              for (const UnitWrite &group : *groups)
+                                  group.apply(image);
+                          },
+                          groups});
+        singles.clear();
+    }
+
 private:
     void add(std::function<void(UnitAccess &)> send, std::function<void(UnitBackup &)> apply)
     {
-        writes.push_back({position, record, std::move(send), std::move(apply)});
+        singles.push_back({position, record, std::move(send), std::move(apply), nullptr});
     }
 
     const UnitBackup &held;
@@ -282,6 +323,8 @@ private:
     const bool all;
     QString position;
     RecordSet record;
+    // The writes of the record being planned, one per field group.
+    std::vector<UnitWrite> singles;
 };
 
 } // namespace
@@ -302,6 +345,7 @@ std::vector<UnitWrite> WritePlan::between(const UnitBackup &held, const UnitBack
                 planner.preset(bank, preset);
         }
     }
+    // The global groups are written one command each, as the pages write them.
     if (records.hasSettings())
         planner.settings();
     if (records.hasSwitchOut())
@@ -310,6 +354,7 @@ std::vector<UnitWrite> WritePlan::between(const UnitBackup &held, const UnitBack
         planner.midiIn();
     if (records.hasExpressionPedal())
         planner.expressionPedal();
+    planner.close();
     return std::move(planner.writes);
 }
 

@@ -532,6 +532,90 @@ void KELTRA::changePresetChangeName(PresetChangeName setting)
     exchange(command);
 }
 
+// Several groups of one record in one command.
+
+void KELTRA::changeBankSettings(int bank, const BankData &values, BankGroups groups)
+{
+    MasterFrame command = frameFactory.writeBankSettings(bank);
+    if (groups.name)
+        decorator.insertIntoWriteBankSettings_BankName(command, values.name);
+    if (groups.wahPad1Action)
+        decorator.insertIntoWriteBankSettings_WahPad1Action(command, values.wahPad1Action);
+    if (groups.wahPad1PresetNumber)
+        decorator.insertIntoWriteBankSettings_WahPad1PresetNumber(command,
+                                                                  values.wahPad1PresetNumber);
+    if (groups.wahPad2Action)
+        decorator.insertIntoWriteBankSettings_WahPad2Action(command, values.wahPad2Action);
+    if (groups.wahPad2PresetNumber)
+        decorator.insertIntoWriteBankSettings_WahPad2PresetNumber(command,
+                                                                  values.wahPad2PresetNumber);
+    exchange(command);
+}
+
+// The unit reads a MIDI block without any control change as leaving the list
+// alone, unless the block is empty: an emptied list goes in a block of its
+// own, before the one with the program changes and the pedal.
+void KELTRA::changePresetSettings(int bank, int preset, const PresetData &values,
+                                  PresetGroups groups)
+{
+    MasterFrame command = frameFactory.writePresetSettings(bank, preset);
+    if (groups.name)
+        decorator.insertIntoWritePresetSettings_PresetName(command, values.name);
+    if (groups.loops)
+        decorator.insertIntoWritePresetSettings_LoopsData(command, values.bufferLoop, values.loops);
+    if (groups.switches)
+        decorator.insertIntoWritePresetSettings_SwitchOutData(command, values.switches);
+    std::vector<ControlChangeData> changes;
+    if (groups.controlChanges) {
+        changes = ControlChangeData::keptByUnit(values.controlChanges);
+        if (changes.empty())
+            decorator.insertIntoWritePresetSettings_ControlChangeData(command, changes);
+    }
+    std::vector<unsigned char> programs;
+    if (groups.programChanges)
+        programs.assign(values.programChangeNumbers.begin(), values.programChangeNumbers.end());
+    std::shared_ptr<PresetExpressionPedal> pedal;
+    if (groups.pedal)
+        pedal = std::make_shared<PresetExpressionPedal>(values.expressionPedal);
+    if (!changes.empty() || !programs.empty() || pedal)
+        decorator.insertIntoWritePresetSettings_MidiData(command, changes, programs, pedal);
+    decorator.insertIntoWritePresetSettings_FootswitchType(command, values.footswitchType);
+    exchange(command);
+}
+
+void KELTRA::changeMidiDeviceSettings(int device, const MidiDevice &values, MidiDeviceGroups groups)
+{
+    MasterFrame command = frameFactory.writeMidiDeviceSettings(device);
+    if (groups.name)
+        decorator.insertIntoWriteMidiDeviceSettings_Text(command, values.name);
+    if (groups.channel)
+        decorator.insertIntoWriteMidiDeviceSettings_ChannelNumber(command, values.channel);
+    if (groups.sendFirstCC)
+        decorator.insertIntoWriteMidiDeviceSettings_SendFirstCC(command, values.sendFirstCC);
+    if (groups.tapTempo)
+        decorator.insertIntoWriteMidiDeviceSettings_MidiDeviceTapTempo(command, values.tapTempo);
+    if (groups.controllers) {
+        std::vector<std::string> names;
+        std::vector<int> numbers;
+        for (const Controller &controller : values.controllers) {
+            names.push_back(controller.name);
+            numbers.push_back(controller.number);
+        }
+        decorator.insertIntoWriteMidiDeviceSettings_ControllerNamesAndNumbers(command, names,
+                                                                              numbers);
+    }
+    if (groups.tapController)
+        decorator.insertIntoWriteMidiDeviceSettings_ControllerNumber(command, values.tapController);
+    if (groups.tapControllerValue)
+        decorator.insertIntoWriteMidiDeviceSettings_ControllerValue(command,
+                                                                    values.tapControllerValue);
+    if (groups.noteNumber)
+        decorator.insertIntoWriteMidiDeviceSettings_TapTempoNoteNumber(command, values.noteNumber);
+    if (groups.noteType)
+        decorator.insertIntoWriteMidiDeviceSettings_TapTempoNoteType(command, values.noteType);
+    exchange(command);
+}
+
 // Firmware.
 
 void KELTRA::installFirmware(std::vector<unsigned char> image, FirmwareProgress progress,

@@ -128,6 +128,15 @@ public:
     void changeKeyboardType(KeyboardType type) override;
     void changePresetChangeName(PresetChangeName setting) override;
 
+    // Several groups of one record in one command (see UnitAccess).
+    void changeBankSettings(int bank, const BankData &values, BankGroups groups) override;
+    void changePresetSettings(int bank, int preset, const PresetData &values,
+                              PresetGroups groups) override;
+    void changeMidiDeviceSettings(int device, const MidiDevice &values,
+                                  MidiDeviceGroups groups) override;
+    bool takesCombinedWrites() const override { return combinedWrites; }
+    void writeGroupByGroup() override { combinedWrites = false; }
+
     // Sends the image in 512-byte chunks, then the end-of-data and restart
     // commands, all in one session of the port. An image over 1920 chunks
     // (983,040 bytes) is refused before anything is sent. When
@@ -153,4 +162,5 @@ private:
     FrameFactory frameFactory;
     Translator translator;
     Decorator decorator;
+    bool combinedWrites = true;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/BankData.h"
+#include "device/BankGroups.h"
 #include "device/BankPresetChangeMode.h"
 #include "device/ClickProtection.h"
 #include "device/ControlChangeData.h"
@@ -12,6 +13,7 @@
 #include "device/KeyboardType.h"
 #include "device/LoopType.h"
 #include "device/MidiDevice.h"
+#include "device/MidiDeviceGroups.h"
 #include "device/MidiDeviceTapTempo.h"
 #include "device/MidiInCCFunction.h"
 #include "device/MidiInData.h"
@@ -19,6 +21,7 @@
 #include "device/PresetChangeName.h"
 #include "device/PresetData.h"
 #include "device/PresetExpressionPedal.h"
+#include "device/PresetGroups.h"
 #include "device/Settings.h"
 #include "device/SwitchOutData.h"
 #include "device/SwitchOutSetting.h"
@@ -107,4 +110,19 @@ public:
     virtual void changeLoopsSplit(bool flag) = 0;
     virtual void changeKeyboardType(KeyboardType type) = 0;
     virtual void changePresetChangeName(PresetChangeName setting) = 0;
+
+    // One write command carrying several field groups of one record, each
+    // with its value from `values`. The unit takes or refuses such a command
+    // whole; whether it takes every combination is not known, so a refusal
+    // (UnitRefusal) may mean only that it wants one group per command.
+    virtual void changeBankSettings(int bank, const BankData &values, BankGroups groups) = 0;
+    virtual void changePresetSettings(int bank, int preset, const PresetData &values,
+                                      PresetGroups groups) = 0;
+    virtual void changeMidiDeviceSettings(int device, const MidiDevice &values,
+                                          MidiDeviceGroups groups) = 0;
+    // Whether the writes above are worth trying. Once told that the unit
+    // refused one, the proxy says no for as long as it lives, which is one
+    // connection; a setup file takes every combination.
+    virtual bool takesCombinedWrites() const { return true; }
+    virtual void writeGroupByGroup() {}
 };

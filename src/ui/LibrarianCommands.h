@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -117,7 +118,8 @@ private:
     struct CopiedPreset
     {
         PresetData preset;
-        DataFromDevice *from;
+        // Null once a closed setup file's model is gone.
+        QPointer<DataFromDevice> from;
         int bank;
         int number;
         QString text;
@@ -126,7 +128,7 @@ private:
     {
         BankData bank;
         QVector<PresetData> presets;
-        DataFromDevice *from;
+        QPointer<DataFromDevice> from;
         int number;
     };
 

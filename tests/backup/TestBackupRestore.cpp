@@ -93,10 +93,9 @@ void TestBackupRestore::restoreWritesOnlyWhatDiffersAndKeepsTheUnitsState()
              qPrintable(outcome.text("RESTORE")));
     QCOMPARE(pedalNoneAs255(unit->sim.readState()), pedalNoneAs255(simulatorState(before, file)));
 
-    // Every bank and preset, every MIDI device and the globals were changed,
-    // but in a few groups each: far fewer writes than a restore of every value.
-    QVERIFY2(outcome.writes > 1000 && outcome.writes < RestoreJob::writeExchanges() / 2,
-             qPrintable(QString::number(outcome.writes)));
+    // Every bank, preset and MIDI device differs in several groups and takes one write; the
+    // six global values that differ go one command each.
+    QCOMPARE(outcome.writes, 100 + 1000 + 10 + 6);
     QCOMPARE(outcome.done, lastDone);
     QCOMPARE(outcome.total, outcome.done);
     QCOMPARE(outcome.done, UnitJob::readExchanges + outcome.writes + 1000 + 100 + 10 + 4);
@@ -149,7 +148,7 @@ void TestBackupRestore::everyValueWritesEveryGroup()
     QVERIFY2(outcome.status == JobOutcome::Completed && outcome.differences.isEmpty(),
              qPrintable(outcome.text("RESTORE")));
     QCOMPARE(outcome.writes, RestoreJob::writeExchanges());
-    QCOMPARE(RestoreJob::writeExchanges(), 10 * 9 + 100 * 5 + 1000 * 15 + 24);
+    QCOMPARE(RestoreJob::writeExchanges(), 10 + 100 + 1000 + 24);
 }
 
 void TestBackupRestore::badFileSendsNothing_data()
@@ -211,7 +210,7 @@ void TestBackupRestore::stopHalfWayReturnsTheUnitToItsStateBefore()
     const QJsonObject before = unit->sim.readState();
     DataFromDevice model;
     auto job = restoreJob(*unit, [&](int done, int) {
-        if (cancelled && done == UnitJob::readExchanges + 3000)
+        if (cancelled && done == UnitJob::readExchanges + 500)
             cancel = true;
     });
     const JobOutcome outcome = job->run(variedBackup(), &model);

@@ -209,9 +209,9 @@ void TestControllerJobs::cancelFromTheWindowThreadStopsTheBackup()
 
 void TestControllerJobs::lostLinkEndsTheRestoreAndStartsASearch()
 {
-    // The probe and the restore's snapshot of the whole unit, then 20 writes; the unit falls
+    // The probe and the restore's snapshot of the whole unit, then 5 writes; the unit falls
     // silent before the rest. A probe of the idle link before the restore would be one more.
-    const int answered = 1 + 1115 + 20;
+    const int answered = 1 + 1115 + 5;
     ControllerOnThread rig({"--silent-after", QString::number(answered)}, false);
     QVERIFY(rig.start());
     QTemporaryDir dir;
@@ -219,7 +219,7 @@ void TestControllerJobs::lostLinkEndsTheRestoreAndStartsASearch()
     rig.post(&DeviceController::restoreAll, path);
     const QString outcome = rig.outcome(30000);
     QVERIFY2(outcome.startsWith("RESTORE FAILED AT WRITING MIDI DEVICE ") &&
-                 outcome.contains(" AFTER 1135 OF ") &&
+                 outcome.contains(" AFTER 1120 OF ") &&
                  outcome.contains(":\nReceiving timeout\n") &&
                  outcome.contains("\nTHE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE THE "
                                   "RESTORE. THAT STATE IS KEPT IN " +

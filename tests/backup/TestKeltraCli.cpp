@@ -4,6 +4,7 @@
 #include "SimulatorProcess.h"
 #include "SimulatorState.h"
 #include "SmallDisk.h"
+#include "UnitStateDiff.h"
 #include "control/BackupFile.h"
 #include "control/SetupPiece.h"
 
@@ -15,7 +16,12 @@
 
 #include <climits>
 #include <csignal>
+#include <functional>
 #include <sys/types.h>
+
+// What a librarian command makes of the banks of a state or a setup file.
+using BanksChange = std::function<QJsonArray(QJsonArray banks)>;
+Q_DECLARE_METATYPE(BanksChange)
 
 class TestKeltraCli : public QObject
 {
@@ -36,6 +42,8 @@ private slots:
     void saveOntoAFullDiskKeepsTheOldFile_data();
     void saveOntoAFullDiskKeepsTheOldFile();
     void banksAndDevicesTravelThroughPieceFiles();
+    void librarianOnTheUnitAndInASetupFile_data();
+    void librarianOnTheUnitAndInASetupFile();
     void signalsStopARestoreAndWriteItBack_data();
     void signalsStopARestoreAndWriteItBack();
     void closedOutputDoesNotStopARestore();
@@ -155,7 +163,7 @@ void TestKeltraCli::backupRestoresOntoAFreshUnit()
     QCOMPARE(again.errorLines.filter(QRegularExpression(", 0 changes written$")).size(), 1);
     const Run all = cli({"--port", fresh.portPath(), "restore", "--all", backupPath});
     QVERIFY2(all.exitCode == 0, qPrintable(all.errorLines.join('\n')));
-    QCOMPARE(all.errorLines.filter(QRegularExpression(", 15614 changes written$")).size(), 1);
+    QCOMPARE(all.errorLines.filter(QRegularExpression(", 1134 changes written$")).size(), 1);
     QCOMPARE(pedalNoneAs255(fresh.readState()), pedalNoneAs255(used));
 }
 
@@ -221,6 +229,32 @@ void TestKeltraCli::exitCodes_data()
     QTest::newRow("no unit on the port")
         << QStringList() << QStringList{"--port", "/dev/null-keltra", "info"} << 1
         << "keltra-cli: no KELTRA answered on /dev/null-keltra";
+    QTest::newRow("librarian: a bank outside the unit, refused before any unit is looked for")
+        << QStringList() << QStringList{"copy-bank", "5", "100"} << 2
+        << "keltra-cli: copy-bank refused: bank 100 is not a bank of the unit (0 to 99)";
+    QTest::newRow("librarian: a bank moved to where it is")
+        << unit << QStringList{"--port", "PORT", "move-bank", "4", "4"} << 2
+        << "keltra-cli: move-bank refused: the bank is there already";
+    QTest::newRow("librarian: a word for a number")
+        << QStringList() << QStringList{"swap-presets", "1", "x", "2", "3"} << 2 << "";
+    QTest::newRow("librarian: a number short")
+        << QStringList() << QStringList{"swap-banks", "1"} << 2 << "";
+    QTest::newRow("librarian: a write refused half-way is written back")
+        << QStringList{"--error-on", "WBP/A8/B3:7:LOCKED"}
+        << QStringList{"--port", "PORT", "copy-bank", "5", "8"} << 1
+        << "keltra-cli: copy-bank failed while writing bank 8 preset 3, after ";
+    QTest::newRow("librarian: a bad setup file")
+        << QStringList() << QStringList{"--file", "BAD", "swap-banks", "1", "2"} << 2
+        << "keltra-cli: BAD refused, nothing was changed: banks[3].name: holds the reserved "
+           "byte 0x1d";
+    QTest::newRow("librarian: a setup file and a port")
+        << QStringList()
+        << QStringList{"--port", "/dev/null-keltra", "--file", "GOOD", "swap-banks", "1", "2"} << 2
+        << "";
+    QTest::newRow("a setup file for a command of the unit")
+        << QStringList() << QStringList{"--file", "GOOD", "info"} << 2 << "";
+    QTest::newRow("a setup file for recover")
+        << QStringList() << QStringList{"--file", "GOOD", "recover"} << 2 << "";
     QTest::newRow("unit silent after the probe")
         << QStringList{"--silent-after", "1"} << QStringList{"--port", "PORT", "restore", "GOOD"}
         << 1 << "keltra-cli: reading the device information failed: Receiving timeout";
@@ -558,6 +592,109 @@ bool TestKeltraCli::startRestoring(Restoring &restoring)
                    restoring.unit->journal().filter(QRegularExpression("^W")).size() > 50;
         },
         60000);
+}
+
+namespace {
+
+QJsonValue member(QJsonValue root, const QVariantList &path)
+{
+    for (const QVariant &step : path)
+        root = step.userType() == QMetaType::QString ? root.toObject().value(step.toString())
+                                                     : root.toArray().at(step.toInt());
+    return root;
+}
+
+QJsonObject readJson(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// `state` as `change` leaves its banks, pedals without an assignment as the unit keeps them.
+QMap<QString, QJsonValue> expectedLeaves(QJsonObject state, const BanksChange &change)
+{
+    state["banks"] = change(state["banks"].toArray());
+    return UnitStateDiff::leaves(pedalNoneAs255(state));
+}
+
+} // namespace
+
+void TestKeltraCli::librarianOnTheUnitAndInASetupFile_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<BanksChange>("change");
+
+    const auto copyPreset = [](int b, int p, int b2, int p2, bool settingsOnly) {
+        return BanksChange([=](QJsonArray banks) {
+            QJsonValue preset = member(banks, {b, "presets", p});
+            if (settingsOnly)
+                preset = withMember(preset, {"name"}, member(banks, {b2, "presets", p2, "name"}));
+            return withMember(banks, {b2, "presets", p2}, preset).toArray();
+        });
+    };
+    QTest::newRow("copy-preset") << QStringList{"copy-preset", "2", "3", "7", "1"}
+                                 << copyPreset(2, 3, 7, 1, false);
+    QTest::newRow("copy-preset --settings-only")
+        << QStringList{"copy-preset", "2", "3", "7", "1", "--settings-only"}
+        << copyPreset(2, 3, 7, 1, true);
+    QTest::newRow("swap-presets") << QStringList{"swap-presets", "2", "3", "7", "1"}
+                                  << BanksChange([](QJsonArray banks) {
+                                         const QJsonValue a = member(banks, {2, "presets", 3});
+                                         const QJsonValue b = member(banks, {7, "presets", 1});
+                                         banks = withMember(banks, {2, "presets", 3}, b).toArray();
+                                         return withMember(banks, {7, "presets", 1}, a).toArray();
+                                     });
+    QTest::newRow("copy-bank") << QStringList{"copy-bank", "5", "8"}
+                               << BanksChange([](QJsonArray banks) {
+                                      banks[8] = banks[5];
+                                      return banks;
+                                  });
+    QTest::newRow("swap-banks") << QStringList{"swap-banks", "0", "99"}
+                                << BanksChange([](QJsonArray banks) {
+                                       const QJsonValue first = banks[0];
+                                       banks[0] = banks[99];
+                                       banks[99] = first;
+                                       return banks;
+                                   });
+    QTest::newRow("move-bank down the list")
+        << QStringList{"move-bank", "3", "0"} << BanksChange([](QJsonArray banks) {
+               banks.insert(0, banks.takeAt(3));
+               return banks;
+           });
+    QTest::newRow("move-bank up the list")
+        << QStringList{"move-bank", "0", "3"} << BanksChange([](QJsonArray banks) {
+               banks.insert(3, banks.takeAt(0));
+               return banks;
+           });
+}
+
+// Each command makes the unit, and a setup file without any unit, hold exactly what it asks
+// for and nothing else, leaf by leaf.
+void TestKeltraCli::librarianOnTheUnitAndInASetupFile()
+{
+    QFETCH(QStringList, args);
+    QFETCH(BanksChange, change);
+
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    const QJsonObject before = unit.readState();
+    const Run onUnit = cli(QStringList{"--port", unit.portPath()} + args);
+    QVERIFY2(onUnit.exitCode == 0, qPrintable(onUnit.errorLines.join('\n')));
+    QCOMPARE(errorLine(onUnit), QString("0 error lines"));
+    QCOMPARE(UnitStateDiff::changes(expectedLeaves(before, change),
+                                    UnitStateDiff::leaves(pedalNoneAs255(unit.readState()))),
+             QStringList());
+
+    QTemporaryDir dir;
+    const QString setup = writeFile(dir.filePath("gig.json"), BackupFile::toJson(variedBackup()));
+    const QJsonObject file = readJson(setup);
+    const Run onFile = cli(QStringList{"--file", setup} + args);
+    QVERIFY2(onFile.exitCode == 0, qPrintable(onFile.errorLines.join('\n')));
+    QCOMPARE(onFile.errorLines.filter("KELTRA on "), QStringList());
+    QCOMPARE(UnitStateDiff::changes(expectedLeaves(file, change),
+                                    UnitStateDiff::leaves(pedalNoneAs255(readJson(setup)))),
+             QStringList());
 }
 
 void TestKeltraCli::signalsStopARestoreAndWriteItBack_data()

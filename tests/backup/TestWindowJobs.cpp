@@ -132,7 +132,7 @@ void TestWindowJobs::everyValueEntryWritesEveryValue()
     QCOMPARE(window.boxTexts[1], QString("RESTORE COMPLETE"));
     QVERIFY(window.trigger("RESTORE", "LOAD ALL FROM FILE, WRITING EVERY VALUE..."));
     QTRY_COMPARE_WITH_TIMEOUT(window.boxTexts.size(), 3, wholeUnitJobMs);
-    QVERIFY2(window.boxTexts[2].startsWith("RESTORE COMPLETE\n15614 CHANGES WRITTEN. "),
+    QVERIFY2(window.boxTexts[2].startsWith("RESTORE COMPLETE\n1134 CHANGES WRITTEN. "),
              qPrintable(window.boxTexts[2]));
 }
 

@@ -1,5 +1,6 @@
 #include "BackupFixtures.h"
 #include "UnitOnPty.h"
+#include "UnitStateDiff.h"
 #include "control/BackupFile.h"
 #include "control/JobJournal.h"
 #include "control/PendingJob.h"
@@ -27,6 +28,7 @@ private slots:
     void stoppedJobIsWrittenBackFromWhatTheUnitAnswered();
     void readBackThatFailsAfterEveryWriteIsUnverified();
     void controlChangeOfValue255IsNone();
+    void recordsGoOneCommandEachOrGroupByGroupToTheSameEnd();
     void journalIsOnDiskBeforeTheFirstWrite();
     void jobDoesNotStartWhenItsJournalCannotBeSaved();
     void snapshotsAreKeptByValue();
@@ -170,6 +172,57 @@ void TestWriteJob::controlChangeOfValue255IsNone()
     QCOMPARE(BackupFile::writableDifferences(wanted, job.result()), QStringList());
     WriteJob again(*unit.proxy, cancel);
     QCOMPARE(again.run(paste, records).writes, 0);
+}
+
+// A bank with its presets and a MIDI device, each differing in several groups (an emptied
+// control-change list among them): a unit that takes several groups in one command gets one
+// write per record; one that takes a group per command refuses the first of them and gets
+// everything group by group, for as long as the proxy lives. Both end the same, leaf by leaf.
+void TestWriteJob::recordsGoOneCommandEachOrGroupByGroupToTheSameEnd()
+{
+    RecordSet records = RecordSet::bankWithPresets(0);
+    records.addMidiDevice(5);
+    const auto change = [](UnitBackup &image) { image = changedEverywhere(image); };
+    const QRegularExpression writes("^W");
+
+    UnitOnPty combined;
+    QVERIFY(combined.start());
+    const QJsonObject factory = combined.sim.readState();
+    WriteJob one(*combined.proxy, cancel);
+    const JobOutcome taken = one.run(change, records);
+    QVERIFY2(taken.status == JobOutcome::Completed && taken.differences.isEmpty(),
+             qPrintable(taken.text("CHANGE")));
+    QStringList expected{"WMD A5 -> 0", "WBB A0 -> 0"};
+    for (int preset = 0; preset < 10; ++preset)
+        expected << QString("WBP A0 B%1 -> 0").arg(preset);
+    QCOMPARE(combined.sim.journal().filter(writes), expected);
+    // Each record read once before and once after its write.
+    QCOMPARE(taken.done, 3 * 12);
+
+    UnitOnPty refusing({"--one-group-per-write"});
+    QVERIFY(refusing.start());
+    WriteJob other(*refusing.proxy, cancel);
+    const JobOutcome fallen = other.run(change, records);
+    QVERIFY2(fallen.status == JobOutcome::Completed && fallen.differences.isEmpty(),
+             qPrintable(fallen.text("CHANGE")));
+    const QStringList sent = refusing.sim.journal().filter(writes);
+    QCOMPARE(sent.first(), QString("WMD A5 -> 16"));
+    QCOMPARE(sent.filter(QRegularExpression(" -> 0$")).size(), sent.size() - 1);
+    QCOMPARE(fallen.writes, sent.size() - 1);
+    QVERIFY2(fallen.writes > 5 * 12, qPrintable(sent.join('\n')));
+
+    const QMap<QString, QJsonValue> end = UnitStateDiff::leaves(combined.sim.readState());
+    QCOMPARE(UnitStateDiff::changes(end, UnitStateDiff::leaves(refusing.sim.readState())),
+             QStringList());
+    QVERIFY(UnitStateDiff::changes(UnitStateDiff::leaves(factory), end).size() > 100);
+
+    // For as long as the proxy lives, it does not try several groups in one command again.
+    RecordSet bankOne = RecordSet::bankWithPresets(1);
+    WriteJob next(*refusing.proxy, cancel);
+    const int before = refusing.sim.journal().size();
+    const JobOutcome again = next.run(change, bankOne);
+    QCOMPARE(int(again.status), int(JobOutcome::Completed));
+    QCOMPARE(refusing.sim.journal().mid(before).filter(" -> 16"), QStringList());
 }
 
 void TestWriteJob::journalIsOnDiskBeforeTheFirstWrite()

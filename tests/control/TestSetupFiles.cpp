@@ -43,6 +43,7 @@ private slots:
     void fileIsEditedAndSavedWithoutAUnit();
     void badFileIsRefusedWhole_data();
     void badFileIsRefusedWhole();
+    void modelOfAFileThatGaveWayIsDeletedAfterItsSuccessorArrived();
     void sendWritesOnlyTheChangesAndTheUnitMatches();
     void bankAndDeviceTravelThroughFilesOfTheirOwn();
 
@@ -132,6 +133,43 @@ void TestSetupFiles::badFileIsRefusedWhole()
     QCOMPARE(*rig.spy("setupFileProblem").at(0).at(0).value<QString *>(),
              shown + " CANNOT BE OPENED:\n" + problem.replace("PATH", shown));
     QCOMPARE(rig.spy("setupFileOpened").count(), 0);
+}
+
+// A file's model is read by the pages until the signal that hands them another one reaches
+// them, and no longer: then it is deleted. The unit's model stays.
+void TestSetupFiles::modelOfAFileThatGaveWayIsDeletedAfterItsSuccessorArrived()
+{
+    ControllerRig rig;
+    QVERIFY(rig.connectToUnit());
+    const QPointer<DataFromDevice> unitModel =
+        rig.spy("found").at(0).at(0).value<DataFromDevice *>();
+    QList<QPointer<DataFromDevice>> files;
+    // Whether the file's model that gives way can still be read when its successor arrives.
+    QList<bool> readableOnArrival;
+    const auto arrived = [&](DataFromDevice *next) {
+        if (!files.isEmpty())
+            readableOnArrival << (files.last() && files.last()->bankCopy(5).has_value());
+        if (next)
+            files << next;
+    };
+    QObject::connect(&rig.relayed(), &DeviceController::setupFileOpened,
+                     [&](DataFromDevice *model, QString *) { arrived(model); });
+    QObject::connect(&rig.relayed(), &DeviceController::setupFileClosed,
+                     [&](DataFromDevice *) { arrived(nullptr); });
+
+    rig.prepareForSetupFile();
+    rig.post([](DeviceController *c) {
+        c->newSetupFile();
+        c->newSetupFile();
+        c->closeSetupFile();
+    });
+    QVERIFY(rig.sync(answerMs));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.spy("setupFileClosed").count(), 1, answerMs);
+    QCOMPARE(readableOnArrival, QList<bool>({true, true}));
+    QCOMPARE(files.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(files[0].isNull() && files[1].isNull(), answerMs);
+    QVERIFY(unitModel);
+    QCOMPARE(rig.spy("setupFileClosed").at(0).at(0).value<DataFromDevice *>(), unitModel.data());
 }
 
 void TestSetupFiles::sendWritesOnlyTheChangesAndTheUnitMatches()

@@ -565,6 +565,129 @@ private slots:
             unit.set(device + "/controllers", list);
         });
 
+        // Several groups of one record in one command: only the flagged ones change.
+        QTest::newRow("bank: name and two wah pad values in one command")
+            << Change([=](KELTRA &proxy, UnitJson &unit) {
+                   BankData values;
+                   values.name =
+                       unit.text(bank + "/name") == "TWO AT ONCE" ? "AGAIN" : "TWO AT ONCE";
+                   values.wahPad1Action =
+                       WahPadAction(next(unit.integer(bank + "/wahPad1Action"), 1, 3));
+                   values.wahPad2PresetNumber = static_cast<unsigned char>(
+                       next(unit.integer(bank + "/wahPad2PresetNumber"), 0, 9));
+                   // Not flagged: must not reach the unit.
+                   values.wahPad2Action =
+                       WahPadAction(next(unit.integer(bank + "/wahPad2Action"), 1, 3));
+                   BankGroups groups;
+                   groups.name = groups.wahPad1Action = groups.wahPad2PresetNumber = true;
+                   proxy.changeBankSettings(5, values, groups);
+                   unit.set(bank + "/name", qs(values.name));
+                   unit.set(bank + "/wahPad1Action", int(values.wahPad1Action));
+                   unit.set(bank + "/wahPad2PresetNumber", int(values.wahPad2PresetNumber));
+               });
+        auto ccList = [](const std::vector<ControlChangeData> &changes) {
+            QJsonArray list;
+            for (const ControlChangeData &c : changes)
+                list.append(QJsonObject{{"midiDeviceNumber", c.midiDeviceNumber},
+                                        {"controllerNumber", c.controllerNumber},
+                                        {"value", c.value}});
+            return list;
+        };
+        QTest::newRow("preset: every group in one command") << Change([=](KELTRA &proxy,
+                                                                          UnitJson &unit) {
+            const QString at = "banks/8/presets/4";
+            PresetData values;
+            values.name = unit.text(at + "/name") == "ALL AT ONCE" ? "AGAIN" : "ALL AT ONCE";
+            values.footswitchType =
+                FootswitchType(next(unit.integer(at + "/footswitchType"), 0, 3));
+            values.bufferLoop = LoopType(next(unit.integer(at + "/bufferLoop"), 1, 4));
+            for (int i = 0; i < 6; ++i) {
+                values.loops[i] =
+                    LoopType(next(unit.integer(at + QString("/loops/%1").arg(i)) + i, 1, 4));
+                values.switches[i] =
+                    SwitchType(next(unit.integer(at + QString("/switches/%1").arg(i)) + i, 1, 4));
+                unit.set(at + QString("/loops/%1").arg(i), int(values.loops[i]));
+                unit.set(at + QString("/switches/%1").arg(i), int(values.switches[i]));
+            }
+            values.controlChanges = {{2, 5, 17}, {9, 20, 254}};
+            QJsonArray programs;
+            for (int i = 0; i < 10; ++i) {
+                values.programChangeNumbers[i] =
+                    static_cast<unsigned char>(i % 3 ? 11 * i + 1 : 255);
+                programs.append(values.programChangeNumbers[i]);
+            }
+            values.expressionPedal = PresetExpressionPedal(6, 12, CHARACTERISTIC_LINEAR, 3, 120);
+            PresetGroups groups;
+            groups.name = groups.loops = groups.switches = true;
+            groups.controlChanges = groups.programChanges = groups.pedal = true;
+            proxy.changePresetSettings(8, 4, values, groups);
+            unit.set(at + "/name", qs(values.name));
+            unit.set(at + "/footswitchType", int(values.footswitchType));
+            unit.set(at + "/bufferLoop", int(values.bufferLoop));
+            unit.set(at + "/controlChanges", ccList(values.controlChanges));
+            unit.set(at + "/programChangeNumbers", programs);
+            unit.set(at + "/expressionPedal",
+                     QJsonObject{{"midiDeviceNumber", 6},
+                                 {"controllerNumber", 12},
+                                 {"characteristic", int(CHARACTERISTIC_LINEAR)},
+                                 {"toeUp", 3},
+                                 {"toeDown", 120}});
+        });
+        // A MIDI block that holds program changes says nothing of the control
+        // changes: the emptied list needs a block of its own.
+        QTest::newRow("preset: control changes emptied beside program changes")
+            << Change([=](KELTRA &proxy, UnitJson &unit) {
+                   const QString at = "banks/0/presets/7";
+                   QVERIFY(!unit.at(at + "/controlChanges").toArray().isEmpty());
+                   PresetData values;
+                   values.footswitchType = FootswitchType(unit.integer(at + "/footswitchType"));
+                   QJsonArray programs;
+                   for (int i = 0; i < 10; ++i) {
+                       values.programChangeNumbers[i] = static_cast<unsigned char>(next(
+                           unit.integer(at + QString("/programChangeNumbers/%1").arg(i)), 1, 128));
+                       programs.append(values.programChangeNumbers[i]);
+                   }
+                   PresetGroups groups;
+                   groups.controlChanges = groups.programChanges = true;
+                   proxy.changePresetSettings(0, 7, values, groups);
+                   unit.set(at + "/controlChanges", QJsonArray());
+                   unit.set(at + "/programChangeNumbers", programs);
+               });
+        QTest::newRow("MIDI device: every group in one command") << Change([=](KELTRA &proxy,
+                                                                               UnitJson &unit) {
+            const QString at = "midiDevices/6";
+            MidiDevice values;
+            values.name = unit.text(at + "/name") == "ALL AT ONCE" ? "AGAIN" : "ALL AT ONCE";
+            values.channel = static_cast<unsigned char>(next(unit.integer(at + "/channel"), 1, 16));
+            values.sendFirstCC = !unit.boolean(at + "/sendFirstCC");
+            values.tapTempo = MidiDeviceTapTempo(next(unit.integer(at + "/tapTempo"), 1, 3));
+            QJsonArray list;
+            for (int k = 0; k < 20; ++k) {
+                values.controllers[k] =
+                    Controller("SLOT " + std::to_string(k + 1), k % 4 ? 80 + k : 255);
+                list.append(QJsonObject{{"name", qs(values.controllers[k].name)},
+                                        {"number", values.controllers[k].number}});
+            }
+            values.tapController =
+                static_cast<unsigned char>(next(unit.integer(at + "/tapController"), 1, 20));
+            values.tapControllerValue =
+                static_cast<unsigned char>(next(unit.integer(at + "/tapControllerValue"), 0, 127));
+            values.noteNumber =
+                static_cast<unsigned char>(next(unit.integer(at + "/noteNumber"), 0, 127));
+            values.noteType = TapTempoNote(next(unit.integer(at + "/noteType"), 1, 3));
+            MidiDeviceGroups groups{true, true, true, true, true, true, true, true, true};
+            proxy.changeMidiDeviceSettings(7, values, groups);
+            unit.set(at + "/name", qs(values.name));
+            unit.set(at + "/channel", int(values.channel));
+            unit.set(at + "/sendFirstCC", values.sendFirstCC);
+            unit.set(at + "/tapTempo", int(values.tapTempo));
+            unit.set(at + "/controllers", list);
+            unit.set(at + "/tapController", int(values.tapController));
+            unit.set(at + "/tapControllerValue", int(values.tapControllerValue));
+            unit.set(at + "/noteNumber", int(values.noteNumber));
+            unit.set(at + "/noteType", int(values.noteType));
+        });
+
         stepped("MIDI in channel", "midiIn/channel", 1, 16,
                 [](KELTRA &p, int v) { p.changeChannel(v); });
         QTest::newRow("MIDI in channel inactive") << Change([](KELTRA &proxy, UnitJson &unit) {

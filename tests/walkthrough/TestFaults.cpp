@@ -391,9 +391,9 @@ void TestFaults::firmwareRejectedAtTheThirdChunk()
 
 void TestFaults::restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack()
 {
-    // Two milliseconds a reply: the restore's hundred writes take a fifth of a second at least,
-    // so the unit is stopped among them, not after them.
-    QVERIFY(startUnit({"--reply-delay-ms", "2"}));
+    // The unit takes no write of bank 50: the restore waits there for an answer, with half the
+    // banks renamed, when the unit goes for good, however fast or slow the machine is.
+    QVERIFY(startUnit({"--silent-on", "WBB/A50"}));
     openEditor();
     waitConnected();
     // The unit's own backup, every bank renamed in it.
@@ -418,8 +418,7 @@ void TestFaults::restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack()
     file.close();
     window->menuChoice = "LOAD ALL FROM FILE...";
     click(window->widget<QPushButton>("pushButton_menu"));
-    // Some banks are renamed when the unit goes for good.
-    QTRY_VERIFY2_WITH_TIMEOUT(unit->journal().filter(QRegularExpression("^WBB")).size() > 20,
+    QTRY_VERIFY2_WITH_TIMEOUT(unit->journal().contains("WBB A50 -> -"),
                               qPrintable(window->boxTexts().join('\n')), answerMs);
     unit->stop();
     QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);

@@ -786,7 +786,9 @@ void TestLibrarianWalkthrough::refusesAnUndoWhenTheUnitChanged()
              qPrintable(told));
     window->boxes.clear();
     expectState(changedBehind);
-    // The refused step stays next in line, under its name.
+    // The refused step stays next in line, under its name, once the history that follows the
+    // outcome has arrived.
+    QTRY_VERIFY_WITH_TIMEOUT(window->widget<QAction>("actionUndo")->isEnabled(), answerMs);
     window->menuChoice.clear();
     click(window->widget<QPushButton>("pushButton_menu"));
     QVERIFY2(window->lastMenu.contains("UNDO SWAP BANKS 11 AND 8"),

@@ -244,6 +244,11 @@ void BankPresetTable::showCurrentBank()
     }
 }
 
+DataFromDevice *BankPresetTable::shownModel() const
+{
+    return m_shownModel.data();
+}
+
 std::optional<PresetData> BankPresetTable::shownPreset(int preset) const
 {
     if (m_shownModel == nullptr)

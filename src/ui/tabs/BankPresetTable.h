@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QVector>
@@ -103,8 +104,8 @@ public:
     // connected unit.
     void showCurrentBank();
     // The records the rows were filled with; nothing for a row never filled. The model they
-    // came from lives as long as the controller (see DeviceController).
-    DataFromDevice *shownModel() const { return m_shownModel; }
+    // came from is gone, and this null, once a closed setup file gave way (see DeviceController).
+    DataFromDevice *shownModel() const;
     int shownBankNumber() const { return m_shownBank; }
     std::optional<PresetData> shownPreset(int preset) const;
     std::optional<BankData> shownBank() const;
@@ -155,7 +156,9 @@ private:
     int m_bankNumber = 0;
     DataFromDevice *m_dataFromDevice = nullptr;
     bool m_unitLost = false;
-    DataFromDevice *m_shownModel = nullptr;
+    // What the rows show until the next bank is shown; a closed setup file's
+    // model is deleted once its successor is here, and this turns null.
+    QPointer<DataFromDevice> m_shownModel;
     int m_shownBank = -1;
     // The bank asked for and not answered yet, in the model it was asked for.
     DataFromDevice *m_requestedModel = nullptr;
