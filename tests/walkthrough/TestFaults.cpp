@@ -391,9 +391,9 @@ void TestFaults::firmwareRejectedAtTheThirdChunk()
 
 void TestFaults::restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack()
 {
-    // The unit takes no write of bank 50: the restore waits there for an answer, with half the
-    // banks renamed, when the unit goes for good, however fast or slow the machine is.
-    QVERIFY(startUnit({"--silent-on", "WBB/A50"}));
+    // The unit hangs at the write of bank 50, with half the banks renamed, and answers nothing
+    // after it: the rollback cannot reach it, however fast or slow the machine is.
+    QVERIFY(startUnit({"--silent-from", "WBB/A50"}));
     openEditor();
     waitConnected();
     // The unit's own backup, every bank renamed in it.

@@ -215,6 +215,10 @@ void PtyServer::handleFrame(const std::string &frame)
     for (const CommandMatcher &matcher : options.silentOn) {
         silent = silent || matcher.matches(command);
     }
+    for (const CommandMatcher &matcher : options.silentFrom) {
+        silencedForGood = silencedForGood || matcher.matches(command);
+    }
+    silent = silent || silencedForGood;
     if (silent) {
         journal.record(command, CommandJournal::noReply);
         return;

@@ -52,4 +52,6 @@ private:
     std::unique_ptr<StateSaver> stateSaver;
     bool linkPlaced = false;
     long long answered = 0;
+    // Set by the first command that --silent-from names.
+    bool silencedForGood = false;
 };

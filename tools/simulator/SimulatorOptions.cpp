@@ -86,6 +86,10 @@ bool SimulatorOptions::parse(const std::vector<std::string> &args, std::string &
             if (!takeMatcher(silentOn)) {
                 return false;
             }
+        } else if (option == "--silent-from") {
+            if (!takeMatcher(silentFrom)) {
+                return false;
+            }
         } else if (option == "--corrupt-checksum-on") {
             if (!takeMatcher(corruptChecksumOn)) {
                 return false;
@@ -168,6 +172,7 @@ be given more than once.
 
   --silent-after N         answer the first N commands, then none at all
   --silent-on DESCRIPTOR   ignore matching commands: no reply, no effect
+  --silent-from DESCRIPTOR ignore the first matching command and every one after it
   --error-on DESCRIPTOR:NUMBER:TEXT
                            answer matching commands with error NUMBER and
                            nothing else; "RET" with A=NUMBER then gives TEXT

@@ -32,6 +32,9 @@ public:
     // Negative: never silent.
     long long silentAfter = -1;
     std::vector<CommandMatcher> silentOn;
+    // From the first matching command on, nothing is answered: a unit that hangs at one
+    // command, whatever the timing of the program talking to it.
+    std::vector<CommandMatcher> silentFrom;
     std::vector<InjectedError> errorOn;
     std::vector<CommandMatcher> corruptChecksumOn;
     bool noise = false;
