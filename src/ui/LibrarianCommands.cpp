@@ -597,8 +597,13 @@ void LibrarianCommands::gotAllNames()
             if (const std::optional<PresetData> record = m_model->presetCopy(bank, preset))
                 entries.append({bank, preset, QString::fromStdString(record->name)});
     }
-    FindWindow window(entries);
+    FindWindow window(entries, m_findQuery, m_findShown);
+    // The tables behind follow NEXT and PREVIOUS; the focus waits for the window to close.
+    connect(&window, &FindWindow::entryShown, this,
+            [this](const FindWindow::Entry &entry) { m_tables.showBankEverywhere(entry.bank); });
     m_window->runDialog(&window);
+    m_findQuery = window.query();
+    m_findShown = window.shown();
     const std::optional<FindWindow::Entry> chosen = window.chosen();
     if (!chosen)
         return;

@@ -286,10 +286,18 @@ int main(int argc, char *argv[])
     // The windows of the librarian and the setup files, each as it would wait for the user.
     window.dialogShown = [&](QDialog *dialog) {
         dialog->show();
-        if (auto *find = dialog->findChild<QLineEdit *>("lineEdit_find"))
+        QString name = QString::fromLatin1(dialog->metaObject()->className()).toLower();
+        if (auto *find = dialog->findChild<QLineEdit *>("lineEdit_find")) {
             find->setText("E");
+            settle(500);
+            shoot(dialog, name);
+            // NEXT twice: the second result shown behind the window.
+            for (int step = 0; step < 2; ++step)
+                dialog->findChild<QPushButton *>("pushButton_next")->click();
+            name += "-stepped";
+        }
         settle(500);
-        shoot(dialog, QString::fromLatin1(dialog->metaObject()->className()).toLower());
+        shoot(dialog, name);
         dialog->close();
     };
     window.findChild<QAction *>("actionFind")->trigger();

@@ -431,7 +431,8 @@ private slots:
 private:
     // Brings a page or window up and returns its window; dialogs live until the next call.
     QWidget *showPlace(const QString &place);
-    std::unique_ptr<QDialog> findWindow() const;
+    // `stepped`: NEXT pressed twice.
+    std::unique_ptr<QDialog> findWindow(bool stepped) const;
     void fillTrafficWindow(TrafficWindow *traffic);
     // A folder that cannot be made, even by root: its parent is a file.
     QString unwritable()
@@ -482,6 +483,7 @@ QStringList dialogPlaces()
     QStringList places = {"about",
                           "drivers",
                           "find",
+                          "find, stepped",
                           "compare",
                           "send",
                           "move bank",
@@ -543,7 +545,7 @@ void TestTextsFit::openPage(const QStringList &buttons)
 }
 
 // Bank 0 holds the longest names; the search "E" finds all of them but one.
-std::unique_ptr<QDialog> TestTextsFit::findWindow() const
+std::unique_ptr<QDialog> TestTextsFit::findWindow(bool stepped) const
 {
     QVector<FindWindow::Entry> entries;
     for (int bank = 0; bank < 2; ++bank) {
@@ -554,6 +556,9 @@ std::unique_ptr<QDialog> TestTextsFit::findWindow() const
     }
     auto window = std::make_unique<FindWindow>(entries);
     window->findChild<QLineEdit *>("lineEdit_find")->setText("E");
+    if (stepped)
+        for (int step = 0; step < 2; ++step)
+            window->findChild<QPushButton *>("pushButton_next")->click();
     return window;
 }
 
@@ -629,8 +634,8 @@ QWidget *TestTextsFit::showPlace(const QString &place)
         dialog = std::make_unique<MidiEditorWindow>(model, 0, 7, device);
     else if (place.startsWith("controller list"))
         dialog = std::make_unique<ControllerListWindow>(model, device);
-    else if (place == "find")
-        dialog = findWindow();
+    else if (place.startsWith("find"))
+        dialog = findWindow(place == "find, stepped");
     else if (place == "compare")
         dialog = std::make_unique<ComparisonWindow>(longDifferences(),
                                                     ComparisonWindow::Purpose::Compare);
