@@ -5,9 +5,11 @@
 #include "control/SetlistSheet.h"
 #include "device/UnitLayout.h"
 #include "ui/DeviceMenu.h"
+#include "ui/FileChoices.h"
 #include "ui/JobTracker.h"
 #include "ui/MainWindow.h"
 #include "ui/PresetClipboard.h"
+#include "ui/SetupFileCommands.h"
 #include "ui/TableDragDrop.h"
 #include "ui/dialogs/BatchEditWindow.h"
 #include "ui/dialogs/FindWindow.h"
@@ -616,7 +618,9 @@ void LibrarianCommands::printSheet()
 {
     if (!m_model || m_jobs.isBusy())
         return;
-    QString path = m_window->chooseFile(MainWindow::FileKind::Setlist, true);
+    QString path = m_window->chooseFile(
+        FileKind::Setlist, true,
+        FileChoices::suggestion(m_window->setupFiles->editedName() + QStringLiteral(" SETLIST")));
     // A dialog that left the suffix out still makes a PDF's name.
     if (!path.isEmpty())
         path = SetlistSheet::pdfName(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FileKind.h"
 #include "ui/dialogs/AboutWindow.h"
 #include "ui/dialogs/DragBand.h"
 #include "ui/dialogs/InstallDriversWindow.h"
@@ -72,15 +73,7 @@ public:
     // Opens a setup file to edit it in place of the unit (keltra-editor --open FILE).
     void openSetupFile(const QString &path);
 
-    // The files a file dialog chooses.
-    enum class FileKind
-    {
-        SetupFile,
-        Bank,
-        MidiDevice,
-        Setlist,
-        Traffic,
-    };
+    using FileKind = ::FileKind;
 
 signals:
     void aboutToQuit();
@@ -164,7 +157,9 @@ protected:
     virtual QString chooseFirmwareFile();
     // A backup file to write (`forSaving`) or to read; empty when cancelled.
     virtual QString chooseBackupFile(bool forSaving);
-    virtual QString chooseFile(FileKind kind, bool forSaving);
+    // A file of `kind` to read, or to write (`forSaving`), offered under `suggestedName`
+    // (without its ending); empty when cancelled. The dialog is run by runDialog.
+    virtual QString chooseFile(FileKind kind, bool forSaving, const QString &suggestedName);
     virtual void runDialog(QDialog *dialog);
     virtual void runMenu(QMenu *menu, const QPoint &globalPosition);
     // A drag of a preset or a bank, until it is dropped or given up.

@@ -31,6 +31,11 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("keltra-editor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELTRA_VERSION));
+    // The names QSettings keeps the last folders and the recent files under
+    // (~/.config/keltra-editor/keltra-editor.conf here). An organisation's name would also
+    // become a folder of the data locations, where the demo unit's state is; the domain is
+    // read by QSettings alone.
+    QCoreApplication::setOrganizationDomain(QStringLiteral("keltra-editor"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Editor for the KELTRA floor unit."));

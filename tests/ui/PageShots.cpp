@@ -12,6 +12,7 @@
 #include "protocol/Connection.h"
 #include "protocol/TrafficLog.h"
 #include "ui/Appearance.h"
+#include "ui/RecentFiles.h"
 #include "ui/dialogs/AboutWindow.h"
 #include "ui/dialogs/BatchEditWindow.h"
 #include "ui/dialogs/ComparisonWindow.h"
@@ -221,7 +222,17 @@ int main(int argc, char *argv[])
     shoot(&drivers, "drivers");
     drivers.close();
 
-    // The device menu.
+    // The device menu, with setup files opened before: two of one name, and one that is gone.
+    // In the program's own home (tests/support/TestHome.cpp), never the user's.
+    const QString gigs = qEnvironmentVariable("XDG_DATA_HOME") + "/gigs";
+    QDir().mkpath(gigs + "/old");
+    for (const QString &name : QStringList{"gone.keltra", "old/summer festival 2026.keltra",
+                                           "winter tour.keltra", "summer festival 2026.keltra"}) {
+        QFile file(QDir(gigs).filePath(name));
+        file.open(QIODevice::WriteOnly);
+        RecentFiles::add(file.fileName());
+    }
+    QFile::remove(QDir(gigs).filePath("gone.keltra"));
     const std::unique_ptr<QMenu> menu(window.createDeviceMenu());
     menu->popup(button("pushButton_menu")->mapToGlobal(QPoint(0, 29)));
     shootWithPopup(&window, menu.get(), "device-menu");
@@ -231,6 +242,12 @@ int main(int argc, char *argv[])
             menu->setActiveAction(entry);
             settle();
             shootWithPopup(&window, entry->menu(), "setup-file-menu");
+            for (QAction *inside : entry->menu()->actions())
+                if (inside->menu() && inside->text() == QLatin1String("OPEN RECENT")) {
+                    entry->menu()->setActiveAction(inside);
+                    settle();
+                    shootWithPopup(&window, inside->menu(), "open-recent-menu");
+                }
         }
     menu->close();
 
