@@ -8,6 +8,7 @@
 #include "ui/ControllerThread.h"
 #include "ui/DeviceMenu.h"
 #include "ui/FileChoices.h"
+#include "ui/GivenFiles.h"
 #include "ui/JobTracker.h"
 #include "ui/LibrarianCommands.h"
 #include "ui/LoadingOverlay.h"
@@ -91,6 +92,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &portNames)
     jobs = std::make_unique<JobTracker>(*overlay);
     presetTables = std::make_unique<PresetTables>(*ui);
     setupFiles = new SetupFileCommands(this, *ui, controller, *jobs, *presetTables);
+    givenFiles = new GivenFiles(this, *setupFiles);
     librarian = new LibrarianCommands(this, controller, *jobs, *presetTables);
     connect(this, &MainWindow::connected, librarian, &LibrarianCommands::setModel);
     recovery = new RecoveryOffer(this, controller, *jobs);
@@ -433,6 +435,11 @@ QMenu *MainWindow::createDeviceMenu()
 void MainWindow::openSetupFile(const QString &path)
 {
     setupFiles->open(path);
+}
+
+void MainWindow::openFile(const QString &path)
+{
+    givenFiles->take(path);
 }
 
 void MainWindow::on_pushButton_menu_clicked()

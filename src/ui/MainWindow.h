@@ -14,6 +14,7 @@
 class ControllerThread;
 class DataFromDevice;
 class DeviceInfo;
+class GivenFiles;
 class JobTracker;
 class LibrarianCommands;
 class LoadingOverlay;
@@ -72,6 +73,9 @@ public:
     void setIdleProbeMs(int milliseconds);
     // Opens a setup file to edit it in place of the unit (keltra-editor --open FILE).
     void openSetupFile(const QString &path);
+    // Takes a file handed to the editor (keltra-editor FILE), whatever its name: a setup file
+    // is opened, a bank or MIDI device file imported where the user says.
+    void openFile(const QString &path);
 
     using FileKind = ::FileKind;
 
@@ -220,6 +224,7 @@ private:
     friend class LibrarianCommands;
     friend class RecoveryOffer;
     friend class SnapshotHistory;
+    friend class GivenFiles;
 
     void connectController();
     // The handler that ran tells the settings pages which combo box the choice was made on.
@@ -249,6 +254,7 @@ private:
     LibrarianCommands *librarian = nullptr;
     RecoveryOffer *recovery = nullptr;
     SnapshotHistory *history = nullptr;
+    GivenFiles *givenFiles = nullptr;
     // The model the pages show: the unit's from the last deviceFound, or a setup file's.
     DataFromDevice *dataFromDevice = nullptr;
     // Between a deviceFound and the loss of the link.

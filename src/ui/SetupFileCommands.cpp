@@ -33,6 +33,12 @@ const int longestFolder = 32;
 // A setup file that has no name yet holds what a unit holds.
 const QString unitName = QStringLiteral("KELTRA");
 
+// How a file's name is shown in a caption of the window, whose texts are all capitals.
+QString shownName(const QString &path)
+{
+    return QFileInfo(path).fileName().toUpper();
+}
+
 // A menu entry shows `&` as it is, not as the mark of a shortcut key.
 QString entryText(const QString &text)
 {
@@ -522,10 +528,17 @@ void SetupFileCommands::importIntoBank()
     if (m_jobs.isBusy())
         return;
     const QString path = m_window->chooseFile(FileKind::Bank, false, QString());
-    if (path.isEmpty())
+    if (!path.isEmpty())
+        importBankFile(path);
+}
+
+void SetupFileCommands::importBankFile(const QString &path)
+{
+    if (m_jobs.isBusy())
         return;
-    const std::optional<int> bank = askNumber(QStringLiteral("IMPORT INTO BANK"), 0,
-                                              UnitLayout::banks - 1, m_tables.shownBank());
+    const std::optional<int> bank =
+        askNumber(QStringLiteral("IMPORT BANK FILE %1 INTO WHICH BANK?").arg(shownName(path)), 0,
+                  UnitLayout::banks - 1, m_tables.shownBank());
     if (!bank || !m_jobs.start(QStringLiteral("IMPORT BANK"),
                                QStringLiteral("LOADING BANK %1. PLEASE WAIT").arg(*bank),
                                JobTracker::Telling::Always))
@@ -563,11 +576,17 @@ void SetupFileCommands::importIntoDevice()
     if (m_jobs.isBusy())
         return;
     const QString path = m_window->chooseFile(FileKind::MidiDevice, false, QString());
-    if (path.isEmpty())
+    if (!path.isEmpty())
+        importMidiDeviceFile(path);
+}
+
+void SetupFileCommands::importMidiDeviceFile(const QString &path)
+{
+    if (m_jobs.isBusy())
         return;
-    const std::optional<int> device =
-        askNumber(QStringLiteral("IMPORT INTO MIDI DEVICE"), 1, UnitLayout::midiDevices,
-                  m_tables.midiDeviceOf(m_window->focusWidget()).value_or(1));
+    const std::optional<int> device = askNumber(
+        QStringLiteral("IMPORT MIDI DEVICE FILE %1 INTO WHICH MIDI DEVICE?").arg(shownName(path)),
+        1, UnitLayout::midiDevices, m_tables.midiDeviceOf(m_window->focusWidget()).value_or(1));
     if (!device || !m_jobs.start(QStringLiteral("IMPORT MIDI DEVICE"),
                                  QStringLiteral("LOADING MIDI DEVICE %1. PLEASE WAIT").arg(*device),
                                  JobTracker::Telling::Always))

@@ -59,6 +59,10 @@ public:
 
     // Opens the file at `path`, after asking about unsaved changes of the file open now.
     void open(const QString &path);
+    // Asks into which bank (or MIDI device) the piece file at `path` goes, then imports it into
+    // what the pages edit, as one job.
+    void importBankFile(const QString &path);
+    void importMidiDeviceFile(const QString &path);
     // Whether the window may close now. With unsaved changes it asks; SAVE closes the window
     // once the file is saved.
     bool mayClose();

@@ -19,6 +19,7 @@
 #include "ui/dialogs/CutJobQuestion.h"
 #include "ui/dialogs/HistoryWindow.h"
 #include "ui/dialogs/InstallDriversWindow.h"
+#include "ui/dialogs/NumberDialog.h"
 #include "ui/dialogs/PresetComparisonWindow.h"
 #include "ui/dialogs/SaveQuestion.h"
 #include "ui/dialogs/TrafficWindow.h"
@@ -348,6 +349,11 @@ int main(int argc, char *argv[])
         sideBySide.show();
         shoot(&sideBySide, "compare-presets");
     }
+    NumberDialog importQuestion("IMPORT BANK FILE MY SETLIST FOR THE SUMMER FESTIVAL 2026."
+                                "KELTRABANK INTO WHICH BANK?",
+                                0, 99, 12);
+    importQuestion.show();
+    shoot(&importQuestion, "import-bank-question");
     SaveQuestion question("MY SETLIST FOR THE SUMMER FESTIVAL 2026.JSON");
     question.show();
     shoot(&question, "save-question");

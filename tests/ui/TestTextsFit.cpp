@@ -487,6 +487,8 @@ QStringList dialogPlaces()
                           "compare",
                           "send",
                           "move bank",
+                          "import bank question",
+                          "import device question",
                           "save question",
                           "history",
                           "cut job question",
@@ -644,6 +646,17 @@ QWidget *TestTextsFit::showPlace(const QString &place)
             std::make_unique<ComparisonWindow>(longDifferences(), ComparisonWindow::Purpose::Send);
     else if (place == "move bank")
         dialog = std::make_unique<NumberDialog>("MOVE BANK 99 TO BANK", 0, 99, 99);
+    // A file's name in the question: a long one with spaces, and one without any.
+    else if (place == "import bank question")
+        dialog = std::make_unique<NumberDialog>(
+            "IMPORT BANK FILE MY SETLIST FOR THE SUMMER FESTIVAL 2026 WITH THE NEW BAND."
+            "KELTRABANK INTO WHICH BANK?",
+            0, 99, 99);
+    else if (place == "import device question")
+        dialog = std::make_unique<NumberDialog>(
+            "IMPORT MIDI DEVICE FILE THE_MAP_OF_THE_MULTI_EFFECT_RACK_IN_THE_REHEARSAL_ROOM."
+            "KELTRADEVICE INTO WHICH MIDI DEVICE?",
+            1, 10, 10);
     else if (place.startsWith("batch edit")) {
         // Bank 0 holds the longest names and every footswitch function; TOGGLE is refused for
         // most of its presets, at length.
