@@ -104,7 +104,9 @@ const char usage[] =
     "  --version      show the program's version\n"
     "Every job that writes keeps the unit's state before it in the snapshots folder before its\n"
     "first write; Ctrl+C, SIGTERM and SIGHUP stop a job between two exchanges and write back\n"
-    "what it wrote.\n";
+    "what it wrote.\n"
+    "Files are written under the names given, ending and all; the editor's own end in .keltra\n"
+    "(setup files and backups), .keltrabank and .keltradevice.\n";
 
 std::atomic<bool> cancelRequested{false};
 

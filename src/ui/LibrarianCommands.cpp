@@ -5,9 +5,11 @@
 #include "control/SetlistSheet.h"
 #include "device/UnitLayout.h"
 #include "ui/DeviceMenu.h"
+#include "ui/FileChoices.h"
 #include "ui/JobTracker.h"
 #include "ui/MainWindow.h"
 #include "ui/PresetClipboard.h"
+#include "ui/SetupFileCommands.h"
 #include "ui/TableDragDrop.h"
 #include "ui/dialogs/BatchEditWindow.h"
 #include "ui/dialogs/FindWindow.h"
@@ -597,8 +599,13 @@ void LibrarianCommands::gotAllNames()
             if (const std::optional<PresetData> record = m_model->presetCopy(bank, preset))
                 entries.append({bank, preset, QString::fromStdString(record->name)});
     }
-    FindWindow window(entries);
+    FindWindow window(entries, m_findQuery, m_findShown);
+    // The tables behind follow NEXT and PREVIOUS; the focus waits for the window to close.
+    connect(&window, &FindWindow::entryShown, this,
+            [this](const FindWindow::Entry &entry) { m_tables.showBankEverywhere(entry.bank); });
     m_window->runDialog(&window);
+    m_findQuery = window.query();
+    m_findShown = window.shown();
     const std::optional<FindWindow::Entry> chosen = window.chosen();
     if (!chosen)
         return;
@@ -611,7 +618,9 @@ void LibrarianCommands::printSheet()
 {
     if (!m_model || m_jobs.isBusy())
         return;
-    QString path = m_window->chooseFile(MainWindow::FileKind::Setlist, true);
+    QString path = m_window->chooseFile(
+        FileKind::Setlist, true,
+        FileChoices::suggestion(m_window->setupFiles->editedName() + QStringLiteral(" SETLIST")));
     // A dialog that left the suffix out still makes a PDF's name.
     if (!path.isEmpty())
         path = SetlistSheet::pdfName(path);

@@ -5,6 +5,7 @@
 #include "device/PresetData.h"
 #include "ui/PresetSelection.h"
 #include "ui/PresetTables.h"
+#include "ui/dialogs/FindWindow.h"
 
 #include <QList>
 #include <QObject>
@@ -197,6 +198,9 @@ private:
     QString m_redoLabel;
     int m_undoStep = 0;
     int m_redoStep = 0;
+    // FIND... opens again with the text typed last, going on from the result shown last.
+    QString m_findQuery;
+    std::optional<FindWindow::Entry> m_findShown;
     // While a row's context menu is open: the preset of that row, if it is one, and the
     // header of the column it was opened on.
     bool m_inRowMenu = false;

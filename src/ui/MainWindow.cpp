@@ -7,6 +7,8 @@
 #include "protocol/TrafficLog.h"
 #include "ui/ControllerThread.h"
 #include "ui/DeviceMenu.h"
+#include "ui/FileChoices.h"
+#include "ui/GivenFiles.h"
 #include "ui/JobTracker.h"
 #include "ui/LibrarianCommands.h"
 #include "ui/LoadingOverlay.h"
@@ -90,6 +92,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &portNames)
     jobs = std::make_unique<JobTracker>(*overlay);
     presetTables = std::make_unique<PresetTables>(*ui);
     setupFiles = new SetupFileCommands(this, *ui, controller, *jobs, *presetTables);
+    givenFiles = new GivenFiles(this, *setupFiles);
     librarian = new LibrarianCommands(this, controller, *jobs, *presetTables);
     connect(this, &MainWindow::connected, librarian, &LibrarianCommands::setModel);
     recovery = new RecoveryOffer(this, controller, *jobs);
@@ -434,6 +437,11 @@ void MainWindow::openSetupFile(const QString &path)
     setupFiles->open(path);
 }
 
+void MainWindow::openFile(const QString &path)
+{
+    givenFiles->take(path);
+}
+
 void MainWindow::on_pushButton_menu_clicked()
 {
     const std::unique_ptr<QMenu> menu(createDeviceMenu());
@@ -547,47 +555,25 @@ void MainWindow::showMessageBox(QMessageBox::Icon icon, const QString &title, co
 
 QString MainWindow::chooseBackupFile(bool forSaving)
 {
-    const QString filter = tr("KELTRA Backup (*.json)");
-    if (forSaving)
-        return QFileDialog::getSaveFileName(this, tr("Save KELTRA Backup"), QDir::homePath(),
-                                            filter);
-    return QFileDialog::getOpenFileName(this, tr("Open KELTRA Backup"), QDir::homePath(), filter);
+    return chooseFile(FileKind::Backup, forSaving,
+                      forSaving ? FileChoices::suggestion(QStringLiteral("KELTRA")) : QString());
 }
 
-QString MainWindow::chooseFile(FileKind kind, bool forSaving)
+QString MainWindow::chooseFile(FileKind kind, bool forSaving, const QString &suggestedName)
 {
-    struct Kind
-    {
-        QString what;
-        QString filter;
-    };
-    const Kind shown =
-        kind == FileKind::SetupFile    ? Kind{tr("Setup File"), tr("KELTRA Setup (*.json)")}
-        : kind == FileKind::Bank       ? Kind{tr("Bank"), tr("KELTRA Bank (*.json)")}
-        : kind == FileKind::MidiDevice ? Kind{tr("MIDI Device"), tr("KELTRA MIDI Device (*.json)")}
-        : kind == FileKind::Traffic    ? Kind{tr("Traffic"), tr("Text (*.txt)")}
-                                       : Kind{tr("Setlist Sheet"), tr("PDF (*.pdf)")};
-    if (forSaving && kind == FileKind::Setlist) {
-        // The sheet is a PDF whatever name is typed, and the question about
-        // replacing a file asks about the name it is saved under.
-        QFileDialog dialog(this, tr("Save KELTRA %1").arg(shown.what), QDir::homePath(),
-                           shown.filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("pdf"));
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-    }
-    if (forSaving)
-        return QFileDialog::getSaveFileName(this, tr("Save KELTRA %1").arg(shown.what),
-                                            QDir::homePath(), shown.filter);
-    return QFileDialog::getOpenFileName(this, tr("Open KELTRA %1").arg(shown.what),
-                                        QDir::homePath(), shown.filter);
+    QFileDialog dialog(this);
+    FileChoices::prepare(dialog, kind, forSaving, suggestedName);
+    runDialog(&dialog);
+    if (dialog.result() != QDialog::Accepted)
+        return QString();
+    const QString path = dialog.selectedFiles().value(0);
+    FileChoices::remember(kind, path);
+    return path;
 }
 
 QString MainWindow::chooseFirmwareFile()
 {
-    return QFileDialog::getOpenFileName(this, tr("Open KELTRA Firmware File"),
-                                        QCoreApplication::applicationDirPath(),
-                                        tr("KELTRA Firmware (*.bin)"));
+    return chooseFile(FileKind::Firmware, false, QString());
 }
 
 void MainWindow::runDialog(QDialog *dialog)
@@ -634,8 +620,10 @@ void MainWindow::toggleLog()
 void MainWindow::showTraffic()
 {
     if (!traffic) {
-        traffic = std::make_unique<TrafficWindow>(
-            TrafficLog::shared(), [this] { return chooseFile(FileKind::Traffic, true); });
+        traffic = std::make_unique<TrafficWindow>(TrafficLog::shared(), [this] {
+            return chooseFile(FileKind::Traffic, true,
+                              FileChoices::suggestion(QStringLiteral("KELTRA TRAFFIC")));
+        });
         connect(traffic.get(), &TrafficWindow::toggleLogRequested, this, &MainWindow::toggleLog);
     }
     traffic->show();

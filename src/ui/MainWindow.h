@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FileKind.h"
 #include "ui/dialogs/AboutWindow.h"
 #include "ui/dialogs/DragBand.h"
 #include "ui/dialogs/InstallDriversWindow.h"
@@ -13,6 +14,7 @@
 class ControllerThread;
 class DataFromDevice;
 class DeviceInfo;
+class GivenFiles;
 class JobTracker;
 class LibrarianCommands;
 class LoadingOverlay;
@@ -71,16 +73,11 @@ public:
     void setIdleProbeMs(int milliseconds);
     // Opens a setup file to edit it in place of the unit (keltra-editor --open FILE).
     void openSetupFile(const QString &path);
+    // Takes a file handed to the editor (keltra-editor FILE), whatever its name: a setup file
+    // is opened, a bank or MIDI device file imported where the user says.
+    void openFile(const QString &path);
 
-    // The files a file dialog chooses.
-    enum class FileKind
-    {
-        SetupFile,
-        Bank,
-        MidiDevice,
-        Setlist,
-        Traffic,
-    };
+    using FileKind = ::FileKind;
 
 signals:
     void aboutToQuit();
@@ -164,7 +161,9 @@ protected:
     virtual QString chooseFirmwareFile();
     // A backup file to write (`forSaving`) or to read; empty when cancelled.
     virtual QString chooseBackupFile(bool forSaving);
-    virtual QString chooseFile(FileKind kind, bool forSaving);
+    // A file of `kind` to read, or to write (`forSaving`), offered under `suggestedName`
+    // (without its ending); empty when cancelled. The dialog is run by runDialog.
+    virtual QString chooseFile(FileKind kind, bool forSaving, const QString &suggestedName);
     virtual void runDialog(QDialog *dialog);
     virtual void runMenu(QMenu *menu, const QPoint &globalPosition);
     // A drag of a preset or a bank, until it is dropped or given up.
@@ -225,6 +224,7 @@ private:
     friend class LibrarianCommands;
     friend class RecoveryOffer;
     friend class SnapshotHistory;
+    friend class GivenFiles;
 
     void connectController();
     // The handler that ran tells the settings pages which combo box the choice was made on.
@@ -254,6 +254,7 @@ private:
     LibrarianCommands *librarian = nullptr;
     RecoveryOffer *recovery = nullptr;
     SnapshotHistory *history = nullptr;
+    GivenFiles *givenFiles = nullptr;
     // The model the pages show: the unit's from the last deviceFound, or a setup file's.
     DataFromDevice *dataFromDevice = nullptr;
     // Between a deviceFound and the loss of the link.

@@ -4,14 +4,20 @@
 #include "control/DataFromDevice.h"
 #include "control/DeviceController.h"
 #include "device/UnitLayout.h"
+#include "ui/DeviceMenu.h"
+#include "ui/FileChoices.h"
 #include "ui/JobTracker.h"
 #include "ui/MainWindow.h"
 #include "ui/PresetTables.h"
+#include "ui/RecentFiles.h"
 #include "ui/dialogs/ComparisonWindow.h"
 #include "ui/dialogs/NumberDialog.h"
 #include "ui/dialogs/SaveQuestion.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
 #include <QSet>
 
 #include <memory>
@@ -21,6 +27,23 @@ namespace {
 
 const QString editingText = QStringLiteral("EDITING FILE");
 const QString noUnitText = QStringLiteral("NO UNIT IS CONNECTED");
+// In characters, for a folder shown beside a recent file's name.
+const int longestFolder = 32;
+
+// A setup file that has no name yet holds what a unit holds.
+const QString unitName = QStringLiteral("KELTRA");
+
+// How a file's name is shown in a caption of the window, whose texts are all capitals.
+QString shownName(const QString &path)
+{
+    return QFileInfo(path).fileName().toUpper();
+}
+
+// A menu entry shows `&` as it is, not as the mark of a shortcut key.
+QString entryText(const QString &text)
+{
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 } // namespace
 
@@ -52,8 +75,15 @@ SetupFileCommands::SetupFileCommands(MainWindow *window, Ui::MainWindow &ui,
                           &SetupFileCommands::compare);
     m_send =
         addAction("actionSendToUnit", QStringLiteral("SEND TO UNIT..."), &SetupFileCommands::send);
-    m_fileEntries = {open,    create,  m_fromUnit, m_save, m_saveAs,
-                     m_close, nullptr, m_compare,  m_send};
+    m_recent = std::make_unique<QMenu>(QStringLiteral("OPEN RECENT"));
+    m_recent->setObjectName(QStringLiteral("menu_openRecent"));
+    m_recent->setStyleSheet(DeviceMenu::style());
+    m_recent->setToolTipsVisible(true);
+    m_fileEntries = {open,      m_recent->menuAction(),
+                     create,    m_fromUnit,
+                     m_save,    m_saveAs,
+                     m_close,   nullptr,
+                     m_compare, m_send};
     m_pieceEntries = {
         addAction("actionExportBank", QStringLiteral("EXPORT BANK..."),
                   &SetupFileCommands::exportShownBank),
@@ -67,6 +97,8 @@ SetupFileCommands::SetupFileCommands(MainWindow *window, Ui::MainWindow &ui,
     connectController(controller);
     updateActions();
 }
+
+SetupFileCommands::~SetupFileCommands() = default;
 
 QAction *SetupFileCommands::addAction(const char *name, const QString &text,
                                       void (SetupFileCommands::*slot)())
@@ -108,9 +140,53 @@ void SetupFileCommands::connectController(DeviceController *controller)
     connect(c, &DC::comparisonReady, this, &SetupFileCommands::comparisonReady);
 }
 
-QList<QAction *> SetupFileCommands::setupFileEntries() const
+QList<QAction *> SetupFileCommands::setupFileEntries()
 {
+    fillRecentMenu();
     return m_fileEntries;
+}
+
+// Two files of one name are told apart by their folders. A file that is gone is greyed: it may
+// come back with the stick it is on.
+void SetupFileCommands::fillRecentMenu()
+{
+    m_recent->clear();
+    const QStringList files = RecentFiles::list();
+    QStringList names;
+    for (const QString &file : files)
+        names << QFileInfo(file).fileName();
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        QString text = info.fileName();
+        if (names.count(text) > 1) {
+            QString folder = QDir::toNativeSeparators(info.absolutePath());
+            const QString home = QDir::toNativeSeparators(QDir::homePath());
+            if (folder.startsWith(home + QDir::separator()) || folder == home)
+                folder.replace(0, home.size(), QStringLiteral("~"));
+            // The folder's own name tells most; a deep path would stretch the menu.
+            if (folder.size() > longestFolder)
+                folder = QChar(0x2026) + folder.right(longestFolder - 1);
+            text += QStringLiteral("  (%1)").arg(folder);
+        }
+        QAction *entry = m_recent->addAction(entryText(text));
+        entry->setToolTip(QDir::toNativeSeparators(file));
+        entry->setEnabled(info.isFile());
+        connect(entry, &QAction::triggered, this, [this, file] { open(file); });
+    }
+    m_recent->menuAction()->setEnabled(!files.isEmpty());
+}
+
+void SetupFileCommands::used(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    RecentFiles::add(path);
+    FileChoices::remember(FileKind::SetupFile, path);
+}
+
+QString SetupFileCommands::editedName() const
+{
+    return m_open && !m_path.isEmpty() ? QFileInfo(m_path).completeBaseName() : unitName;
 }
 
 QList<QAction *> SetupFileCommands::pieceEntries() const
@@ -190,7 +266,8 @@ void SetupFileCommands::saveThen(const std::function<void()> &then)
 {
     QString path = m_path;
     if (path.isEmpty()) {
-        path = m_window->chooseFile(MainWindow::FileKind::SetupFile, true);
+        path =
+            m_window->chooseFile(FileKind::SetupFile, true, FileChoices::suggestion(editedName()));
         if (path.isEmpty())
             return;
     }
@@ -213,7 +290,7 @@ void SetupFileCommands::open(const QString &path)
 
 void SetupFileCommands::chooseAndOpen()
 {
-    open(m_window->chooseFile(MainWindow::FileKind::SetupFile, false));
+    open(m_window->chooseFile(FileKind::SetupFile, false, QString()));
 }
 
 void SetupFileCommands::startNewFile()
@@ -252,7 +329,8 @@ void SetupFileCommands::saveAs()
 {
     if (!m_open)
         return;
-    const QString path = m_window->chooseFile(MainWindow::FileKind::SetupFile, true);
+    const QString path =
+        m_window->chooseFile(FileKind::SetupFile, true, FileChoices::suggestion(editedName()));
     if (path.isEmpty())
         return;
     m_savingTo = path;
@@ -291,6 +369,7 @@ void SetupFileCommands::fileOpened(DataFromDevice *model, QString *name)
     m_name = name ? *name : QString();
     m_path = m_requestedPath.value_or(QString());
     m_requestedPath.reset();
+    used(m_path);
     showStatus();
     m_window->handModelToPages(model);
     refreshPages();
@@ -312,6 +391,7 @@ void SetupFileCommands::fileChanged(QString *name, bool *unsaved)
     if (m_unsaved || !m_savingTo)
         return;
     m_path = *std::exchange(m_savingTo, std::nullopt);
+    used(m_path);
     if (const std::function<void()> then = std::exchange(m_afterSave, nullptr))
         then();
 }
@@ -384,7 +464,7 @@ void SetupFileCommands::startComparison(AfterComparison after)
         run();
         return;
     }
-    const QString path = m_window->chooseFile(MainWindow::FileKind::SetupFile, false);
+    const QString path = m_window->chooseFile(FileKind::SetupFile, false, QString());
     if (path.isEmpty())
         return;
     m_afterOpen = run;
@@ -431,7 +511,11 @@ void SetupFileCommands::exportShownBank()
     const int bank = m_tables.shownBank();
     if (m_jobs.isBusy())
         return;
-    const QString path = m_window->chooseFile(MainWindow::FileKind::Bank, true);
+    const DataFromDevice *model = m_window->dataFromDevice;
+    const std::optional<BankData> record = model ? model->bankCopy(bank) : std::nullopt;
+    const QString name = record && !record->name.empty() ? QString::fromStdString(record->name)
+                                                         : QStringLiteral("BANK %1").arg(bank);
+    const QString path = m_window->chooseFile(FileKind::Bank, true, FileChoices::suggestion(name));
     if (path.isEmpty() || !m_jobs.start(QStringLiteral("EXPORT BANK"),
                                         QStringLiteral("SAVING BANK %1. PLEASE WAIT").arg(bank),
                                         JobTracker::Telling::Always))
@@ -443,11 +527,18 @@ void SetupFileCommands::importIntoBank()
 {
     if (m_jobs.isBusy())
         return;
-    const QString path = m_window->chooseFile(MainWindow::FileKind::Bank, false);
-    if (path.isEmpty())
+    const QString path = m_window->chooseFile(FileKind::Bank, false, QString());
+    if (!path.isEmpty())
+        importBankFile(path);
+}
+
+void SetupFileCommands::importBankFile(const QString &path)
+{
+    if (m_jobs.isBusy())
         return;
-    const std::optional<int> bank = askNumber(QStringLiteral("IMPORT INTO BANK"), 0,
-                                              UnitLayout::banks - 1, m_tables.shownBank());
+    const std::optional<int> bank =
+        askNumber(QStringLiteral("IMPORT BANK FILE %1 INTO WHICH BANK?").arg(shownName(path)), 0,
+                  UnitLayout::banks - 1, m_tables.shownBank());
     if (!bank || !m_jobs.start(QStringLiteral("IMPORT BANK"),
                                QStringLiteral("LOADING BANK %1. PLEASE WAIT").arg(*bank),
                                JobTracker::Telling::Always))
@@ -465,7 +556,13 @@ void SetupFileCommands::exportDevice()
         device = askNumber(QStringLiteral("EXPORT MIDI DEVICE"), 1, UnitLayout::midiDevices, 1);
     if (!device)
         return;
-    const QString path = m_window->chooseFile(MainWindow::FileKind::MidiDevice, true);
+    const DataFromDevice *model = m_window->dataFromDevice;
+    const std::optional<MidiDevice> record = model ? model->midiDeviceCopy(*device) : std::nullopt;
+    const QString name = record && !record->name.empty()
+                             ? QString::fromStdString(record->name)
+                             : QStringLiteral("MIDI DEVICE %1").arg(*device);
+    const QString path =
+        m_window->chooseFile(FileKind::MidiDevice, true, FileChoices::suggestion(name));
     if (path.isEmpty() ||
         !m_jobs.start(QStringLiteral("EXPORT MIDI DEVICE"),
                       QStringLiteral("SAVING MIDI DEVICE %1. PLEASE WAIT").arg(*device),
@@ -478,12 +575,18 @@ void SetupFileCommands::importIntoDevice()
 {
     if (m_jobs.isBusy())
         return;
-    const QString path = m_window->chooseFile(MainWindow::FileKind::MidiDevice, false);
-    if (path.isEmpty())
+    const QString path = m_window->chooseFile(FileKind::MidiDevice, false, QString());
+    if (!path.isEmpty())
+        importMidiDeviceFile(path);
+}
+
+void SetupFileCommands::importMidiDeviceFile(const QString &path)
+{
+    if (m_jobs.isBusy())
         return;
-    const std::optional<int> device =
-        askNumber(QStringLiteral("IMPORT INTO MIDI DEVICE"), 1, UnitLayout::midiDevices,
-                  m_tables.midiDeviceOf(m_window->focusWidget()).value_or(1));
+    const std::optional<int> device = askNumber(
+        QStringLiteral("IMPORT MIDI DEVICE FILE %1 INTO WHICH MIDI DEVICE?").arg(shownName(path)),
+        1, UnitLayout::midiDevices, m_tables.midiDeviceOf(m_window->focusWidget()).value_or(1));
     if (!device || !m_jobs.start(QStringLiteral("IMPORT MIDI DEVICE"),
                                  QStringLiteral("LOADING MIDI DEVICE %1. PLEASE WAIT").arg(*device),
                                  JobTracker::Telling::Always))

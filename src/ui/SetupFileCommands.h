@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DataFromDevice;
@@ -16,6 +17,7 @@ class JobTracker;
 class MainWindow;
 class PresetTables;
 class QAction;
+class QMenu;
 
 namespace Ui {
 class MainWindow;
@@ -30,7 +32,8 @@ class MainWindow;
 // The entries are QActions that are children of the window (actionOpenSetupFile,
 // actionNewSetupFile, actionSetupFromUnit, actionSaveSetupFile, actionSaveSetupFileAs,
 // actionCloseSetupFile, actionCompareWithUnit, actionSendToUnit, actionExportBank,
-// actionImportBank, actionExportMidiDevice, actionImportMidiDevice).
+// actionImportBank, actionExportMidiDevice, actionImportMidiDevice), and the OPEN RECENT submenu
+// of the setup files opened or saved last (RecentFiles), made anew for every opening of the menu.
 class SetupFileCommands : public QObject
 {
     Q_OBJECT
@@ -40,18 +43,26 @@ public:
     // outlive it.
     SetupFileCommands(MainWindow *window, Ui::MainWindow &ui, DeviceController *controller,
                       JobTracker &jobs, const PresetTables &tables);
+    ~SetupFileCommands() override;
 
     bool isOpen() const { return m_open; }
+    // What the pages edit, for the names of files made from it: the open file's name without
+    // its ending, or the unit's (which a file without a name yet holds too).
+    QString editedName() const;
     // The unit came or went (the window learns it first); the entries that need one follow.
     void setUnitConnected(bool connected);
 
-    // The SETUP FILE submenu's entries and those of the bank and MIDI device files; nullptr
-    // stands for a separator.
-    QList<QAction *> setupFileEntries() const;
+    // The SETUP FILE submenu's entries, OPEN RECENT with the files as they are now, and those
+    // of the bank and MIDI device files; nullptr stands for a separator.
+    QList<QAction *> setupFileEntries();
     QList<QAction *> pieceEntries() const;
 
     // Opens the file at `path`, after asking about unsaved changes of the file open now.
     void open(const QString &path);
+    // Asks into which bank (or MIDI device) the piece file at `path` goes, then imports it into
+    // what the pages edit, as one job.
+    void importBankFile(const QString &path);
+    void importMidiDeviceFile(const QString &path);
     // Whether the window may close now. With unsaved changes it asks; SAVE closes the window
     // once the file is saved.
     bool mayClose();
@@ -117,6 +128,9 @@ private:
     void saveThen(const std::function<void()> &then);
     void startComparison(AfterComparison after);
     bool needsUnit(const QString &title);
+    void fillRecentMenu();
+    // A setup file was opened from `path` or saved there.
+    void used(const QString &path);
     std::optional<int> askNumber(const QString &caption, int first, int last, int initial);
 
     MainWindow *m_window;
@@ -133,6 +147,7 @@ private:
     QAction *m_fromUnit = nullptr;
     QAction *m_compare = nullptr;
     QAction *m_send = nullptr;
+    std::unique_ptr<QMenu> m_recent;
 
     bool m_open = false;
     bool m_unsaved = false;

@@ -31,6 +31,11 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("keltra-editor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELTRA_VERSION));
+    // The names QSettings keeps the last folders and the recent files under
+    // (~/.config/keltra-editor/keltra-editor.conf here). An organisation's name would also
+    // become a folder of the data locations, where the demo unit's state is; the domain is
+    // read by QSettings alone.
+    QCoreApplication::setOrganizationDomain(QStringLiteral("keltra-editor"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Editor for the KELTRA floor unit."));
@@ -51,6 +56,12 @@ int main(int argc, char *argv[])
     parser.addOption(portOption);
     parser.addOption(demoOption);
     parser.addOption(openOption);
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral("Open the setup file FILE, or import the bank or MIDI device file FILE "
+                       "into the bank or device asked for; told by its content, whatever its "
+                       "name."),
+        QStringLiteral("[FILE]"));
     // The window's application needs a display before it reads a single option, so --help and
     // --version are answered without one. --help-all lists that application's own options
     // (-platform, -style) and so takes one, on a platform that needs no display. A command line
@@ -100,5 +111,12 @@ int main(int argc, char *argv[])
                      [&window](QSessionManager &) { window.close(); });
     if (parser.isSet(openOption))
         window.openSetupFile(QFileInfo(parser.value(openOption)).absoluteFilePath());
+    // The desktop hands over one file at a time.
+    const QStringList files = parser.positionalArguments();
+    for (const QString &ignored : files.mid(1))
+        std::fprintf(stderr, "keltra-editor: one FILE at a time; %s is left alone\n",
+                     qPrintable(ignored));
+    if (!files.isEmpty())
+        window.openFile(files.first());
     return application.exec();
 }

@@ -89,7 +89,8 @@ QString roffText(QString line)
     return line;
 }
 
-// The tags of the tagged paragraphs (.TP) under the page's COMMANDS and OPTIONS headings.
+// The tags of the tagged paragraphs (.TP) under the page's COMMANDS, OPTIONS and ARGUMENTS
+// headings.
 QSet<QString> manualNames(const QString &page)
 {
     QSet<QString> names;
@@ -98,8 +99,9 @@ QSet<QString> manualNames(const QString &page)
     for (int i = 0; i < lines.size(); ++i) {
         if (lines[i].startsWith(QLatin1String(".SH ")))
             section = roffText(lines[i]).trimmed();
-        const bool listed =
-            section == QLatin1String("COMMANDS") || section == QLatin1String("OPTIONS");
+        const bool listed = section == QLatin1String("COMMANDS") ||
+                            section == QLatin1String("OPTIONS") ||
+                            section == QLatin1String("ARGUMENTS");
         if (listed && lines[i] == QLatin1String(".TP") && i + 1 < lines.size())
             names.unite(namesOf(roffText(lines[i + 1])));
     }

@@ -12,12 +12,14 @@
 #include "protocol/Connection.h"
 #include "protocol/TrafficLog.h"
 #include "ui/Appearance.h"
+#include "ui/RecentFiles.h"
 #include "ui/dialogs/AboutWindow.h"
 #include "ui/dialogs/BatchEditWindow.h"
 #include "ui/dialogs/ComparisonWindow.h"
 #include "ui/dialogs/CutJobQuestion.h"
 #include "ui/dialogs/HistoryWindow.h"
 #include "ui/dialogs/InstallDriversWindow.h"
+#include "ui/dialogs/NumberDialog.h"
 #include "ui/dialogs/PresetComparisonWindow.h"
 #include "ui/dialogs/SaveQuestion.h"
 #include "ui/dialogs/TrafficWindow.h"
@@ -221,7 +223,17 @@ int main(int argc, char *argv[])
     shoot(&drivers, "drivers");
     drivers.close();
 
-    // The device menu.
+    // The device menu, with setup files opened before: two of one name, and one that is gone.
+    // In the program's own home (tests/support/TestHome.cpp), never the user's.
+    const QString gigs = qEnvironmentVariable("XDG_DATA_HOME") + "/gigs";
+    QDir().mkpath(gigs + "/old");
+    for (const QString &name : QStringList{"gone.keltra", "old/summer festival 2026.keltra",
+                                           "winter tour.keltra", "summer festival 2026.keltra"}) {
+        QFile file(QDir(gigs).filePath(name));
+        file.open(QIODevice::WriteOnly);
+        RecentFiles::add(file.fileName());
+    }
+    QFile::remove(QDir(gigs).filePath("gone.keltra"));
     const std::unique_ptr<QMenu> menu(window.createDeviceMenu());
     menu->popup(button("pushButton_menu")->mapToGlobal(QPoint(0, 29)));
     shootWithPopup(&window, menu.get(), "device-menu");
@@ -231,6 +243,12 @@ int main(int argc, char *argv[])
             menu->setActiveAction(entry);
             settle();
             shootWithPopup(&window, entry->menu(), "setup-file-menu");
+            for (QAction *inside : entry->menu()->actions())
+                if (inside->menu() && inside->text() == QLatin1String("OPEN RECENT")) {
+                    entry->menu()->setActiveAction(inside);
+                    settle();
+                    shootWithPopup(&window, inside->menu(), "open-recent-menu");
+                }
         }
     menu->close();
 
@@ -286,10 +304,18 @@ int main(int argc, char *argv[])
     // The windows of the librarian and the setup files, each as it would wait for the user.
     window.dialogShown = [&](QDialog *dialog) {
         dialog->show();
-        if (auto *find = dialog->findChild<QLineEdit *>("lineEdit_find"))
+        QString name = QString::fromLatin1(dialog->metaObject()->className()).toLower();
+        if (auto *find = dialog->findChild<QLineEdit *>("lineEdit_find")) {
             find->setText("E");
+            settle(500);
+            shoot(dialog, name);
+            // NEXT twice: the second result shown behind the window.
+            for (int step = 0; step < 2; ++step)
+                dialog->findChild<QPushButton *>("pushButton_next")->click();
+            name += "-stepped";
+        }
         settle(500);
-        shoot(dialog, QString::fromLatin1(dialog->metaObject()->className()).toLower());
+        shoot(dialog, name);
         dialog->close();
     };
     window.findChild<QAction *>("actionFind")->trigger();
@@ -323,6 +349,11 @@ int main(int argc, char *argv[])
         sideBySide.show();
         shoot(&sideBySide, "compare-presets");
     }
+    NumberDialog importQuestion("IMPORT BANK FILE MY SETLIST FOR THE SUMMER FESTIVAL 2026."
+                                "KELTRABANK INTO WHICH BANK?",
+                                0, 99, 12);
+    importQuestion.show();
+    shoot(&importQuestion, "import-bank-question");
     SaveQuestion question("MY SETLIST FOR THE SUMMER FESTIVAL 2026.JSON");
     question.show();
     shoot(&question, "save-question");

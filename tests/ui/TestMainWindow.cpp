@@ -447,7 +447,7 @@ void TestMainWindow::menuListsItsEntries()
     // Without a unit or a file: "(TEXT)" is a greyed entry, "-" a separator.
     const QStringList entries = {
         "SAVE ALL TO FILE...", "LOAD ALL FROM FILE...,LOAD ALL FROM FILE, WRITING EVERY VALUE...",
-        "OPEN SETUP FILE...,NEW SETUP FILE,(GET FROM UNIT),(SAVE SETUP FILE),"
+        "OPEN SETUP FILE...,(OPEN RECENT),NEW SETUP FILE,(GET FROM UNIT),(SAVE SETUP FILE),"
         "(SAVE SETUP FILE AS...),(CLOSE SETUP FILE),-,(COMPARE WITH UNIT...),(SEND TO UNIT...)",
         "(EXPORT BANK...),(IMPORT BANK...),(EXPORT MIDI DEVICE...),(IMPORT MIDI DEVICE...)", ""};
     for (int i = 0; i < submenus.size(); ++i) {

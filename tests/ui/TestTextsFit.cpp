@@ -431,7 +431,8 @@ private slots:
 private:
     // Brings a page or window up and returns its window; dialogs live until the next call.
     QWidget *showPlace(const QString &place);
-    std::unique_ptr<QDialog> findWindow() const;
+    // `stepped`: NEXT pressed twice.
+    std::unique_ptr<QDialog> findWindow(bool stepped) const;
     void fillTrafficWindow(TrafficWindow *traffic);
     // A folder that cannot be made, even by root: its parent is a file.
     QString unwritable()
@@ -482,9 +483,12 @@ QStringList dialogPlaces()
     QStringList places = {"about",
                           "drivers",
                           "find",
+                          "find, stepped",
                           "compare",
                           "send",
                           "move bank",
+                          "import bank question",
+                          "import device question",
                           "save question",
                           "history",
                           "cut job question",
@@ -543,7 +547,7 @@ void TestTextsFit::openPage(const QStringList &buttons)
 }
 
 // Bank 0 holds the longest names; the search "E" finds all of them but one.
-std::unique_ptr<QDialog> TestTextsFit::findWindow() const
+std::unique_ptr<QDialog> TestTextsFit::findWindow(bool stepped) const
 {
     QVector<FindWindow::Entry> entries;
     for (int bank = 0; bank < 2; ++bank) {
@@ -554,6 +558,9 @@ std::unique_ptr<QDialog> TestTextsFit::findWindow() const
     }
     auto window = std::make_unique<FindWindow>(entries);
     window->findChild<QLineEdit *>("lineEdit_find")->setText("E");
+    if (stepped)
+        for (int step = 0; step < 2; ++step)
+            window->findChild<QPushButton *>("pushButton_next")->click();
     return window;
 }
 
@@ -629,8 +636,8 @@ QWidget *TestTextsFit::showPlace(const QString &place)
         dialog = std::make_unique<MidiEditorWindow>(model, 0, 7, device);
     else if (place.startsWith("controller list"))
         dialog = std::make_unique<ControllerListWindow>(model, device);
-    else if (place == "find")
-        dialog = findWindow();
+    else if (place.startsWith("find"))
+        dialog = findWindow(place == "find, stepped");
     else if (place == "compare")
         dialog = std::make_unique<ComparisonWindow>(longDifferences(),
                                                     ComparisonWindow::Purpose::Compare);
@@ -639,6 +646,17 @@ QWidget *TestTextsFit::showPlace(const QString &place)
             std::make_unique<ComparisonWindow>(longDifferences(), ComparisonWindow::Purpose::Send);
     else if (place == "move bank")
         dialog = std::make_unique<NumberDialog>("MOVE BANK 99 TO BANK", 0, 99, 99);
+    // A file's name in the question: a long one with spaces, and one without any.
+    else if (place == "import bank question")
+        dialog = std::make_unique<NumberDialog>(
+            "IMPORT BANK FILE MY SETLIST FOR THE SUMMER FESTIVAL 2026 WITH THE NEW BAND."
+            "KELTRABANK INTO WHICH BANK?",
+            0, 99, 99);
+    else if (place == "import device question")
+        dialog = std::make_unique<NumberDialog>(
+            "IMPORT MIDI DEVICE FILE THE_MAP_OF_THE_MULTI_EFFECT_RACK_IN_THE_REHEARSAL_ROOM."
+            "KELTRADEVICE INTO WHICH MIDI DEVICE?",
+            1, 10, 10);
     else if (place.startsWith("batch edit")) {
         // Bank 0 holds the longest names and every footswitch function; TOGGLE is refused for
         // most of its presets, at length.

@@ -24,6 +24,8 @@
 // it is enabled), the file in `firmwarePath`, `backupPath` or `filePaths` is chosen, a dialog
 // is handed to `dialogHandler` to be filled in, and a drag is recorded in `drags` (offscreen a
 // drag cannot run: the test drops what it carries, UserGestures::drop).
+// A file of a kind that `filePaths` does not name is chosen in the window's own file dialog,
+// which goes to `dialogHandler` like any other.
 class DrivenMainWindow : public MainWindow
 {
 public:
@@ -73,7 +75,12 @@ protected:
     }
     QString chooseFirmwareFile() override { return firmwarePath; }
     QString chooseBackupFile(bool) override { return backupPath; }
-    QString chooseFile(FileKind kind, bool) override { return filePaths.value(kind); }
+    QString chooseFile(FileKind kind, bool forSaving, const QString &suggestedName) override
+    {
+        if (filePaths.contains(kind))
+            return filePaths.value(kind);
+        return MainWindow::chooseFile(kind, forSaving, suggestedName);
+    }
     void runDialog(QDialog *dialog) override
     {
         if (!dialogHandler) {

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -123,6 +124,7 @@ private slots:
     void offersTheRowMenuOnEveryTable_data();
     void offersTheRowMenuOnEveryTable();
     void findsAPresetByName();
+    void findsTheNextOneAndKeepsTheText();
     void printsTheSetlist();
     void comparesAndRestoresAnEarlierStateFromTheHistory();
 
@@ -922,6 +924,71 @@ void TestLibrarianWalkthrough::comparesAndRestoresAnEarlierStateFromTheHistory()
              qPrintable(window->boxes[0].text));
     window->boxes.clear();
     expectState(before);
+}
+
+// NEXT (Return) and PREVIOUS (Shift+Return) show each preset found on the table behind the open
+// window; FIND opens again with the text typed last and goes on from the last one shown.
+void TestLibrarianWalkthrough::findsTheNextOneAndKeepsTheText()
+{
+    // "OUTRO 5" is in eleven presets, wherever the earlier steps moved them. The result that
+    // is highlighted, as "row N" once the table behind shows its bank with its name.
+    const auto shownRow = [this](QDialog *dialog) {
+        auto *list = dialog->findChild<QListWidget *>("listWidget_results");
+        const QRegularExpressionMatch result =
+            QRegularExpression("^BANK (\\d+) PRESET (\\d+) (.*)$")
+                .match(list->currentItem()->text());
+        const bool shown =
+            result.hasMatch() &&
+            QTest::qWaitFor(
+                [&] {
+                    return cellText(footswitch(), presetRow(0), 0) == result.captured(1) &&
+                           cellText(footswitch(), presetRow(result.captured(2).toInt()), 4) ==
+                               result.captured(3);
+                },
+                answerMs);
+        return QString(shown ? "row %1" : "row %1 not shown").arg(list->currentRow());
+    };
+    QStringList steps;
+    QString lastShownName;
+    window->dialogHandler = [&](QDialog *dialog) {
+        // The window as the user meets it, where Return presses its default button.
+        dialog->show();
+        auto *field = dialog->findChild<QLineEdit *>("lineEdit_find");
+        steps << field->selectedText();
+        QTest::keyClicks(field, "outro 5");
+        QTest::keyClick(field, Qt::Key_Return);
+        steps << shownRow(dialog);
+        QTest::keyClick(field, Qt::Key_Return);
+        steps << shownRow(dialog);
+        QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        steps << shownRow(dialog);
+        lastShownName = dialog->findChild<QListWidget *>("listWidget_results")
+                            ->currentItem()
+                            ->text()
+                            .section(' ', 4);
+        click(dialog->findChild<QPushButton *>("pushButton_close"));
+    };
+    press(window.get(), QKeySequence::Find);
+    QTRY_COMPARE_WITH_TIMEOUT(steps.size(), 4, jobMs);
+    QCOMPARE(steps, (QStringList{"chorus 42", "row 0", "row 1", "row 0"}));
+    // Closed where PREVIOUS left it, with the focus on the name found.
+    auto *focus = qobject_cast<QLineEdit *>(window->focusWidget());
+    QVERIFY(focus);
+    QCOMPARE(focus->text(), lastShownName);
+
+    steps.clear();
+    window->dialogHandler = [&](QDialog *dialog) {
+        dialog->show();
+        auto *field = dialog->findChild<QLineEdit *>("lineEdit_find");
+        steps << field->selectedText() << dialog->findChild<QLabel *>("label_count")->text();
+        QTest::keyClick(field, Qt::Key_Return);
+        steps << shownRow(dialog);
+        click(dialog->findChild<QPushButton *>("pushButton_show"));
+    };
+    press(window.get(), QKeySequence::Find);
+    QTRY_COMPARE_WITH_TIMEOUT(steps.size(), 3, jobMs);
+    QCOMPARE(steps, (QStringList{"outro 5", "1 OF 11 FOUND", "row 1"}));
+    QVERIFY(!window->overlayShown());
 }
 
 void TestLibrarianWalkthrough::printsTheSetlist()

@@ -3,7 +3,9 @@
 
 #include "control/DataFromDevice.h"
 
+#include <QFontMetrics>
 #include <QIntValidator>
+#include <QStringList>
 
 NumberDialog::NumberDialog(const QString &caption, int first, int last, int initial,
                            QWidget *parent)
@@ -14,13 +16,40 @@ NumberDialog::NumberDialog(const QString &caption, int first, int last, int init
 {
     ui->setupUi(this);
     ui->label_caption->setFont(DataFromDevice::fontSettingsLabel);
-    ui->label_caption->setText(caption);
+    fitCaption(caption);
     ui->label_range->setText(QStringLiteral("%1 TO %2").arg(first).arg(last));
     ui->lineEdit_number->setValidator(new QIntValidator(first, last, this));
     ui->lineEdit_number->setText(QString::number(initial));
     ui->lineEdit_number->selectAll();
     ui->lineEdit_number->setFocus();
     ui->pushButton_ok->setDefault(true);
+}
+
+// A caption may name a file: a name too long for a line is shortened in its middle, and the
+// caption takes as many lines as it needs, the rest of the dialog moving down.
+void NumberDialog::fitCaption(const QString &caption)
+{
+    QLabel *label = ui->label_caption;
+    const QFontMetrics metrics(label->font());
+    QStringList words = caption.split(QLatin1Char(' '));
+    for (QString &word : words)
+        if (metrics.horizontalAdvance(word) > label->width())
+            word = metrics.elidedText(word, Qt::ElideMiddle, label->width());
+    label->setText(words.join(QLatin1Char(' ')));
+    // The lines as drawn can take a pixel more than the label's own estimate.
+    const QRect lines =
+        metrics.boundingRect(QRect(0, 0, label->contentsRect().width(), 100000),
+                             int(label->alignment()) | Qt::TextWordWrap, label->text());
+    const int needed = qMax(lines.height(), label->heightForWidth(label->width()));
+    const int extra = needed - label->contentsRect().height();
+    if (extra <= 0)
+        return;
+    label->resize(label->width(), label->height() + extra);
+    for (QWidget *below :
+         {static_cast<QWidget *>(ui->lineEdit_number), static_cast<QWidget *>(ui->label_range),
+          static_cast<QWidget *>(ui->pushButton_ok), static_cast<QWidget *>(ui->pushButton_cancel)})
+        below->move(below->pos() + QPoint(0, extra));
+    resize(width(), height() + extra);
 }
 
 NumberDialog::~NumberDialog()

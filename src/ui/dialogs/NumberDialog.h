@@ -14,8 +14,8 @@ class NumberDialog : public FramelessDialog
     Q_OBJECT
 
 public:
-    // `caption` says what the number is for ("MOVE BANK 3 TO BANK"); the field starts with
-    // `initial` selected.
+    // `caption` says what the number is for ("MOVE BANK 3 TO BANK", "IMPORT BANK FILE
+    // CRUNCH.KELTRABANK INTO WHICH BANK?"); the field starts with `initial` selected.
     NumberDialog(const QString &caption, int first, int last, int initial,
                  QWidget *parent = nullptr);
     ~NumberDialog() override;
@@ -28,6 +28,8 @@ private slots:
     void on_pushButton_cancel_clicked();
 
 private:
+    void fitCaption(const QString &caption);
+
     Ui::NumberDialog *ui;
     int m_first;
     int m_last;
