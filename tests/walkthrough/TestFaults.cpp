@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +47,7 @@ private slots:
     void corruptedChecksumOnARead();
     void rejectedWrite();
     void firmwareRejectedAtTheThirdChunk();
+    void firmwareBackupCutShortSendsNothing();
     void restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack();
 
 private:
@@ -53,6 +55,8 @@ private:
     bool startUnit(const QStringList &faults = {});
     void openEditor();
     void waitConnected();
+    // MENU, FIRMWARE UPGRADE with an image of three chunks, UPLOAD with the backup or without.
+    void startUpgrade(bool backUp);
     // The unit's saved state equals the one before the run, apart from `expected`.
     void verifyState(const QStringList &expected = {});
     QTableWidget *footswitchTable() const;
@@ -358,19 +362,25 @@ void TestFaults::rejectedWrite()
     QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
 }
 
+void TestFaults::startUpgrade(bool backUp)
+{
+    QFile file(dir->filePath("keltra.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(firmwareImage(1100));
+    file.close();
+    window->firmwarePath = file.fileName();
+    window->dialogHandler = [backUp](QDialog *dialog) { answerFirmwareQuestion(dialog, backUp); };
+    window->menuChoice = "FIRMWARE UPGRADE";
+    click(window->widget<QPushButton>("pushButton_menu"));
+}
+
 void TestFaults::firmwareRejectedAtTheThirdChunk()
 {
     QVERIFY(startUnit({"--error-on", "WFD/A3:11:FIRMWARE CHUNK OUT OF ORDER"}));
     openEditor();
     waitConnected();
 
-    QFile file(dir->filePath("keltra.bin"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(firmwareImage(1100));
-    file.close();
-    window->firmwarePath = file.fileName();
-    window->menuChoice = "FIRMWARE UPGRADE";
-    click(window->widget<QPushButton>("pushButton_menu"));
+    startUpgrade(false);
     QVERIFY(window->overlayShown());
 
     QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
@@ -387,6 +397,33 @@ void TestFaults::firmwareRejectedAtTheThirdChunk()
                              answerMs);
     QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
     verifyState();
+}
+
+// The unit stops answering while it is read for the backup: not one chunk goes out, the user reads
+// why, and the editor finds the unit again once it answers.
+void TestFaults::firmwareBackupCutShortSendsNothing()
+{
+    QVERIFY(startUnit({"--silent-on", "RBP/A40/B0"}));
+    openEditor();
+    waitConnected();
+
+    const DataFromDevice *before = model;
+    startUpgrade(true);
+
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, 60000);
+    QCOMPARE(window->boxes[0].title, QString("FIRMWARE UPGRADE"));
+    QVERIFY2(
+        window->boxes[0].text.startsWith("BACKUP FAILED AT READING BANK 40 PRESET 0") &&
+            window->boxes[0].text.endsWith("NO FIRMWARE WAS SENT: THE UNIT KEEPS ITS FIRMWARE."),
+        qPrintable(window->boxes[0].text));
+    window->boxes.clear();
+    QVERIFY(!window->overlayShown());
+    QVERIFY(unit->journal().filter(QRegularExpression("^WFD")).isEmpty());
+    verifyState();
+    // The link was lost with the backup: the editor searches, and the unit answers its probe.
+    QTRY_VERIFY_WITH_TIMEOUT(model != before, 2 * answerMs);
+    waitConnected();
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
 }
 
 void TestFaults::restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack()
