@@ -79,9 +79,10 @@ const char usage[] =
     "                 save bank N (0-99, with its presets) or MIDI device N (1-10)\n"
     "  import-bank FILE N, import-device FILE N\n"
     "                 write the bank or MIDI device in FILE to bank or device N\n"
-    "  sheet PDF [SETUP]\n"
+    "  sheet [--banks A-B] PDF [SETUP]\n"
     "                 print the setlist sheet of the unit, or of the setup file SETUP, to PDF\n"
     "                 (a name ending in .pdf; a file there that is not a PDF is kept)\n"
+    "  --banks A-B    only banks A to B of the 100 (0-99), for example --banks 0-19\n"
     "  recover        list the write jobs that were cut short (the link lost, a program\n"
     "                 killed) and never undone; exit 0 when there is none, 1 when there is\n"
     "  recover --roll-back\n"
@@ -616,10 +617,10 @@ bool tellCutJobs(const DeviceInfo &identity)
     return !cut.empty();
 }
 
-int sheet(const QString &pdf, const UnitBackup &setup)
+int sheet(const QString &pdf, const UnitBackup &setup, const SetlistSheet::Options &options)
 {
     QString error;
-    if (!SetlistSheet::write(pdf, setup, error)) {
+    if (!SetlistSheet::write(pdf, setup, error, options)) {
         fail(QString("%1 not saved: %2").arg(pdf, error));
         return BadUsage;
     }
@@ -689,6 +690,22 @@ int main(int argc, char **argv)
         args.removeAt(1);
     const bool anyName = command == "firmware" && takeFlag(args, "--force");
     const bool backUp = !(command == "firmware" && takeFlag(args, "--no-backup"));
+    SetlistSheet::Options sheetOptions;
+    if (command == "sheet") {
+        const int at = args.indexOf("--banks", 1);
+        if (at >= 0) {
+            const std::optional<SetlistSheet::Options> banks =
+                SetlistSheet::bankRange(args.value(at + 1));
+            if (!banks) {
+                fail(QString("--banks takes a bank or a range of them within 0-99, such as "
+                             "0-19, not \"%1\"")
+                         .arg(args.value(at + 1)));
+                return BadUsage;
+            }
+            sheetOptions = *banks;
+            args.erase(args.begin() + at, args.begin() + std::min(at + 2, int(args.size())));
+        }
+    }
     const bool takesFile =
         command == "backup" || command == "restore" || command == "firmware" || command == "diff";
     const bool exports = command == "export-bank" || command == "export-device";
@@ -718,7 +735,7 @@ int main(int argc, char **argv)
             fail(QString("%1 refused: %2").arg(args[2], oneLine(problems)));
             return BadUsage;
         }
-        return sheet(args[1], *setup);
+        return sheet(args[1], *setup, sheetOptions);
     }
     const QString file = exports ? args.value(2) : args.value(1);
 
@@ -797,10 +814,10 @@ int main(int argc, char **argv)
     if (command == "sheet") {
         ProgressLines progress("reading the unit");
         BackupJob job(*unit, cancelRequested, std::ref(progress));
-        const JobOutcome outcome = job.read();
+        const JobOutcome outcome = job.read(SetlistSheet::recordsOf(sheetOptions));
         if (outcome.status != JobOutcome::Completed)
             return finish("sheet", file, outcome);
-        return sheet(file, job.backup());
+        return sheet(file, job.backup(), sheetOptions);
     }
     if (librarian)
         return writeToUnit(*unit, identity, librarian->label(), commandName.constData(), QString(),

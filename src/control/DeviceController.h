@@ -265,8 +265,9 @@ public slots:
     void keepCutJob();
     // Reads every bank and preset the model does not hold yet, in one session.
     void readAllNames();
-    // The setlist sheet of whatever the pages edit, as a PDF.
-    void printSetlist(QString *filePath);
+    // The setlist sheet of banks `firstBank` to `lastBank` of whatever the pages edit, as a
+    // PDF; only those banks and the MIDI devices are read for it.
+    void printSetlist(QString *filePath, int *firstBank, int *lastBank);
 
     void changeBankName(QString *bankName, int *bankNumber);
     void changePresetName(QString *presetName, int *bankNumber, int *presetNumber);

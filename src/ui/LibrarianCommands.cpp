@@ -9,6 +9,7 @@
 #include "ui/MainWindow.h"
 #include "ui/PresetClipboard.h"
 #include "ui/TableDragDrop.h"
+#include "ui/dialogs/BankRangeDialog.h"
 #include "ui/dialogs/BatchEditWindow.h"
 #include "ui/dialogs/FindWindow.h"
 #include "ui/dialogs/NumberDialog.h"
@@ -611,6 +612,12 @@ void LibrarianCommands::printSheet()
 {
     if (!m_model || m_jobs.isBusy())
         return;
+    BankRangeDialog banks(QStringLiteral("PRINT THE SETLIST SHEET OF BANKS"), 0,
+                          UnitLayout::banks - 1);
+    m_window->runDialog(&banks);
+    const std::optional<std::pair<int, int>> range = banks.range();
+    if (!range)
+        return;
     QString path = m_window->chooseFile(MainWindow::FileKind::Setlist, true);
     // A dialog that left the suffix out still makes a PDF's name.
     if (!path.isEmpty())
@@ -619,7 +626,7 @@ void LibrarianCommands::printSheet()
                                         QStringLiteral("WRITING THE SETLIST SHEET. PLEASE WAIT"),
                                         JobTracker::Telling::Always))
         return;
-    emit printSetlist(new QString(path));
+    emit printSetlist(new QString(path), new int(range->first), new int(range->second));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -38,6 +38,7 @@ private slots:
     void forceSendsAnImageOfAnotherName();
     void firmwareKeepsTheUnitFirst_data();
     void firmwareKeepsTheUnitFirst();
+    void sheetReadsOnlyTheChosenBanks();
     void diffExitsAsDiffDoes();
     void whatTheUnitHoldsBacksUpAndLoads_data();
     void whatTheUnitHoldsBacksUpAndLoads();
@@ -237,6 +238,14 @@ void TestKeltraCli::exitCodes_data()
         << QStringList{"--port", "PORT", "firmware", "KELTRA.bin"} << 1
         << "keltra-cli: no firmware was sent: the backup of the unit before it failed while "
            "reading bank 40 preset 0, after ";
+    QTest::newRow("sheet of banks running backwards")
+        << QStringList() << noUnit + QStringList{"sheet", "--banks", "20-10", "OUT.pdf"} << 2
+        << "keltra-cli: --banks takes a bank or a range of them within 0-99, such as 0-19, not "
+           "\"20-10\"";
+    QTest::newRow("sheet of banks not given")
+        << QStringList() << noUnit + QStringList{"sheet", "OUT.pdf", "--banks"} << 2
+        << "keltra-cli: --banks takes a bank or a range of them within 0-99, such as 0-19, not "
+           "\"\"";
     QTest::newRow("no unit on the port")
         << QStringList() << QStringList{"--port", "/dev/null-keltra", "info"} << 1
         << "keltra-cli: no KELTRA answered on /dev/null-keltra";
@@ -325,6 +334,8 @@ void TestKeltraCli::exitCodes()
             arg = image;
         else if (arg == "KELTRA.bin")
             arg = namedImage;
+        else if (arg == "OUT.pdf")
+            arg = dir.filePath("out.pdf");
         else if (arg == "FOLDER")
             arg = folder;
         else
@@ -446,6 +457,29 @@ void TestKeltraCli::firmwareKeepsTheUnitFirst()
     QCOMPARE(snapshot->job, QString("FIRMWARE UPGRADE"));
     QCOMPARE(snapshot->program, QString("keltra-cli"));
     QCOMPARE(commands.mid(0, firstChunk).filter(QRegularExpression("^RBP ")).size(), 1000);
+}
+
+// A sheet of a few banks asks the unit for those banks and the names of the MIDI devices only.
+void TestKeltraCli::sheetReadsOnlyTheChosenBanks()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath("gig.pdf");
+    const Run run = cli({"--port", unit.portPath(), "sheet", "--banks", "3-4", sheet});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorLines.join('\n')));
+    const QStringList commands = unit.journal();
+    QCOMPARE(commands.filter(QRegularExpression("^RBB ")),
+             (QStringList{"RBB A3 -> 0", "RBB A4 -> 0"}));
+    QCOMPARE(commands.filter(QRegularExpression("^RBP ")).size(), 20);
+    QCOMPARE(commands.filter(QRegularExpression("^RMD ")).size(), 10);
+    QProcess text;
+    text.start("pdftotext", {sheet, "-"});
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    QVERIFY2(printed.contains("BANKS 3 TO 4") && printed.contains("BANK 4 FUNK 1") &&
+                 !printed.contains("BANK 5 "),
+             qPrintable(printed));
 }
 
 void TestKeltraCli::diffExitsAsDiffDoes()

@@ -13,6 +13,7 @@
 #include "protocol/TrafficLog.h"
 #include "ui/Appearance.h"
 #include "ui/dialogs/AboutWindow.h"
+#include "ui/dialogs/BankRangeDialog.h"
 #include "ui/dialogs/BatchEditWindow.h"
 #include "ui/dialogs/ComparisonWindow.h"
 #include "ui/dialogs/CutJobQuestion.h"
@@ -340,6 +341,9 @@ int main(int argc, char *argv[])
                        "4711)");
     cut.show();
     shoot(&cut, "cut-job-question");
+    BankRangeDialog banks("PRINT THE SETLIST SHEET OF BANKS", 0, 99);
+    banks.show();
+    shoot(&banks, "bank-range");
 
     // The overlays, taken before the controller's answer to the missing file ends them.
     button("pushButton_presetsTab")->click();

@@ -8,6 +8,7 @@
 #include "ui/Appearance.h"
 #include "ui/EditorStyle.h"
 #include "ui/dialogs/AboutWindow.h"
+#include "ui/dialogs/BankRangeDialog.h"
 #include "ui/dialogs/BatchEditWindow.h"
 #include "ui/dialogs/ComparisonWindow.h"
 #include "ui/dialogs/CutJobQuestion.h"
@@ -508,7 +509,8 @@ QStringList dialogPlaces()
                           "batch edit refused",
                           "batch edit program change",
                           "compare presets",
-                          "firmware question"};
+                          "firmware question",
+                          "bank range"};
     for (int device = 0; device < 10; ++device)
         places << QString("midi editor %1").arg(device + 1)
                << QString("controller list %1").arg(device + 1);
@@ -687,6 +689,8 @@ QWidget *TestTextsFit::showPlace(const QString &place)
         // The longest size the unit takes, and a name as long as a file dialog leaves room for.
         dialog = std::make_unique<FirmwareQuestion>(
             "keltra-firmware-2.14-release-candidate-for-the-summer-tour-2027.bin", 983040);
+    else if (place == "bank range")
+        dialog = std::make_unique<BankRangeDialog>("PRINT THE SETLIST SHEET OF BANKS", 99, 99);
     if (!dialog)
         return nullptr;
     dialog->show();
