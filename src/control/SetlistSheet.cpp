@@ -24,7 +24,13 @@ const int longestShownName = 40;
 QString name(const std::string &text)
 {
     const QString full = QString::fromStdString(text);
-    return full.size() > longestShownName ? full.left(longestShownName - 1) + QChar(0x2026) : full;
+    if (full.size() <= longestShownName)
+        return full;
+    int kept = longestShownName - 1;
+    // A character outside the basic plane is two of Qt's: both stay or both go.
+    if (full.at(kept - 1).isHighSurrogate())
+        --kept;
+    return full.left(kept) + QChar(0x2026);
 }
 
 const char *const footswitchLetters[] = {"P", "S", "L", "M"};
