@@ -22,6 +22,9 @@ namespace {
 constexpr int exchangeTimeoutMs = 2000;
 // While idle, the editor notices within this time that the unit's port is gone.
 constexpr int portWatchNoticeMs = 2000;
+// A job over the whole unit is some thousand exchanges, which a loaded machine stretches far
+// beyond the wait for one answer.
+constexpr int wholeUnitMs = 60000;
 
 // Commands the editor sends from the start of the search until it is idle: the probe (whose
 // reply is the device information), bank 0 with its ten presets, the ten MIDI devices.
@@ -410,7 +413,7 @@ void TestFaults::firmwareBackupCutShortSendsNothing()
     const DataFromDevice *before = model;
     startUpgrade(true);
 
-    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, wholeUnitMs);
     QCOMPARE(window->boxes[0].title, QString("FIRMWARE UPGRADE"));
     QVERIFY2(
         window->boxes[0].text.startsWith("BACKUP FAILED AT READING BANK 40 PRESET 0") &&
@@ -437,7 +440,7 @@ void TestFaults::restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack()
     window->backupPath = dir->filePath("set.json");
     window->menuChoice = "SAVE ALL TO FILE...";
     click(window->widget<QPushButton>("pushButton_menu"));
-    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, wholeUnitMs);
     window->boxes.clear();
     QFile file(window->backupPath);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -456,7 +459,7 @@ void TestFaults::restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack()
     window->menuChoice = "LOAD ALL FROM FILE...";
     click(window->widget<QPushButton>("pushButton_menu"));
     QTRY_VERIFY2_WITH_TIMEOUT(unit->journal().contains("WBB A50 -> -"),
-                              qPrintable(window->boxTexts().join('\n')), answerMs);
+                              qPrintable(window->boxTexts().join('\n')), wholeUnitMs);
     unit->stop();
     QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
     QVERIFY2(window->boxes[0].text.contains("ONCE THE UNIT ANSWERS AGAIN, THE EDITOR OFFERS TO "
@@ -472,7 +475,7 @@ void TestFaults::restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack()
     };
     QVERIFY(startUnit());
     waitConnected();
-    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, wholeUnitMs);
     QVERIFY2(asked.startsWith("A JOB ON THIS UNIT WAS CUT SHORT AND NOT UNDONE: RESTORE, STARTED "),
              qPrintable(asked));
     QVERIFY2(window->boxes[0].text.startsWith("RETURN TO BEFORE RESTORE COMPLETE"),
