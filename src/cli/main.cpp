@@ -8,6 +8,7 @@
 
 #include "control/BackupFile.h"
 #include "control/BackupJob.h"
+#include "control/FirmwareBackup.h"
 #include "control/FirmwareFile.h"
 #include "control/JobJournal.h"
 #include "control/LibrarianJob.h"
@@ -65,19 +66,23 @@ const char usage[] =
     "                 written, then checked; a failure or Ctrl+C half-way writes the unit's\n"
     "                 earlier state back, which is also kept as a file\n"
     "  --all          write every value of FILE, whether the unit holds it or not\n"
-    "  firmware [--force] FILE\n"
-    "                 upload the firmware image FILE (Ctrl+C stops it between chunks); a file\n"
-    "                 that is plainly no image (a setup file, a PDF, a text) is refused, and\n"
-    "                 one whose name does not end in .bin unless --force is given\n"
+    "  firmware [--force] [--no-backup] FILE\n"
+    "                 upload the firmware image FILE (Ctrl+C stops it between chunks); first\n"
+    "                 the whole unit is read and kept in the snapshots folder, and where is\n"
+    "                 printed; a file that is plainly no image (a setup file, a PDF, a text)\n"
+    "                 is refused, and so is one whose name does not end in .bin\n"
+    "  --force        send FILE even though its name does not end in .bin\n"
+    "  --no-backup    upload without reading and keeping the unit first\n"
     "  diff FILE      list what differs between the unit and the setup file FILE;\n"
     "                 exit 0 when they match, 1 when they differ, 2 on trouble\n"
     "  export-bank N FILE, export-device N FILE\n"
     "                 save bank N (0-99, with its presets) or MIDI device N (1-10)\n"
     "  import-bank FILE N, import-device FILE N\n"
     "                 write the bank or MIDI device in FILE to bank or device N\n"
-    "  sheet PDF [SETUP]\n"
+    "  sheet [--banks A-B] PDF [SETUP]\n"
     "                 print the setlist sheet of the unit, or of the setup file SETUP, to PDF\n"
     "                 (a name ending in .pdf; a file there that is not a PDF is kept)\n"
+    "  --banks A-B    only banks A to B of the 100 (0-99), for example --banks 0-19\n"
     "  recover        list the write jobs that were cut short (the link lost, a program\n"
     "                 killed) and never undone; exit 0 when there is none, 1 when there is\n"
     "  recover --roll-back\n"
@@ -333,6 +338,38 @@ std::optional<std::vector<unsigned char>> firmwareImage(const QString &path, boo
     return std::nullopt;
 }
 
+// The unit as it is, kept among the snapshots before the first chunk; a backup that cannot be
+// read or kept stops the upgrade.
+int backUpBeforeFirmware(KELTRA &unit, const QString &image, qint64 imageBytes)
+{
+    ProgressLines progress("backup");
+    FirmwareBackup backup(unit, cancelRequested, std::ref(progress));
+    const JobOutcome outcome = backup.run(image, imageBytes);
+    if (outcome.status == JobOutcome::Completed) {
+        std::fprintf(stderr, "the unit as it was before the firmware upgrade is kept in %s\n",
+                     QDir::toNativeSeparators(outcome.snapshotPath).toLocal8Bit().constData());
+        return Success;
+    }
+    const QString reached =
+        QString("after %1 of %2 exchanges").arg(outcome.done).arg(outcome.total);
+    QString why;
+    switch (outcome.status) {
+    case JobOutcome::FileProblem:
+        why = QString("could not be saved: %1").arg(oneLine(outcome.problems));
+        break;
+    case JobOutcome::Cancelled:
+        why = QString("was cancelled while %1, %2").arg(outcome.position, reached);
+        break;
+    default:
+        why = QString("failed while %1, %2: %3").arg(outcome.position, reached, outcome.message);
+        break;
+    }
+    fail(QString("no firmware was sent: the backup of the unit before it %1; --no-backup uploads "
+                 "without one")
+             .arg(why));
+    return outcome.status == JobOutcome::FileProblem ? BadUsage : UnitFailed;
+}
+
 int firmware(KELTRA &unit, const std::vector<unsigned char> &image)
 {
     ProgressLines progress("firmware");
@@ -375,6 +412,16 @@ int firmware(KELTRA &unit, const std::vector<unsigned char> &image)
 }
 
 } // namespace
+
+// Whether `flag` is among the command's arguments; it is taken out of them.
+bool takeFlag(QStringList &args, const QString &flag)
+{
+    const int at = args.indexOf(flag, 1);
+    if (at < 0)
+        return false;
+    args.removeAt(at);
+    return true;
+}
 
 // The search's debug lines are for the editor's terminal; this program says
 // what went wrong in its own words.
@@ -572,10 +619,10 @@ bool tellCutJobs(const DeviceInfo &identity)
     return !cut.empty();
 }
 
-int sheet(const QString &pdf, const UnitBackup &setup)
+int sheet(const QString &pdf, const UnitBackup &setup, const SetlistSheet::Options &options)
 {
     QString error;
-    if (!SetlistSheet::write(pdf, setup, error)) {
+    if (!SetlistSheet::write(pdf, setup, error, options)) {
         fail(QString("%1 not saved: %2").arg(pdf, error));
         return BadUsage;
     }
@@ -641,9 +688,26 @@ int main(int argc, char **argv)
             return keepCutJobs();
     }
     const bool everyValue = command == "restore" && args.value(1) == "--all";
-    const bool anyName = command == "firmware" && args.value(1) == "--force";
-    if (everyValue || anyName)
+    if (everyValue)
         args.removeAt(1);
+    const bool anyName = command == "firmware" && takeFlag(args, "--force");
+    const bool backUp = !(command == "firmware" && takeFlag(args, "--no-backup"));
+    SetlistSheet::Options sheetOptions;
+    if (command == "sheet") {
+        const int at = args.indexOf("--banks", 1);
+        if (at >= 0) {
+            const std::optional<SetlistSheet::Options> banks =
+                SetlistSheet::bankRange(args.value(at + 1));
+            if (!banks) {
+                fail(QString("--banks takes a bank or a range of them within 0-99, such as "
+                             "0-19, not \"%1\"")
+                         .arg(args.value(at + 1)));
+                return BadUsage;
+            }
+            sheetOptions = *banks;
+            args.erase(args.begin() + at, args.begin() + std::min(at + 2, int(args.size())));
+        }
+    }
     const bool takesFile =
         command == "backup" || command == "restore" || command == "firmware" || command == "diff";
     const bool exports = command == "export-bank" || command == "export-device";
@@ -673,7 +737,7 @@ int main(int argc, char **argv)
             fail(QString("%1 refused: %2").arg(args[2], oneLine(problems)));
             return BadUsage;
         }
-        return sheet(args[1], *setup);
+        return sheet(args[1], *setup, sheetOptions);
     }
     const QString file = exports ? args.value(2) : args.value(1);
 
@@ -740,17 +804,22 @@ int main(int argc, char **argv)
     }
     if (command == "info")
         return info(*unit);
-    if (command == "firmware")
+    if (command == "firmware") {
+        if (backUp) {
+            if (const int failed = backUpBeforeFirmware(*unit, file, qint64(image->size())))
+                return failed;
+        }
         return firmware(*unit, *image);
+    }
     if (command == "diff")
         return diff(*unit, *backup);
     if (command == "sheet") {
         ProgressLines progress("reading the unit");
         BackupJob job(*unit, cancelRequested, std::ref(progress));
-        const JobOutcome outcome = job.read();
+        const JobOutcome outcome = job.read(SetlistSheet::recordsOf(sheetOptions));
         if (outcome.status != JobOutcome::Completed)
             return finish("sheet", file, outcome);
-        return sheet(file, job.backup());
+        return sheet(file, job.backup(), sheetOptions);
     }
     if (librarian)
         return writeToUnit(*unit, identity, librarian->label(), commandName.constData(), QString(),

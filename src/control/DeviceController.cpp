@@ -2,6 +2,7 @@
 
 #include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
+#include "control/FirmwareBackup.h"
 #include "control/FirmwareFile.h"
 #include "control/ModelLocker.h"
 #include "control/RestoreJob.h"
@@ -655,10 +656,11 @@ void DeviceController::getSwitchOut()
 
 // Firmware
 
-void DeviceController::updateFirmware(QString *filePath)
+void DeviceController::updateFirmware(QString *filePath, bool *backUpFirst)
 {
     Q_ASSERT(onWorker());
     std::unique_ptr<QString> path(filePath);
+    std::unique_ptr<bool> backUp(backUpFirst);
     if (!deviceProxy) {
         emit deviceNotConnected();
         return;
@@ -673,17 +675,44 @@ void DeviceController::updateFirmware(QString *filePath)
         emitError(file.refusalText());
         return;
     }
+    if (backUp && *backUp && !backUpBeforeFirmware(*path, qint64(file.image().size())))
+        return;
     try {
         deviceProxy->installFirmware(file.image(),
                                      [this](int sent, int total) { emitProgress(sent, total); });
-        emit updateComplete();
     } catch (std::runtime_error *e) {
         auto owned = keltra::takeOwnership(e);
         qDebug().noquote() << "Firmware transfer failed:" << owned->what();
         emit updateFailed();
+        return;
     } catch (...) {
         emit updateFailed();
+        return;
     }
+    // The unit restarts to install the image and its port goes away meanwhile; what it reports
+    // once it answers again is found by a new search.
+    disconnectUnit();
+    emit updateComplete();
+}
+
+bool DeviceController::backUpBeforeFirmware(const QString &imagePath, qint64 imageBytes)
+{
+    jobCancelled = false;
+    FirmwareBackup backup(*deviceProxy, jobCancelled, jobProgressReporter());
+    backup.setStore(snapshots());
+    const JobOutcome outcome = backup.run(imagePath, imageBytes);
+    if (outcome.status != JobOutcome::Completed) {
+        if (KELTRA_CONNECTED(firmwareBackupFailed))
+            emit firmwareBackupFailed(new QString(
+                outcome.text(QStringLiteral("BACKUP")) +
+                QStringLiteral("\nNO FIRMWARE WAS SENT: THE UNIT KEEPS ITS FIRMWARE.")));
+        if (outcome.linkLost())
+            emitError(outcome.message);
+        return false;
+    }
+    if (KELTRA_CONNECTED(firmwareBackupKept))
+        emit firmwareBackupKept(new QString(outcome.snapshotPath));
+    return true;
 }
 
 // Backup and restore of the whole unit

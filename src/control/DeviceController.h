@@ -147,6 +147,12 @@ signals:
     void updateRefused();
     // After each firmware chunk the unit accepted: chunks sent so far, of all.
     void updateProgress(int *sent, int *total);
+    // The unit as it was before the upgrade is kept, at this path among the snapshots; the
+    // upload starts now. While it is read, its progress comes as `jobProgress`.
+    void firmwareBackupKept(QString *snapshotPath);
+    // The unit could not be read whole or the snapshot not saved: nothing was sent, and no other
+    // outcome of the upgrade follows. The text says why.
+    void firmwareBackupFailed(QString *why);
     // While `backupAll` or `restoreAll` runs: exchanges done, of the job's total.
     void jobProgress(int *done, int *total);
     // When it ends: the outcome as the user reads it, and whether it is a
@@ -197,7 +203,9 @@ public slots:
     void getMidiIn();
     void getExpressionPedal();
     void getSwitchOut();
-    void updateFirmware(QString *filePath);
+    // With `backUpFirst`, the whole unit is read and kept as a snapshot (FirmwareBackup) before
+    // the first chunk; cancelJob stops that read, and with it the upgrade.
+    void updateFirmware(QString *filePath, bool *backUpFirst);
     // Reads the whole unit into the model and saves it to the file.
     void backupAll(QString *filePath);
     // Checks the whole file, writes it to the unit, reads everything back
@@ -257,8 +265,9 @@ public slots:
     void keepCutJob();
     // Reads every bank and preset the model does not hold yet, in one session.
     void readAllNames();
-    // The setlist sheet of whatever the pages edit, as a PDF.
-    void printSetlist(QString *filePath);
+    // The setlist sheet of banks `firstBank` to `lastBank` of whatever the pages edit, as a
+    // PDF; only those banks and the MIDI devices are read for it.
+    void printSetlist(QString *filePath, int *firstBank, int *lastBank);
 
     void changeBankName(QString *bankName, int *bankNumber);
     void changePresetName(QString *presetName, int *bankNumber, int *presetNumber);
@@ -332,6 +341,8 @@ private:
     // From the probe's reply when there is one, otherwise from the unit.
     std::optional<QString> readDeviceInfoInto(DataFromDevice *model,
                                               const std::string &reply = std::string());
+    // False, with the upgrade's outcome told, when the backup was not kept.
+    bool backUpBeforeFirmware(const QString &imagePath, qint64 imageBytes);
 
     bool onWorker() const { return QThread::currentThread() == thread(); }
     // What requests read and change: the connected unit.

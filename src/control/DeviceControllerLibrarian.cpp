@@ -259,20 +259,23 @@ void DeviceController::readAllNames()
     emit gotAllNames();
 }
 
-void DeviceController::printSetlist(QString *filePath)
+void DeviceController::printSetlist(QString *filePath, int *firstBank, int *lastBank)
 {
     Q_ASSERT(onWorker());
     const QString path = take(filePath);
+    SetlistSheet::Options options;
+    options.firstBank = take(firstBank);
+    options.lastBank = take(lastBank);
     if (!unit()) {
         emit deviceNotConnected();
         return;
     }
     jobCancelled = false;
     BackupJob job(*unit(), jobCancelled, jobProgressReporter());
-    JobOutcome outcome = job.read(dataFromDevice);
+    JobOutcome outcome = job.read(SetlistSheet::recordsOf(options), dataFromDevice);
     QString error;
     if (outcome.status == JobOutcome::Completed &&
-        !SetlistSheet::write(path, job.backup(), error)) {
+        !SetlistSheet::write(path, job.backup(), error, options)) {
         outcome.status = JobOutcome::FileProblem;
         outcome.problems << QString("%1: %2").arg(path, error);
     }

@@ -65,9 +65,20 @@ bool FileWriter::write(const QString &path, const QByteArray &content, QString &
         error = file.errorString();
         return false;
     }
+    // A write that fills the disk half-way returns short without a reason;
+    // the next one meets the full disk and says so.
+    for (qint64 written = 0; written < content.size();) {
+        const qint64 step = file.write(content.constData() + written, content.size() - written);
+        if (step <= 0) {
+            error = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        written += step;
+    }
     // A small file stays in QSaveFile's buffer until commit(), where a
     // failed write goes unreported: flush() pushes it out and tells.
-    if (file.write(content) != content.size() || !file.flush()) {
+    if (!file.flush()) {
         error = file.errorString();
         file.cancelWriting();
         return false;

@@ -11,6 +11,7 @@
 #include "ui/PresetClipboard.h"
 #include "ui/SetupFileCommands.h"
 #include "ui/TableDragDrop.h"
+#include "ui/dialogs/BankRangeDialog.h"
 #include "ui/dialogs/BatchEditWindow.h"
 #include "ui/dialogs/FindWindow.h"
 #include "ui/dialogs/NumberDialog.h"
@@ -618,6 +619,12 @@ void LibrarianCommands::printSheet()
 {
     if (!m_model || m_jobs.isBusy())
         return;
+    BankRangeDialog banks(QStringLiteral("PRINT THE SETLIST SHEET OF BANKS"), 0,
+                          UnitLayout::banks - 1);
+    m_window->runDialog(&banks);
+    const std::optional<std::pair<int, int>> range = banks.range();
+    if (!range)
+        return;
     QString path = m_window->chooseFile(
         FileKind::Setlist, true,
         FileChoices::suggestion(m_window->setupFiles->editedName() + QStringLiteral(" SETLIST")));
@@ -628,7 +635,7 @@ void LibrarianCommands::printSheet()
                                         QStringLiteral("WRITING THE SETLIST SHEET. PLEASE WAIT"),
                                         JobTracker::Telling::Always))
         return;
-    emit printSetlist(new QString(path));
+    emit printSetlist(new QString(path), new int(range->first), new int(range->second));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -88,7 +88,7 @@ signals:
     void undo(int *step);
     void redo(int *step);
     void readAllNames();
-    void printSetlist(QString *filePath);
+    void printSetlist(QString *filePath, int *firstBank, int *lastBank);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

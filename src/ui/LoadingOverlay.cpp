@@ -28,9 +28,20 @@ void LoadingOverlay::showUpload()
     show(Purpose::FirmwareUpload, QStringLiteral("SENDING NEW FIRMWARE TO DEVICE. PLEASE WAIT"));
 }
 
+void LoadingOverlay::showFirmwareBackup()
+{
+    show(Purpose::FirmwareBackup, QStringLiteral("SAVING A BACKUP OF THE UNIT FIRST. PLEASE WAIT"));
+    offerCancel();
+}
+
 void LoadingOverlay::showJob(const QString &text)
 {
     show(Purpose::Job, text);
+    offerCancel();
+}
+
+void LoadingOverlay::offerCancel()
+{
     if (!m_cancelButton) {
         m_cancelButton = new QPushButton(QStringLiteral("CANCEL"), m_cover->parentWidget());
         m_cancelButton->setObjectName(QStringLiteral("pushButton_cancelJob"));
@@ -47,24 +58,31 @@ void LoadingOverlay::showJob(const QString &text)
 void LoadingOverlay::showBusy(const QString &text)
 {
     show(Purpose::Job, text);
-    if (m_cancelButton)
-        m_cancelButton->hide();
 }
 
 void LoadingOverlay::show(Purpose purpose, const QString &text)
 {
     m_purpose = purpose;
-    auto *movie = new QMovie(QStringLiteral(":images/loader3.gif"), QByteArray(), m_cover);
-    movie->setBackgroundColor(Qt::transparent);
-    movie->setScaledSize(QSize(100, 100));
-    m_cover->setMovie(movie);
+    if (m_cancelButton)
+        m_cancelButton->hide();
+    m_bar->setFormat(m_uploadFormat);
+    // An upgrade goes on from its backup to its upload under the loader that turns already.
+    if (!m_cover->movie()) {
+        auto *movie = new QMovie(QStringLiteral(":images/loader3.gif"), QByteArray(), m_cover);
+        movie->setBackgroundColor(Qt::transparent);
+        movie->setScaledSize(QSize(100, 100));
+        m_cover->setMovie(movie);
+        movie->start();
+    }
     m_cover->show();
     m_cover->raise();
-    movie->start();
     m_text->setText(text);
     m_text->show();
     m_text->raise();
-    // Busy until the first step is reported.
+    // Busy until the first step is reported; a step of what came before is not.
+    m_progressPending = false;
+    m_barTimer.stop();
+    m_sinceBarShown.invalidate();
     m_bar->setRange(0, 0);
     m_bar->show();
     m_bar->raise();

@@ -11,9 +11,9 @@ class QProgressBar;
 class QPushButton;
 
 // The translucent cover over the whole window, with the loader, a line of text and a bar, while
-// the unit is busy with a firmware upload or with a backup or restore of everything; the latter
-// also offers CANCEL. The widgets belong to the window's form; the overlay only shows and hides
-// them, and creates the CANCEL button on its first job.
+// the unit is busy with a firmware upgrade or with a job (a backup or restore of everything...);
+// a job and the backup before an upgrade also offer CANCEL. The widgets belong to the window's
+// form; the overlay only shows and hides them, and creates the CANCEL button on its first job.
 class LoadingOverlay
 {
 public:
@@ -21,6 +21,8 @@ public:
     {
         None,
         FirmwareUpload,
+        // The unit read whole before its firmware is sent; CANCEL stops it, and the upgrade.
+        FirmwareBackup,
         Job,
     };
 
@@ -29,6 +31,12 @@ public:
 
     Purpose purpose() const { return m_purpose; }
     void showUpload();
+    void showFirmwareBackup();
+    // Whether a firmware upgrade covers the window, its backup or its upload.
+    bool coversFirmware() const
+    {
+        return m_purpose == Purpose::FirmwareUpload || m_purpose == Purpose::FirmwareBackup;
+    }
     void showJob(const QString &text);
     // A job without CANCEL, for a wait that cannot be cut short.
     void showBusy(const QString &text);
@@ -42,6 +50,8 @@ public:
 
 private:
     void show(Purpose purpose, const QString &text);
+    // CANCEL, and the bar counting exchanges.
+    void offerCancel();
     void showPendingProgress();
 
     QLabel *m_cover;

@@ -19,6 +19,7 @@
 #include "ui/SettingsPages.h"
 #include "ui/SetupFileCommands.h"
 #include "ui/SnapshotHistory.h"
+#include "ui/dialogs/FirmwareQuestion.h"
 #include "ui/dialogs/TrafficWindow.h"
 
 #include <QCloseEvent>
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QDrag>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -136,6 +138,8 @@ void MainWindow::connectController()
     connect(c, &DeviceController::updateFailed, this, &MainWindow::updateFailed);
     connect(c, &DeviceController::updateRefused, this, &MainWindow::updateRefused);
     connect(c, &DeviceController::updateProgress, this, &MainWindow::updateProgress);
+    connect(c, &DeviceController::firmwareBackupKept, this, &MainWindow::firmwareBackupKept);
+    connect(c, &DeviceController::firmwareBackupFailed, this, &MainWindow::firmwareBackupFailed);
     connect(this, &MainWindow::backupAllSignal, c, &DeviceController::backupAll);
     connect(this, &MainWindow::restoreAllSignal, c, &DeviceController::restoreAll);
     connect(this, &MainWindow::restoreAllEveryValueSignal, c,
@@ -450,13 +454,22 @@ void MainWindow::on_pushButton_menu_clicked()
 
 void MainWindow::updateFirmware()
 {
-    if (!dataFromDevice || !unitConnected)
+    if (!dataFromDevice || !unitConnected || jobs->isBusy())
         return;
     const QString path = chooseFirmwareFile();
     if (path.isEmpty())
         return;
-    emit updateFirmwareSignal(new QString(path));
-    overlay->showUpload();
+    const QFileInfo image(path);
+    FirmwareQuestion question(image.fileName(), image.size());
+    runDialog(&question);
+    if (!question.uploads())
+        return;
+    firmwareBackedUp = false;
+    emit updateFirmwareSignal(new QString(path), new bool(question.backUpFirst()));
+    if (question.backUpFirst())
+        overlay->showFirmwareBackup();
+    else
+        overlay->showUpload();
 }
 
 void MainWindow::updateProgress(int *sent, int *total)
@@ -467,20 +480,44 @@ void MainWindow::updateProgress(int *sent, int *total)
         overlay->showProgress(LoadingOverlay::Purpose::FirmwareUpload, *sent, *total);
 }
 
+void MainWindow::firmwareBackupKept(QString *snapshotPath)
+{
+    const std::unique_ptr<QString> owned(snapshotPath);
+    if (worker->isStopped() || overlay->purpose() != LoadingOverlay::Purpose::FirmwareBackup)
+        return;
+    firmwareBackedUp = true;
+    overlay->showUpload();
+}
+
+void MainWindow::firmwareBackupFailed(QString *why)
+{
+    const std::unique_ptr<QString> owned(why);
+    if (worker->isStopped() || !why)
+        return;
+    showMessageBox(QMessageBox::Warning, QStringLiteral("FIRMWARE UPGRADE"), *why);
+    overlay->hide();
+}
+
 // The message that says why follows at once; the overlay stays up while it is read.
 void MainWindow::updateRefused()
 {
     if (!worker->isStopped())
-        uploadRefused = overlay->purpose() == LoadingOverlay::Purpose::FirmwareUpload;
+        uploadRefused = overlay->coversFirmware();
 }
 
+// The unit restarts to install the image: the window waits for it as for a unit that went away,
+// and shows the firmware it reports once it answers again.
 void MainWindow::updateComplete()
 {
     if (worker->isStopped())
         return;
-    showMessageBox(QMessageBox::Information, QStringLiteral("UPLOAD COMPLETE"),
-                   QStringLiteral("NOW KELTRA WILL RESTART AND INSTALL NEW FIRMWARE.\n"
-                                  "AFTER INSTALATION, PLEASE RESTART THIS PROGRAM"));
+    setDisconnected();
+    emit searchForDevice();
+    QString text = QStringLiteral("NOW KELTRA WILL RESTART AND INSTALL NEW FIRMWARE.\n"
+                                  "AFTER INSTALLATION, PLEASE RESTART THIS PROGRAM");
+    if (std::exchange(firmwareBackedUp, false))
+        text += QStringLiteral("\nTHE UNIT'S SETTINGS FROM BEFORE ARE KEPT IN MENU, HISTORY...");
+    showMessageBox(QMessageBox::Information, QStringLiteral("UPLOAD COMPLETE"), text);
     overlay->hide();
 }
 
@@ -488,6 +525,7 @@ void MainWindow::updateFailed()
 {
     if (worker->isStopped())
         return;
+    firmwareBackedUp = false;
     showMessageBox(QMessageBox::Critical, QStringLiteral("UPLOAD FAILED"),
                    QStringLiteral("FIRMWARE UPLOAD FAILED"));
     overlay->hide();
@@ -523,12 +561,17 @@ void MainWindow::startJob(void (MainWindow::*request)(QString *), const QString 
     jobs->start(title, waitText, JobTracker::Telling::Always);
 }
 
+// The backup before a firmware upload is a job of its own under the upgrade's overlay.
 void MainWindow::jobProgress(int *done, int *total)
 {
     const std::unique_ptr<int> ownedDone(done);
     const std::unique_ptr<int> ownedTotal(total);
+    const LoadingOverlay::Purpose purpose =
+        overlay->purpose() == LoadingOverlay::Purpose::FirmwareBackup
+            ? LoadingOverlay::Purpose::FirmwareBackup
+            : LoadingOverlay::Purpose::Job;
     if (done && total)
-        overlay->showProgress(LoadingOverlay::Purpose::Job, *done, *total);
+        overlay->showProgress(purpose, *done, *total);
 }
 
 void MainWindow::jobFinished(QString *outcome, bool *succeeded)

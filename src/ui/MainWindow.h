@@ -110,7 +110,8 @@ signals:
     void changeControllerNumber(int *);
     void changeSwitchOut(SwitchOutSetting *, int *);
 
-    void updateFirmwareSignal(QString *);
+    // The image's path, and whether the unit is backed up before it is sent.
+    void updateFirmwareSignal(QString *, bool *);
     // The chosen file's path, for the controller's backupAll and restoreAll.
     void backupAllSignal(QString *);
     void restoreAllSignal(QString *);
@@ -137,6 +138,10 @@ public slots:
     void updateRefused();
     // Takes ownership of both pointers.
     void updateProgress(int *sent, int *total);
+    // The backup before the upload: kept (the upload starts now), or not (nothing was sent).
+    // Both take ownership of their pointers.
+    void firmwareBackupKept(QString *snapshotPath);
+    void firmwareBackupFailed(QString *why);
     // Backup and restore of the whole unit, with the overlay's bar and CANCEL.
     void backupAll();
     // A restore writes only what differs from the unit, unless told to write every value.
@@ -266,4 +271,6 @@ private:
     std::unique_ptr<TrafficWindow> traffic;
     // Set by updateRefused: the next error message ends the upload.
     bool uploadRefused = false;
+    // Whether the running upgrade kept a backup of the unit before its upload.
+    bool firmwareBackedUp = false;
 };

@@ -21,6 +21,7 @@ class TestFullDisk : public QObject
 private slots:
     void saveKeepsTheOldFile_data();
     void saveKeepsTheOldFile();
+    void fileLargerThanTheDiskSaysWhy();
 };
 
 using Save = std::function<bool(const QString &path, QString &error)>;
@@ -78,6 +79,19 @@ void TestFullDisk::saveKeepsTheOldFile()
     QStringList left{"filler", name};
     left.sort();
     QCOMPARE(QDir(disk.filePath(".")).entryList(QDir::Files | QDir::Hidden), left);
+}
+
+// The disk fills during the write itself: the system returns a short count first and the reason
+// only on the next write.
+void TestFullDisk::fileLargerThanTheDiskSaysWhy()
+{
+    SmallDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    QString error;
+    QVERIFY(!SetupFile::save(disk.filePath("gig.json"), SetupFile::factorySetup(), error));
+    QCOMPARE(error, QString("No space left on device"));
+    QCOMPARE(QDir(disk.filePath(".")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestFullDisk)

@@ -7,6 +7,8 @@
 #include "UnitStateDiff.h"
 #include "control/BackupFile.h"
 #include "control/SetupPiece.h"
+#include "control/SnapshotFile.h"
+#include "control/SnapshotStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,6 +36,9 @@ private slots:
     void exitCodes();
     void ctrlCStopsTheFirmwareUploadBetweenChunks();
     void forceSendsAnImageOfAnotherName();
+    void firmwareKeepsTheUnitFirst_data();
+    void firmwareKeepsTheUnitFirst();
+    void sheetReadsOnlyTheChosenBanks();
     void diffExitsAsDiffDoes();
     void whatTheUnitHoldsBacksUpAndLoads_data();
     void whatTheUnitHoldsBacksUpAndLoads();
@@ -226,6 +231,21 @@ void TestKeltraCli::exitCodes_data()
         << QStringList() << noUnit + QStringList{"firmware", "IMAGE.img"} << 2
         << "keltra-cli: IMAGE.img is not named as a firmware image (*.bin); --force sends it all "
            "the same";
+    QTest::newRow("firmware with an option it does not take")
+        << QStringList() << noUnit + QStringList{"firmware", "--backup", "KELTRA.bin"} << 2 << "";
+    QTest::newRow("firmware backup cut short")
+        << QStringList{"--exit-with-parent", "--silent-on", "RBP/A40/B0"}
+        << QStringList{"--port", "PORT", "firmware", "KELTRA.bin"} << 1
+        << "keltra-cli: no firmware was sent: the backup of the unit before it failed while "
+           "reading bank 40 preset 0, after ";
+    QTest::newRow("sheet of banks running backwards")
+        << QStringList() << noUnit + QStringList{"sheet", "--banks", "20-10", "OUT.pdf"} << 2
+        << "keltra-cli: --banks takes a bank or a range of them within 0-99, such as 0-19, not "
+           "\"20-10\"";
+    QTest::newRow("sheet of banks not given")
+        << QStringList() << noUnit + QStringList{"sheet", "OUT.pdf", "--banks"} << 2
+        << "keltra-cli: --banks takes a bank or a range of them within 0-99, such as 0-19, not "
+           "\"\"";
     QTest::newRow("no unit on the port")
         << QStringList() << QStringList{"--port", "/dev/null-keltra", "info"} << 1
         << "keltra-cli: no KELTRA answered on /dev/null-keltra";
@@ -279,6 +299,7 @@ void TestKeltraCli::exitCodes()
     QString saveError;
     QVERIFY(SetupPiece::saveBank(bank, variedBackup(), 3, saveError));
     const QString image = writeFile(dir.filePath("image.img"), firmwareImage(1300));
+    const QString namedImage = writeFile(dir.filePath("keltra.bin"), firmwareImage(1300));
     const QString huge = writeFile(dir.filePath("huge.json"), BackupFile::toJson(variedBackup()));
     QVERIFY(QFile::resize(huge, BackupFile::maxFileBytes + 1));
     const GuardedFifo fifo(dir.filePath("fifo.bin"));
@@ -311,6 +332,10 @@ void TestKeltraCli::exitCodes()
             arg = bank;
         else if (arg == "IMAGE.img")
             arg = image;
+        else if (arg == "KELTRA.bin")
+            arg = namedImage;
+        else if (arg == "OUT.pdf")
+            arg = dir.filePath("out.pdf");
         else if (arg == "FOLDER")
             arg = folder;
         else
@@ -349,7 +374,7 @@ void TestKeltraCli::ctrlCStopsTheFirmwareUploadBetweenChunks()
     const QString image = writeFile(dir.filePath("keltra.bin"), firmwareImage(40 * 512));
 
     QProcess process;
-    startCli(process, {"--port", unit.portPath(), "firmware", image});
+    startCli(process, {"--port", unit.portPath(), "firmware", "--no-backup", image});
     QString errors;
     QTRY_VERIFY_WITH_TIMEOUT(
         (errors += QString::fromLocal8Bit(process.readAllStandardError())).contains("firmware: "),
@@ -381,6 +406,80 @@ void TestKeltraCli::forceSendsAnImageOfAnotherName()
     const QJsonObject firmware = unit.readState()["firmware"].toObject();
     QCOMPARE(firmware["installCount"].toInt(), installs + 1);
     QCOMPARE(firmware["installedSize"].toInt(), 1300);
+}
+
+void TestKeltraCli::firmwareKeepsTheUnitFirst_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("backup first") << QStringList() << "keltra.bin" << true;
+    QTest::newRow("no backup") << QStringList{"--no-backup"} << "keltra.bin" << false;
+    QTest::newRow("both options, either order")
+        << QStringList{"--no-backup", "--force"} << "keltra.img" << false;
+    QTest::newRow("option after the file")
+        << QStringList{"FILE", "--force"} << "keltra.img" << true;
+}
+
+void TestKeltraCli::firmwareKeepsTheUnitFirst()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, name);
+    QFETCH(bool, kept);
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    QTemporaryDir dir;
+    const QString image = writeFile(dir.filePath(name), firmwareImage(1300));
+    const QStringList snapshotsBefore = SnapshotStore(snapshotFolder()).snapshots();
+    QStringList args{"--port", unit.portPath(), "firmware"};
+    args << (options.contains("FILE") ? options.replaceInStrings("FILE", image) : options << image);
+
+    const Run run = cli(args);
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorLines.join('\n')));
+    QCOMPARE(unit.readState()["firmware"].toObject()["installedSize"].toInt(), 1300);
+    const QStringList commands = unit.journal();
+    const int firstChunk = int(commands.indexOf(QRegularExpression("WFD .*")));
+    const QStringList told =
+        run.errorLines.filter("the unit as it was before the firmware upgrade is kept in ");
+    if (!kept) {
+        QVERIFY(told.isEmpty());
+        QVERIFY(commands.mid(0, firstChunk).filter(QRegularExpression("^RB[BP] ")).isEmpty());
+        QCOMPARE(SnapshotStore(snapshotFolder()).snapshots(), snapshotsBefore);
+        return;
+    }
+    QCOMPARE(told.size(), 1);
+    const QString path = told.first().section(" is kept in ", 1);
+    QStringList problems;
+    const std::optional<SnapshotFile> snapshot = SnapshotFile::load(path, problems);
+    QVERIFY2(snapshot, qPrintable(path + ": " + problems.join('\n')));
+    QCOMPARE(snapshot->job, QString("FIRMWARE UPGRADE"));
+    QCOMPARE(snapshot->program, QString("keltra-cli"));
+    QCOMPARE(commands.mid(0, firstChunk).filter(QRegularExpression("^RBP ")).size(), 1000);
+}
+
+// A sheet of a few banks asks the unit for those banks and the names of the MIDI devices only.
+void TestKeltraCli::sheetReadsOnlyTheChosenBanks()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start());
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath("gig.pdf");
+    const Run run = cli({"--port", unit.portPath(), "sheet", "--banks", "3-4", sheet});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errorLines.join('\n')));
+    const QStringList commands = unit.journal();
+    QCOMPARE(commands.filter(QRegularExpression("^RBB ")),
+             (QStringList{"RBB A3 -> 0", "RBB A4 -> 0"}));
+    QCOMPARE(commands.filter(QRegularExpression("^RBP ")).size(), 20);
+    QCOMPARE(commands.filter(QRegularExpression("^RMD ")).size(), 10);
+    QProcess text;
+    text.start("pdftotext", {sheet, "-"});
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    QVERIFY2(printed.contains("BANKS 3 TO 4") && printed.contains("BANK 4 FUNK 1") &&
+                 !printed.contains("BANK 5 "),
+             qPrintable(printed));
 }
 
 void TestKeltraCli::diffExitsAsDiffDoes()

@@ -50,6 +50,8 @@ ControllerRig::ControllerRig(QStringList simulatorArgs)
     relaySignal(&DeviceController::updateComplete);
     relaySignal(&DeviceController::updateFailed);
     relaySignal(&DeviceController::updateProgress);
+    relaySignal(&DeviceController::firmwareBackupKept);
+    relaySignal(&DeviceController::firmwareBackupFailed);
     relaySignal(&DeviceController::jobProgress);
     relaySignal(&DeviceController::jobFinished);
     relaySignal(&DeviceController::setupFileOpened);
@@ -114,6 +116,9 @@ ControllerRig::ControllerRig(QStringList simulatorArgs)
                          keep(redoStep);
                      });
     QObject::connect(&relay, &DeviceController::jobCutShort, [this](QString *job) { keep(job); });
+    for (auto signal :
+         {&DeviceController::firmwareBackupKept, &DeviceController::firmwareBackupFailed})
+        QObject::connect(&relay, signal, [this](QString *text) { keep(text); });
     QObject::connect(&relay, &DeviceController::comparisonReady,
                      [this](QStringList *lines) { lists.emplace_back(lines); });
 }

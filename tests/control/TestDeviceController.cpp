@@ -3,10 +3,13 @@
 #include "GuardedFifo.h"
 #include "control/SetupFile.h"
 #include "control/SetupPiece.h"
+#include "control/SnapshotStore.h"
+#include "control/UnitJob.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -148,6 +151,8 @@ private slots:
 
     void firmware_data();
     void firmware();
+    void firmwareBackupComesFirst_data();
+    void firmwareBackupComesFirst();
 
     void signalsWithoutReceiverAllocateNothing();
 
@@ -883,7 +888,8 @@ void TestDeviceController::firmware()
     const int installsBefore =
         rig->unit().readState()["firmware"].toObject()["installCount"].toInt();
 
-    rig->post([path](DeviceController *c) { c->updateFirmware(new QString(path)); });
+    rig->post(
+        [path](DeviceController *c) { c->updateFirmware(new QString(path), new bool(false)); });
     QVERIFY(rig->sync(silentUnitWaitMs));
 
     QCOMPARE(rig->emissionCount() - rig->spy("updateProgress").count(), 2); // found, outcome
@@ -903,6 +909,60 @@ void TestDeviceController::firmware()
     } else {
         QCOMPARE(firmware["installCount"].toInt(), installsBefore);
     }
+}
+
+void TestDeviceController::firmwareBackupComesFirst_data()
+{
+    QTest::addColumn<QStringList>("unitArgs");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("kept, then sent") << QStringList() << true;
+    QTest::newRow("unit silent during the backup")
+        << QStringList{"--silent-on", "RBP/A50/B3"} << false;
+}
+
+void TestDeviceController::firmwareBackupComesFirst()
+{
+    QFETCH(QStringList, unitArgs);
+    QFETCH(bool, kept);
+    QTemporaryDir dir;
+    const QString path = QString::fromUtf8(writeFile(dir, "image.bin", 1300));
+    rigOwner.clear();
+    rig = std::make_unique<ControllerRig>(unitArgs);
+    rig->setSnapshotFolder(dir.filePath("snapshots"));
+    QVERIFY(rig->connectToUnit());
+
+    rig->post(
+        [path](DeviceController *c) { c->updateFirmware(new QString(path), new bool(true)); });
+    QVERIFY(rig->sync(requestWaitMs));
+
+    const QStringList commands = rig->unit().journal();
+    const int firstChunk = int(commands.indexOf(QRegularExpression("WFD .*")));
+    if (!kept) {
+        QCOMPARE(firstChunk, -1);
+        QCOMPARE(rig->spy("firmwareBackupFailed").count(), 1);
+        const QString why = *rig->spy("firmwareBackupFailed").at(0).at(0).value<QString *>();
+        QVERIFY2(why.contains("BANK 50 PRESET 3") && why.contains("Receiving timeout") &&
+                     why.endsWith("NO FIRMWARE WAS SENT: THE UNIT KEEPS ITS FIRMWARE."),
+                 qPrintable(why));
+        // The link is gone: the window searches again.
+        QCOMPARE(rig->onlyError(), QString("Receiving timeout"));
+        QCOMPARE(rig->spy("updateComplete").count() + rig->spy("updateFailed").count(), 0);
+        QVERIFY(SnapshotStore(dir.filePath("snapshots")).snapshots().isEmpty());
+        return;
+    }
+    QCOMPARE(rig->spy("firmwareBackupKept").count(), 1);
+    const QString snapshot = *rig->spy("firmwareBackupKept").at(0).at(0).value<QString *>();
+    QCOMPARE(SnapshotStore(dir.filePath("snapshots")).snapshots(), QStringList{snapshot});
+    QCOMPARE(rig->spy("updateComplete").count(), 1);
+    // Every record was read before the first chunk went out.
+    QVERIFY(firstChunk >= UnitJob::readExchanges);
+    for (const QString &command : commands.mid(0, firstChunk))
+        QVERIFY2(command.startsWith('R'), qPrintable(command));
+    // The unit restarts to install it: nothing is asked of it until a search finds it again.
+    rig->post([](DeviceController *c) { c->getBankName(new int(3)); });
+    QVERIFY(rig->sync(requestWaitMs));
+    QCOMPARE(rig->spy("deviceNotConnected").count(), 1);
 }
 
 // Nothing receives the results here, so whatever the controller allocated

@@ -14,6 +14,7 @@
 #include "ui/Appearance.h"
 #include "ui/RecentFiles.h"
 #include "ui/dialogs/AboutWindow.h"
+#include "ui/dialogs/BankRangeDialog.h"
 #include "ui/dialogs/BatchEditWindow.h"
 #include "ui/dialogs/ComparisonWindow.h"
 #include "ui/dialogs/CutJobQuestion.h"
@@ -28,16 +29,19 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -368,16 +372,37 @@ int main(int argc, char *argv[])
                        "4711)");
     cut.show();
     shoot(&cut, "cut-job-question");
+    BankRangeDialog banks("PRINT THE SETLIST SHEET OF BANKS", 0, 99);
+    banks.show();
+    shoot(&banks, "bank-range");
 
     // The overlays, taken before the controller's answer to the missing file ends them.
     button("pushButton_presetsTab")->click();
     button("pushButton_footswitchFunctionTab")->click();
-    // Files that are not there: the overlay shows, then the job ends with an error.
-    window.firmwarePath = QStringLiteral("/nonexistent/firmware.bin");
+    // Files the controller refuses: the overlay shows, then the job ends with an error.
+    // An image as large as the unit takes, which is no firmware: the controller refuses it.
+    QTemporaryDir images;
+    window.firmwarePath = images.filePath("keltra-firmware-2.14.bin");
+    {
+        QFile image(window.firmwarePath);
+        image.open(QIODevice::WriteOnly);
+        image.write(QByteArray(983040, ' '));
+    }
     window.backupPath = QStringLiteral("/nonexistent/backup.json");
-    window.updateFirmware();
-    save(window.grab(), "firmware-overlay");
-    settle(500);
+    // The question before the upload, then UPLOAD with the backup ticked and without it.
+    for (const bool backUp : {true, false}) {
+        window.dialogShown = [&](QDialog *dialog) {
+            dialog->show();
+            if (backUp)
+                shoot(dialog, "firmware-question");
+            dialog->findChild<QCheckBox *>("checkBox_backup")->setChecked(backUp);
+            dialog->findChild<QPushButton *>("pushButton_upload")->click();
+        };
+        window.updateFirmware();
+        save(window.grab(), backUp ? "firmware-backup-overlay" : "firmware-overlay");
+        settle(500);
+    }
+    window.dialogShown = nullptr;
     window.restoreAll();
     save(window.grab(), "restore-overlay");
     settle(500);

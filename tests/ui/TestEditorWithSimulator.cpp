@@ -99,6 +99,10 @@ void TestEditorWithSimulator::refusedFirmwareFileEndsTheUpload()
                               10000);
 
     window.firmwarePath = "/nonexistent/keltra.bin";
+    // The question is answered with UPLOAD; the refusal comes before any backup.
+    window.dialogShown = [](QDialog *dialog) {
+        dialog->findChild<QPushButton *>("pushButton_upload")->click();
+    };
     window.updateFirmware();
     QVERIFY(!window.widget("label_loading")->isHidden());
 

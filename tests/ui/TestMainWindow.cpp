@@ -2,13 +2,19 @@
 #include "protocol/Connection.h"
 #include "ui/LoadingOverlay.h"
 #include "ui/UiResources.h"
+#include "ui/dialogs/FirmwareQuestion.h"
 
+#include <QCheckBox>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 #include <memory>
 
@@ -32,6 +38,21 @@ void sendMouse(QWidget *window, QEvent::Type type, QPoint local, QPoint global)
         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &event);
+}
+
+// Answers the question before an upload as a user does: the backup box ticked or not as `backUp`
+// says, then the button named.
+std::function<void(QDialog *)> answer(const char *button, bool backUp = false)
+{
+    return [button, backUp](QDialog *dialog) {
+        auto *question = qobject_cast<FirmwareQuestion *>(dialog);
+        if (!question)
+            return;
+        auto *box = question->findChild<QCheckBox *>("checkBox_backup");
+        if (box->isChecked() != backUp)
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+        QTest::mouseClick(question->findChild<QPushButton *>(button), Qt::LeftButton);
+    };
 }
 
 } // namespace
@@ -70,6 +91,10 @@ private slots:
     void firmwareOverlayShowsProgress();
     void firmwareOverlayEndsWithTheUpload_data();
     void firmwareOverlayEndsWithTheUpload();
+    void firmwareQuestionComesFirst_data();
+    void firmwareQuestionComesFirst();
+    void firmwareBackupThenUpload();
+    void firmwareBackupThatFailsSendsNothing();
 
 private:
     void connectDevice(DataFromDevice *found);
@@ -113,6 +138,7 @@ void TestMainWindow::init()
     window->dialogs.clear();
     window->menuEntries.clear();
     window->fileChoices = 0;
+    window->dialogShown = answer("pushButton_upload");
     requests.clear();
 }
 
@@ -554,7 +580,7 @@ void TestMainWindow::firmwareOverlayEndsWithTheUpload_data()
 
     QTest::newRow("complete") << "complete" << false << "UPLOAD COMPLETE"
                               << "NOW KELTRA WILL RESTART AND INSTALL NEW FIRMWARE.\n"
-                                 "AFTER INSTALATION, PLEASE RESTART THIS PROGRAM"
+                                 "AFTER INSTALLATION, PLEASE RESTART THIS PROGRAM"
                               << true;
     QTest::newRow("failed") << "failed" << false << "UPLOAD FAILED"
                             << "FIRMWARE UPLOAD FAILED" << true;
@@ -599,6 +625,128 @@ void TestMainWindow::firmwareOverlayEndsWithTheUpload()
     QCOMPARE(window->widget("progressBar_firmware")->isHidden(), overlayRemoved);
     if (overlayRemoved)
         QVERIFY(!window->widget<QLabel>("label_loading")->movie());
+}
+
+void TestMainWindow::firmwareQuestionComesFirst_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<bool>("backUp");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("overlayText"); // empty: no overlay
+
+    QTest::newRow("upload after a backup") << QByteArray("pushButton_upload") << true << true
+                                           << "SAVING A BACKUP OF THE UNIT FIRST. PLEASE WAIT";
+    QTest::newRow("upload without a backup") << QByteArray("pushButton_upload") << false << true
+                                             << "SENDING NEW FIRMWARE TO DEVICE. PLEASE WAIT";
+    QTest::newRow("cancel") << QByteArray("pushButton_cancel") << true << false << "";
+    // The dialog closed by the window system: no button at all.
+    QTest::newRow("closed") << QByteArray() << true << false << "";
+}
+
+void TestMainWindow::firmwareQuestionComesFirst()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(bool, backUp);
+    QFETCH(bool, sent);
+    QFETCH(QString, overlayText);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keltra-2.14.bin");
+    {
+        QFile image(path);
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        image.write(QByteArray(1100, '\x5a'));
+    }
+    QList<std::pair<QString, bool>> signalled;
+    const QObject scope;
+    QObject::connect(window.get(), &MainWindow::updateFirmwareSignal, &scope,
+                     // The controller owns what the signal carries.
+                     [&](QString *image, bool *backUpFirst) {
+                         signalled.append({*image, *backUpFirst});
+                     });
+    QStringList shown;
+    window->dialogShown = [&](QDialog *dialog) {
+        for (const char *label : {"label_image", "label_size"})
+            shown << dialog->findChild<QLabel *>(label)->text();
+        shown << QString::number(dialog->findChild<QCheckBox *>("checkBox_backup")->isChecked());
+        if (button.isEmpty())
+            dialog->reject();
+        else
+            answer(button.constData(), backUp)(dialog);
+    };
+    connectDevice(model);
+    window->firmwarePath = path;
+
+    window->updateFirmware();
+
+    QCOMPARE(window->dialogs, QStringList{"FirmwareQuestion"});
+    // The name as the band shows names, the size as the system counts bytes, the backup on.
+    QCOMPARE(shown, (QStringList{"KELTRA-2.14.BIN", QLocale().toString(1100) + " BYTES", "1"}));
+    using Sent = QList<std::pair<QString, bool>>;
+    const Sent expected = sent ? Sent{{path, backUp}} : Sent();
+    QCOMPARE(signalled, expected);
+    QCOMPARE(!window->widget("label_loading")->isHidden(), sent);
+    if (sent)
+        QCOMPARE(window->text("label_loadingText"), overlayText);
+}
+
+// The backup reports its progress as a job does, on the same bar; once it is kept the upload's
+// own text and progress follow, and the outcome says where the backup is.
+void TestMainWindow::firmwareBackupThenUpload()
+{
+    window->dialogShown = answer("pushButton_upload", true);
+    connectDevice(model);
+    window->firmwarePath = "/tmp/image.bin";
+    window->updateFirmware();
+    auto *bar = window->widget<QProgressBar>("progressBar_firmware");
+    auto *cancel = window->widget<QPushButton>("pushButton_cancelJob");
+    QVERIFY(cancel && !cancel->isHidden());
+
+    window->jobProgress(new int(500), new int(1115));
+    QCOMPARE(bar->maximum(), 1115);
+    QCOMPARE(bar->value(), 500);
+    // A chunk's progress before the backup is kept belongs to no upload.
+    window->updateProgress(new int(1), new int(3));
+    QCOMPARE(bar->maximum(), 1115);
+
+    window->firmwareBackupKept(new QString("/somewhere/snapshot.json"));
+    QCOMPARE(window->text("label_loadingText"),
+             QString("SENDING NEW FIRMWARE TO DEVICE. PLEASE WAIT"));
+    QVERIFY(cancel->isHidden());
+    window->updateProgress(new int(1), new int(3));
+    QCOMPARE(bar->maximum(), 3);
+    QCOMPARE(bar->value(), 1);
+
+    window->updateComplete();
+    QCOMPARE(window->boxes.size(), 1);
+    QCOMPARE(window->boxes[0].text,
+             QString("NOW KELTRA WILL RESTART AND INSTALL NEW FIRMWARE.\n"
+                     "AFTER INSTALLATION, PLEASE RESTART THIS PROGRAM\n"
+                     "THE UNIT'S SETTINGS FROM BEFORE ARE KEPT IN MENU, HISTORY..."));
+    // The unit restarts: the band waits for it to be found again.
+    QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE DISCONNECTED"));
+    QCOMPARE(window->text("label_deviceFirmware"), QString());
+    QVERIFY(window->widget("label_loading")->isHidden());
+}
+
+void TestMainWindow::firmwareBackupThatFailsSendsNothing()
+{
+    window->dialogShown = answer("pushButton_upload", true);
+    connectDevice(model);
+    window->firmwarePath = "/tmp/image.bin";
+    window->updateFirmware();
+
+    const QString why = "BACKUP FAILED AT READING BANK 50 AFTER 551 OF 1115 EXCHANGES:\n"
+                        "Receiving timeout\nNO FIRMWARE WAS SENT: THE UNIT KEEPS ITS FIRMWARE.";
+    window->firmwareBackupFailed(new QString(why));
+    QCOMPARE(window->boxes.size(), 1);
+    QCOMPARE(window->boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(window->boxes[0].title, QString("FIRMWARE UPGRADE"));
+    QCOMPARE(window->boxes[0].text, why);
+    QVERIFY(window->boxes[0].overlayShown);
+    QVERIFY(window->widget("label_loading")->isHidden());
+    // The window is free again for the next upgrade.
+    window->updateFirmware();
+    QCOMPARE(window->dialogs.count("FirmwareQuestion"), 2);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -8,10 +8,12 @@
 #include "ui/Appearance.h"
 #include "ui/EditorStyle.h"
 #include "ui/dialogs/AboutWindow.h"
+#include "ui/dialogs/BankRangeDialog.h"
 #include "ui/dialogs/BatchEditWindow.h"
 #include "ui/dialogs/ComparisonWindow.h"
 #include "ui/dialogs/CutJobQuestion.h"
 #include "ui/dialogs/FindWindow.h"
+#include "ui/dialogs/FirmwareQuestion.h"
 #include "ui/dialogs/HistoryWindow.h"
 #include "ui/dialogs/InstallDriversWindow.h"
 #include "ui/dialogs/NumberDialog.h"
@@ -22,6 +24,7 @@
 #include "ui/tabs/MidiEditorWindow.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,6 +119,8 @@ public:
                 checkLabel(label);
             else if (auto *button = qobject_cast<QPushButton *>(widget))
                 checkButton(button);
+            else if (auto *box = qobject_cast<QCheckBox *>(widget))
+                checkCheckBox(box);
             else if (auto *comboBox = qobject_cast<QComboBox *>(widget))
                 checkComboBox(comboBox);
             else if (auto *header = qobject_cast<QHeaderView *>(widget))
@@ -232,6 +237,18 @@ private:
         }
         if (button->objectName().endsWith("Tab") || button->objectName() == "pushButton_wahPads")
             checkCaption(button, room);
+    }
+
+    // The text beside the indicator, in the room the style gives it.
+    void checkCheckBox(QCheckBox *box)
+    {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect room = visiblePart(
+            box, box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box));
+        if (!room.isEmpty() && !box->text().isEmpty())
+            compareLine(box, box->text(), box->fontMetrics(), room, Qt::AlignVCenter);
     }
 
     // A vertical caption is a picture: its text must not touch the picture's ends, and the
@@ -495,7 +512,9 @@ QStringList dialogPlaces()
                           "traffic",
                           "batch edit refused",
                           "batch edit program change",
-                          "compare presets"};
+                          "compare presets",
+                          "firmware question",
+                          "bank range"};
     for (int device = 0; device < 10; ++device)
         places << QString("midi editor %1").arg(device + 1)
                << QString("controller list %1").arg(device + 1);
@@ -684,6 +703,12 @@ QWidget *TestTextsFit::showPlace(const QString &place)
         dialog = std::make_unique<TrafficWindow>(trafficLog, [this] {
             return unwritable() + "/the traffic of the summer festival.txt";
         });
+    else if (place == "firmware question")
+        // The longest size the unit takes, and a name as long as a file dialog leaves room for.
+        dialog = std::make_unique<FirmwareQuestion>(
+            "keltra-firmware-2.14-release-candidate-for-the-summer-tour-2027.bin", 983040);
+    else if (place == "bank range")
+        dialog = std::make_unique<BankRangeDialog>("PRINT THE SETLIST SHEET OF BANKS", 99, 99);
     if (!dialog)
         return nullptr;
     dialog->show();
@@ -725,6 +750,7 @@ void TestTextsFit::overlaysFit_data()
 {
     QTest::addColumn<QString>("job");
     QTest::newRow("firmware") << "firmware";
+    QTest::newRow("firmware after a backup") << "firmware backup";
     QTest::newRow("backup") << "backup";
     QTest::newRow("restore") << "restore";
 }
@@ -737,12 +763,20 @@ void TestTextsFit::overlaysFit()
     openPage(pages().first().buttons);
     window->firmwarePath = "/nonexistent/firmware.bin";
     window->backupPath = "/nonexistent/backup.json";
-    if (job == "firmware")
+    // The question before the upload is answered with UPLOAD, the backup as the row says.
+    window->dialogShown = [job](QDialog *dialog) {
+        if (auto *box = dialog->findChild<QCheckBox *>("checkBox_backup"))
+            box->setChecked(job == "firmware backup");
+        if (auto *upload = dialog->findChild<QPushButton *>("pushButton_upload"))
+            upload->click();
+    };
+    if (job.startsWith("firmware"))
         window->updateFirmware();
     else if (job == "backup")
         window->backupAll();
     else
         window->restoreAll();
+    window->dialogShown = nullptr;
     auto *overlay = window->widget<QLabel>("label_loadingText");
     QVERIFY(overlay->isVisible());
     FitWalk walk(job + " overlay");

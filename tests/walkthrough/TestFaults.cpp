@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +22,9 @@ namespace {
 constexpr int exchangeTimeoutMs = 2000;
 // While idle, the editor notices within this time that the unit's port is gone.
 constexpr int portWatchNoticeMs = 2000;
+// A job over the whole unit is some thousand exchanges, which a loaded machine stretches far
+// beyond the wait for one answer.
+constexpr int wholeUnitMs = 60000;
 
 // Commands the editor sends from the start of the search until it is idle: the probe (whose
 // reply is the device information), bank 0 with its ten presets, the ten MIDI devices.
@@ -46,6 +50,7 @@ private slots:
     void corruptedChecksumOnARead();
     void rejectedWrite();
     void firmwareRejectedAtTheThirdChunk();
+    void firmwareBackupCutShortSendsNothing();
     void restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack();
 
 private:
@@ -53,6 +58,8 @@ private:
     bool startUnit(const QStringList &faults = {});
     void openEditor();
     void waitConnected();
+    // MENU, FIRMWARE UPGRADE with an image of three chunks, UPLOAD with the backup or without.
+    void startUpgrade(bool backUp);
     // The unit's saved state equals the one before the run, apart from `expected`.
     void verifyState(const QStringList &expected = {});
     QTableWidget *footswitchTable() const;
@@ -358,19 +365,25 @@ void TestFaults::rejectedWrite()
     QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
 }
 
+void TestFaults::startUpgrade(bool backUp)
+{
+    QFile file(dir->filePath("keltra.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(firmwareImage(1100));
+    file.close();
+    window->firmwarePath = file.fileName();
+    window->dialogHandler = [backUp](QDialog *dialog) { answerFirmwareQuestion(dialog, backUp); };
+    window->menuChoice = "FIRMWARE UPGRADE";
+    click(window->widget<QPushButton>("pushButton_menu"));
+}
+
 void TestFaults::firmwareRejectedAtTheThirdChunk()
 {
     QVERIFY(startUnit({"--error-on", "WFD/A3:11:FIRMWARE CHUNK OUT OF ORDER"}));
     openEditor();
     waitConnected();
 
-    QFile file(dir->filePath("keltra.bin"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(firmwareImage(1100));
-    file.close();
-    window->firmwarePath = file.fileName();
-    window->menuChoice = "FIRMWARE UPGRADE";
-    click(window->widget<QPushButton>("pushButton_menu"));
+    startUpgrade(false);
     QVERIFY(window->overlayShown());
 
     QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
@@ -389,6 +402,33 @@ void TestFaults::firmwareRejectedAtTheThirdChunk()
     verifyState();
 }
 
+// The unit stops answering while it is read for the backup: not one chunk goes out, the user reads
+// why, and the editor finds the unit again once it answers.
+void TestFaults::firmwareBackupCutShortSendsNothing()
+{
+    QVERIFY(startUnit({"--silent-on", "RBP/A40/B0"}));
+    openEditor();
+    waitConnected();
+
+    const DataFromDevice *before = model;
+    startUpgrade(true);
+
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, wholeUnitMs);
+    QCOMPARE(window->boxes[0].title, QString("FIRMWARE UPGRADE"));
+    QVERIFY2(
+        window->boxes[0].text.startsWith("BACKUP FAILED AT READING BANK 40 PRESET 0") &&
+            window->boxes[0].text.endsWith("NO FIRMWARE WAS SENT: THE UNIT KEEPS ITS FIRMWARE."),
+        qPrintable(window->boxes[0].text));
+    window->boxes.clear();
+    QVERIFY(!window->overlayShown());
+    QVERIFY(unit->journal().filter(QRegularExpression("^WFD")).isEmpty());
+    verifyState();
+    // The link was lost with the backup: the editor searches, and the unit answers its probe.
+    QTRY_VERIFY_WITH_TIMEOUT(model != before, 2 * answerMs);
+    waitConnected();
+    QVERIFY2(window->boxes.isEmpty(), qPrintable(window->boxTexts().join('\n')));
+}
+
 void TestFaults::restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack()
 {
     // The unit hangs at the write of bank 50, with half the banks renamed, and answers nothing
@@ -400,7 +440,7 @@ void TestFaults::restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack()
     window->backupPath = dir->filePath("set.json");
     window->menuChoice = "SAVE ALL TO FILE...";
     click(window->widget<QPushButton>("pushButton_menu"));
-    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, wholeUnitMs);
     window->boxes.clear();
     QFile file(window->backupPath);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -419,7 +459,7 @@ void TestFaults::restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack()
     window->menuChoice = "LOAD ALL FROM FILE...";
     click(window->widget<QPushButton>("pushButton_menu"));
     QTRY_VERIFY2_WITH_TIMEOUT(unit->journal().contains("WBB A50 -> -"),
-                              qPrintable(window->boxTexts().join('\n')), answerMs);
+                              qPrintable(window->boxTexts().join('\n')), wholeUnitMs);
     unit->stop();
     QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
     QVERIFY2(window->boxes[0].text.contains("ONCE THE UNIT ANSWERS AGAIN, THE EDITOR OFFERS TO "
@@ -435,7 +475,7 @@ void TestFaults::restoreCutShortIsOfferedForUndoingWhenTheUnitIsBack()
     };
     QVERIFY(startUnit());
     waitConnected();
-    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, wholeUnitMs);
     QVERIFY2(asked.startsWith("A JOB ON THIS UNIT WAS CUT SHORT AND NOT UNDONE: RESTORE, STARTED "),
              qPrintable(asked));
     QVERIFY2(window->boxes[0].text.startsWith("RETURN TO BEFORE RESTORE COMPLETE"),

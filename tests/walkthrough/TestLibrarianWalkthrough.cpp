@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -996,6 +997,16 @@ void TestLibrarianWalkthrough::printsTheSetlist()
     // Typed without its suffix: the sheet is saved as a PDF all the same.
     window->filePaths[MainWindow::FileKind::Setlist] = dir.filePath("setlist");
     const QString sheet = dir.filePath("setlist.pdf");
+    // Banks 10 to 14, typed into the range's fields.
+    window->dialogHandler = [](QDialog *dialog) {
+        dialog->show();
+        retype(dialog->findChild<QLineEdit *>("lineEdit_firstBank"), "10");
+        auto *last = dialog->findChild<QLineEdit *>("lineEdit_lastBank");
+        QTest::mouseClick(last, Qt::LeftButton);
+        QTest::keyClick(last, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(last, "14");
+        click(dialog->findChild<QPushButton *>("pushButton_ok"));
+    };
     window->menuChoice = "PRINT SETLIST...";
     click(window->widget<QPushButton>("pushButton_menu"));
     QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, jobMs);
@@ -1011,7 +1022,7 @@ void TestLibrarianWalkthrough::printsTheSetlist()
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
     QStringList missing;
     const QJsonObject printed = current();
-    for (int bank = 0; bank < banksOf(printed).size(); ++bank) {
+    for (int bank = 10; bank <= 14; ++bank) {
         QStringList names{banksOf(printed)[bank].toObject()["name"].toString()};
         for (int preset = 0; preset < 10; ++preset)
             names << presetOf(printed, bank, preset)["name"].toString();
@@ -1020,6 +1031,8 @@ void TestLibrarianWalkthrough::printsTheSetlist()
                 missing << QString("bank %1: %2").arg(bank).arg(name);
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.mid(0, 20).join('\n')));
+    QVERIFY(text.contains("BANKS 10 TO 14"));
+    QVERIFY(!text.contains("BANK 9 ") && !text.contains("BANK 15 "));
 }
 
 int main(int argc, char *argv[])

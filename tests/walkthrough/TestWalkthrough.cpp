@@ -4,9 +4,14 @@
 #include "UnitStateDiff.h"
 #include "UserGestures.h"
 
+#include "control/UnitJob.h"
 #include "ui/tabs/MidiEditorWindow.h"
 
+#include <QCheckBox>
 #include <QJsonArray>
+#include <QListWidget>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +22,10 @@
 using namespace UserGestures;
 
 namespace {
+
+// A read of the whole unit, or a restore of it, over a pseudo-terminal: seconds, under the
+// sanitizers many of them.
+constexpr int jobMs = 120000;
 
 quint32 crc32(const QByteArray &data)
 {
@@ -48,7 +57,7 @@ private slots:
     void editsWhatAPresetSendsInTheMidiEditor();
     void changesEverySettingsPage_data();
     void changesEverySettingsPage();
-    void uploadsAFirmwareImage();
+    void upgradesTheFirmwareAfterABackup();
 
 private:
     // Waits until the unit's state differs from the last confirmed one by exactly `expected`
@@ -373,33 +382,90 @@ void TestWalkthrough::changesEverySettingsPage()
     expectChanges({change});
 }
 
-void TestWalkthrough::uploadsAFirmwareImage()
+// The upgrade as a musician meets it: the question names the image, the unit is kept in the
+// history before the first chunk, the band shows the new firmware once the unit is back, and the
+// settings from before come back from MENU, HISTORY... after the new firmware changed one.
+void TestWalkthrough::upgradesTheFirmwareAfterABackup()
 {
     // Three chunks, the last one short.
     const QByteArray image = firmwareImage(1100);
-    QFile file(dir.filePath("keltra.bin"));
+    QFile file(dir.filePath("keltra-2.14.bin"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(image);
     file.close();
 
+    QStringList asked;
+    window->dialogHandler = [&](QDialog *dialog) {
+        dialog->show();
+        asked << dialog->metaObject()->className();
+        for (const char *label : {"label_image", "label_size"})
+            asked << dialog->findChild<QLabel *>(label)->text();
+        asked << QString::number(dialog->findChild<QCheckBox *>("checkBox_backup")->isChecked());
+        click(dialog->findChild<QPushButton *>("pushButton_upload"));
+    };
     window->firmwarePath = file.fileName();
     window->menuChoice = "FIRMWARE UPGRADE";
     click(button("pushButton_menu"));
+    QCOMPARE(asked, (QStringList{"FirmwareQuestion", "KELTRA-2.14.BIN",
+                                 QLocale().toString(1100) + " BYTES", "1"}));
     QVERIFY(window->overlayShown());
+    QCOMPARE(window->text("label_loadingText"),
+             QString("SAVING A BACKUP OF THE UNIT FIRST. PLEASE WAIT"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, jobMs);
     const DrivenMainWindow::Box box = window->boxes.takeFirst();
     QCOMPARE(box.title, QString("UPLOAD COMPLETE"));
+    QVERIFY2(box.text.endsWith("THE UNIT'S SETTINGS FROM BEFORE ARE KEPT IN MENU, HISTORY..."),
+             qPrintable(box.text));
     QVERIFY(box.overlayShown);
     QVERIFY(!window->overlayShown());
+    // Every record was read before the first chunk went out.
+    const QStringList commands = unit->journal();
+    const int firstChunk = int(commands.indexOf(QRegularExpression("WFD .*")));
+    QVERIFY(firstChunk >= UnitJob::readExchanges);
+    const QStringList backup =
+        commands.mid(firstChunk - UnitJob::readExchanges, UnitJob::readExchanges);
+    QCOMPARE(backup.filter(QRegularExpression("^RBP ")).size(), 1000);
+    QCOMPARE(backup.filter(QRegularExpression("^R")).size(), UnitJob::readExchanges);
 
-    const int minor = std::as_const(confirmed)["deviceInfo"]["firmwareVersionMinor"].toInt();
+    const QJsonObject info = std::as_const(confirmed)["deviceInfo"].toObject();
+    const int minor = info["firmwareVersionMinor"].toInt();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        window->text("label_deviceFirmware"),
+        QString("FIRMWARE %1.%2").arg(info["firmwareVersionMajor"].toInt()).arg(minor + 1),
+        answerMs);
+    QCOMPARE(window->text("label_deviceStatus"), QString("DEVICE CONNECTED"));
     expectChanges({
         QString("deviceInfo.firmwareVersionMinor=%1").arg(minor + 1),
         "firmware.installedSize=1100",
         QString("firmware.installedCrc32=%1").arg(crc32(image)),
         "firmware.installCount=1",
     });
+
+    const QString nameBefore = bankName(7);
+    QVERIFY(unit->changeOnPanel("banks/7/name", QString("RESET BY FIRMWARE")));
+    expectChanges({"banks[7].name=\"RESET BY FIRMWARE\""});
+    QStringList kept;
+    window->dialogHandler = [&](QDialog *dialog) {
+        auto *list = dialog->findChild<QListWidget *>("listWidget_snapshots");
+        QVERIFY(list && list->count() > 0);
+        list->setCurrentRow(0);
+        kept << list->item(0)->text();
+        auto *changes = dialog->findChild<QListWidget *>("listWidget_changes");
+        for (int row = 0; row < changes->count(); ++row)
+            kept << changes->item(row)->text();
+        click(dialog->findChild<QPushButton *>("pushButton_restore"));
+    };
+    window->menuChoice = "HISTORY...";
+    click(button("pushButton_menu"));
+    QCOMPARE(kept.size(), 2);
+    QVERIFY2(kept[0].endsWith("   BEFORE FIRMWARE UPGRADE"), qPrintable(kept[0]));
+    QCOMPARE(kept[1], QString("firmware image \"keltra-2.14.bin\" (1100 bytes) sent to the unit"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, jobMs);
+    const DrivenMainWindow::Box restored = window->boxes.takeFirst();
+    QCOMPARE(restored.title, QString("RESTORE"));
+    QVERIFY2(restored.text.startsWith("RESTORE COMPLETE"), qPrintable(restored.text));
+    expectChanges({QString("banks[7].name=\"%1\"").arg(nameBefore)});
 }
 
 QTEST_MAIN(TestWalkthrough)

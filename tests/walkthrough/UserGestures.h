@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -150,6 +152,22 @@ inline QString cellText(QTableWidget *table, int row, int column)
     if (auto *comboBox = qobject_cast<QComboBox *>(widget))
         return comboBox->currentText();
     return QStringLiteral("<no widget at %1, %2>").arg(row).arg(column);
+}
+
+// The question before a firmware upload, answered with UPLOAD, the backup box ticked as
+// `backUp` says, by clicks on its widgets.
+inline void answerFirmwareQuestion(QDialog *dialog, bool backUp)
+{
+    auto *box = dialog->findChild<QCheckBox *>("checkBox_backup");
+    auto *upload = dialog->findChild<QPushButton *>("pushButton_upload");
+    if (!box || !upload) {
+        QTest::qFail("no firmware question", __FILE__, __LINE__);
+        return;
+    }
+    dialog->show();
+    if (box->isChecked() != backUp)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    click(upload);
 }
 
 // A page that opens a dialog with exec() blocks the test until the dialog closes; this hands
