@@ -13,6 +13,7 @@
 #include "control/SetupPiece.h"
 #include "ui/GivenFiles.h"
 #include "ui/RecentFiles.h"
+#include "ui/dialogs/BankRangeDialog.h"
 #include "ui/dialogs/NumberDialog.h"
 
 #include <QApplication>
@@ -302,11 +303,13 @@ void TestFilesWithoutUnit::dialogsOfferANameWhereTheirKindWasLastUsed()
 
     QString openedIn;
     QString name = "(no dialog)";
-    // EXPORT MIDI DEVICE first asks which one, when no row of MIDI DEVICES has the focus; each
-    // dialog takes the handler, so the question hands it on.
+    // EXPORT MIDI DEVICE first asks which one, when no row of MIDI DEVICES has the focus, and
+    // PRINT SETLIST which banks; each dialog takes the handler, so the question hands it on.
     std::function<void(QDialog *)> handler = [&](QDialog *dialog) {
         QString asked;
         answerNumber(&asked, 3)(dialog);
+        if (qobject_cast<BankRangeDialog *>(dialog))
+            click(dialog->findChild<QPushButton *>("pushButton_ok"));
         auto *files = qobject_cast<QFileDialog *>(dialog);
         if (!files) {
             window->dialogHandler = handler;
