@@ -98,6 +98,68 @@ QRect inkOfLine(const QFontMetrics &metrics, const QRect &room, Qt::Alignment al
                  ink.height());
 }
 
+double luminance(QRgb colour)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : qPow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
+           0.0722 * channel(qBlue(colour));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// `rect` of a widget in the pixels of its picture, which has as many per point as the screen.
+QRect inPicture(const QImage &picture, const QRect &rect)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    return QRect(QPoint(qFloor(rect.left() * ratio), qFloor(rect.top() * ratio)),
+                 QSize(qFloor(rect.width() * ratio), qFloor(rect.height() * ratio)));
+}
+
+// The colour most of `pixels` of `picture` have: the ground a text is drawn on.
+QRgb groundOf(const QImage &picture, const QRect &pixels)
+{
+    QHash<QRgb, int> counts;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb ground = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    return ground;
+}
+
+// The first and last pixel columns of `pixels` that hold ink, what stands out from the ground;
+// an empty pair when none does.
+QPair<int, int> inkColumns(const QImage &picture, const QRect &pixels)
+{
+    const QRgb ground = groundOf(picture, pixels);
+    int left = pixels.right() + 1;
+    int right = pixels.left() - 1;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            if (contrast(picture.pixel(x, y), ground) >= 1.5) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+    return {left, right};
+}
+
+// Room, in points, between the captions of neighbouring columns: about two word spaces, so that
+// "CONTROLLERS" and "TAP CONTROLLER" never read as one caption.
+constexpr int captionGap = 8;
+
 // Every visible label, button, combo box, header section and list row of one window, compared
 // with the room it has. Line edits are left out: they scroll what they cannot show.
 class FitWalk
@@ -129,6 +191,8 @@ public:
                 checkProgressBar(bar);
             else if (auto *list = qobject_cast<QListWidget *>(widget))
                 checkListRows(list);
+            if (auto *table = qobject_cast<QTableWidget *>(widget))
+                checkCellTextsApart(table);
         }
     }
 
@@ -335,6 +399,74 @@ private:
                                 .arg(sectionX)
                                 .arg(columnX);
         }
+        checkCaptionsApart(header);
+    }
+
+    // The ink of one section's caption ends `captionGap` points or more before the next one's.
+    void checkCaptionsApart(QHeaderView *header)
+    {
+        const QImage picture = header->viewport()->grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        QString previousText;
+        int previousRight = -1;
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int section = header->logicalIndex(visual);
+            if (header->isSectionHidden(section))
+                continue;
+            const QRect pixels =
+                inPicture(picture, QRect(header->sectionViewportPosition(section), 0,
+                                         header->sectionSize(section), header->height()))
+                    .intersected(picture.rect());
+            const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
+            if (pixels.isEmpty() || text.isEmpty())
+                continue;
+            const QPair<int, int> ink = inkColumns(picture, pixels);
+            if (ink.first > ink.second)
+                continue;
+            apart(header, previousText, previousRight, text, ink.first, ratio);
+            previousText = text;
+            previousRight = ink.second;
+        }
+    }
+
+    // The same for the texts of neighbouring buttons in a row of a table, whose backgrounds meet.
+    void checkCellTextsApart(QTableWidget *table)
+    {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QString previousText;
+            int previousRight = -1;
+            for (int column = 0; column < table->columnCount(); ++column) {
+                auto *button = qobject_cast<QPushButton *>(table->cellWidget(row, column));
+                if (!button || !button->isVisible() || button->text().isEmpty()) {
+                    previousText.clear();
+                    continue;
+                }
+                const QImage picture = button->grab().toImage();
+                const qreal ratio = picture.devicePixelRatio();
+                const QPair<int, int> ink = inkColumns(picture, picture.rect());
+                if (ink.first > ink.second)
+                    continue;
+                // In the pixels of the table's viewport, at the button's density.
+                const int offset = qRound(button->x() * ratio);
+                apart(button, previousText, previousRight, button->text(), offset + ink.first,
+                      ratio);
+                previousText = button->text();
+                previousRight = offset + ink.second;
+            }
+        }
+    }
+
+    void apart(const QWidget *widget, const QString &previousText, int previousRight,
+               const QString &text, int left, qreal ratio)
+    {
+        if (previousText.isEmpty())
+            return;
+        const double gap = (left - previousRight - 1) / ratio;
+        if (gap < captionGap)
+            problems << QString("%1: %2 \"%3\" and \"%4\" are %5 apart, want %6")
+                            .arg(place, describe(widget), previousText, text)
+                            .arg(gap, 0, 'f', 1)
+                            .arg(captionGap);
     }
 
     // Every row in view as wide and as high as its text needs.
@@ -370,31 +502,6 @@ private:
     QString place;
 };
 
-double luminance(QRgb colour)
-{
-    auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : qPow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
-           0.0722 * channel(qBlue(colour));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
-
-// `rect` of a widget in the pixels of its picture, which has as many per point as the screen.
-QRect inPicture(const QImage &picture, const QRect &rect)
-{
-    const qreal ratio = picture.devicePixelRatio();
-    return QRect(QPoint(qFloor(rect.left() * ratio), qFloor(rect.top() * ratio)),
-                 QSize(qFloor(rect.width() * ratio), qFloor(rect.height() * ratio)));
-}
-
 // The colour of a row at its right end, where no text is.
 QRgb rowBackground(const QImage &picture, const QRect &row)
 {
@@ -424,9 +531,10 @@ bool noProblems(const QStringList &problems)
 
 } // namespace
 
-// The musician's view at the fonts the program gives: against a unit holding the longest values
-// in use, no text of any page, table, dialog or overlay is cut, and every drop-down list is
-// readable, short enough and shows where its box stands.
+// The musician's view at the fonts the program gives, at scale 1 and (as ui_texts_fit_at_scale_2)
+// at twice the ordinary density: against a unit holding the longest values in use, no text of
+// any page, table, dialog or overlay is cut, neighbouring captions stand apart, and every
+// drop-down list is readable, short enough and shows where its box stands.
 class TestTextsFit : public QObject
 {
     Q_OBJECT
@@ -841,7 +949,10 @@ void TestTextsFit::dropDownListsAreReadable()
             shownRows += rowRect(row).intersects(viewport) ? 1 : 0;
         if (shownRows > EditorStyle::maxVisibleRows)
             problems << who + QString(": %1 rows shown").arg(shownRows);
-        if (list->height() > list->screen()->availableGeometry().height())
+        // A screen lower than the window (the offscreen platform's 800 x 600 at scale 2) says
+        // nothing of a list on a screen the window fits.
+        const int screenHeight = list->screen()->availableGeometry().height();
+        if (screenHeight >= window->height() && list->height() > screenHeight)
             problems << who + ": the list is higher than the screen";
         if (current >= 0 && !viewport.contains(rowRect(current)))
             problems << who + ": the current row is out of view";

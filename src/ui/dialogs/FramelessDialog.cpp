@@ -51,7 +51,7 @@ void FramelessDialog::styleTable(QTableWidget *table)
     table->horizontalHeader()->setStyleSheet(
         "QHeaderView{background-color:#525051;\nborder: none;}\n"
         "QHeaderView::section{color:white;\nbackground-color:#525051;\nborder: none;\n"
-        "height: 28px;\npadding-left: 10px;}");
+        "height: 28px;\npadding-left: 10px;\npadding-right: 8px;}");
     table->setStyleSheet("QTableWidget{\n  background-color: #525051;\n  border: none;\n}");
     // Set on the scroll bar itself: the window's own style (border, background) reaches every
     // child and would otherwise draw it as a bevelled native bar.
