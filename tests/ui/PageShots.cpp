@@ -176,7 +176,7 @@ int main(int argc, char *argv[])
     shoot(&window, "presets-midi");
     button("pushButton_wahPads")->click();
     shoot(&window, "presets-wah-pads");
-    shootOpenList(&window, tableCombo("tableWidget_wahPads", 3, 4), "presets-wah-pads-list");
+    shootOpenList(&window, tableCombo("tableWidget_wahPads", 1, 4), "presets-wah-pads-list");
 
     struct Page
     {
