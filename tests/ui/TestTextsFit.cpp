@@ -25,10 +25,12 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -521,6 +523,19 @@ double textContrast(const QImage &picture, const QRect &row)
     return best;
 }
 
+// How far the text of `widget` stands out from its ground: the contrast of its most contrasting
+// pixel with the colour most of its pixels have.
+double inkContrast(QWidget *widget)
+{
+    const QImage picture = widget->grab().toImage();
+    const QRgb ground = groundOf(picture, picture.rect());
+    double best = 1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            best = qMax(best, contrast(picture.pixel(x, y), ground));
+    return best;
+}
+
 // Lists every problem on its own line: a test message would be cut after a few of them.
 bool noProblems(const QStringList &problems)
 {
@@ -552,6 +567,10 @@ private slots:
 
     void dropDownListsAreReadable_data();
     void dropDownListsAreReadable();
+
+    void textsStandOutFromTheirGround_data();
+    void textsStandOutFromTheirGround();
+    void messageBoxSignIsDrawnAtTheScreensDensity();
 
 private:
     // Brings a page or window up and returns its window; dialogs live until the next call.
@@ -622,7 +641,9 @@ QStringList dialogPlaces()
                           "batch edit program change",
                           "compare presets",
                           "firmware question",
-                          "bank range"};
+                          "bank range",
+                          "message box",
+                          "file dialog"};
     for (int device = 0; device < 10; ++device)
         places << QString("midi editor %1").arg(device + 1)
                << QString("controller list %1").arg(device + 1);
@@ -807,7 +828,19 @@ QWidget *TestTextsFit::showPlace(const QString &place)
         dialog = std::make_unique<CutJobQuestion>(
             "RETURN TO BEFORE SWAP BANK 99 PRESET 9 WITH BANK 98 PRESET 8, STARTED 2026-12-31 "
             "23:59:59 BY KELTRA-EDITOR (PROCESS 4194304)");
-    else if (place == "traffic")
+    else if (place == "message box")
+        // Over the window, as MainWindow::showMessageBox opens it.
+        dialog = std::make_unique<QMessageBox>(
+            QMessageBox::Warning, "SETUP FILE",
+            "NO UNIT IS CONNECTED: THE SETUP FILE CAN BE OPENED, EDITED AND SAVED, BUT NOT SENT.",
+            QMessageBox::Ok, window.get());
+    else if (place == "file dialog") {
+        // Qt's own, over the window, as MainWindow::chooseFile opens it on Linux.
+        auto files = std::make_unique<QFileDialog>(window.get(), "Open KELTRA Setup File",
+                                                   scratch.path(), "KELTRA Setup (*.json)");
+        files->setOption(QFileDialog::DontUseNativeDialog);
+        dialog = std::move(files);
+    } else if (place == "traffic")
         dialog = std::make_unique<TrafficWindow>(trafficLog, [this] {
             return unwritable() + "/the traffic of the summer festival.txt";
         });
@@ -989,6 +1022,101 @@ void TestTextsFit::dropDownListsAreReadable()
     QVERIFY2(lists > 0, qPrintable(place + ": no list"));
     problems << walk.problems;
     QVERIFY2(noProblems(problems), "lists are not right, listed above");
+}
+
+void TestTextsFit::textsStandOutFromTheirGround_data()
+{
+    QTest::addColumn<QString>("place");
+    for (const char *place : {"presets: wah pad", "settings", "message box", "file dialog", "find",
+                              "compare", "traffic"})
+        QTest::newRow(place) << QString(place);
+}
+
+// Text at 4.5 : 1 or more against its ground; a placeholder at 3 : 1 or more, and visibly
+// dimmer than what is typed in the same field. On the pages only the tabs are looked at: they
+// are what tells the musician where they are, so the chosen ones also stand apart.
+void TestTextsFit::textsStandOutFromTheirGround()
+{
+    QFETCH(QString, place);
+    QWidget *shown = showPlace(place);
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QStringList problems;
+    auto want = [&](QWidget *widget, const QString &what, double least) {
+        const double found = inkContrast(widget);
+        if (found < least)
+            problems << QString("%1: %2 %3 stands out %4 : 1, want %5 : 1")
+                            .arg(place, what, widget->objectName())
+                            .arg(found, 0, 'f', 2)
+                            .arg(least);
+        return found;
+    };
+    const bool page = shown == window.get();
+    QStringList chosen;
+    for (const Page &candidate : pages())
+        if (place == candidate.name)
+            chosen = candidate.buttons;
+    QVector<QRgb> chosenGrounds, otherGrounds;
+    for (QWidget *widget : shown->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || !widget->isEnabled() || widget->window() != shown)
+            continue;
+        auto *button = qobject_cast<QPushButton *>(widget);
+        const bool tab = button && (button->objectName().endsWith("Tab") ||
+                                    button->objectName().startsWith("pushButton_midi") ||
+                                    button->objectName() == "pushButton_wahPads");
+        if (page) {
+            if (tab) {
+                want(button, "tab", 4.5);
+                const QImage picture = button->grab().toImage();
+                (chosen.contains(button->objectName()) ? chosenGrounds : otherGrounds)
+                    << groundOf(picture, picture.rect());
+            }
+            continue;
+        }
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            if (!label->text().isEmpty())
+                want(label, "label", 4.5);
+        } else if (button && !button->text().isEmpty()) {
+            want(button, "button", 4.5);
+        } else if (auto *field = qobject_cast<QLineEdit *>(widget)) {
+            if (field->placeholderText().isEmpty())
+                continue;
+            // The cursor would be the brightest ink of an empty field.
+            field->clearFocus();
+            const QString typed = field->text();
+            field->setText(QString());
+            const double placeholder = want(field, "placeholder", 3);
+            field->setText(field->placeholderText());
+            const double text = want(field, "text", 4.5);
+            field->setText(typed);
+            if (placeholder * 1.5 > text)
+                problems << QString("%1: placeholder of %2 stands out %3 : 1, its text %4 : 1")
+                                .arg(place, field->objectName())
+                                .arg(placeholder, 0, 'f', 2)
+                                .arg(text, 0, 'f', 2);
+        }
+    }
+    // The chosen tabs can be told from the others at a glance.
+    for (const QRgb mine : qAsConst(chosenGrounds))
+        for (const QRgb other : qAsConst(otherGrounds))
+            if (contrast(mine, other) < 1.8)
+                problems << QString("%1: a chosen tab stands out %2 : 1 from another, want 1.8 : 1")
+                                .arg(place)
+                                .arg(contrast(mine, other), 0, 'f', 2);
+    QVERIFY2(noProblems(problems), "texts that do not stand out, listed above");
+}
+
+// The sign of a message box is drawn for the screen it is on, not scaled up from a small bitmap.
+void TestTextsFit::messageBoxSignIsDrawnAtTheScreensDensity()
+{
+    QMessageBox box(QMessageBox::Warning, "SETUP FILE", "A TEXT", QMessageBox::Ok, window.get());
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QPixmap sign = box.iconPixmap();
+    const qreal ratio = box.devicePixelRatioF();
+    const int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    QCOMPARE(sign.devicePixelRatio(), ratio);
+    QCOMPARE(sign.width(), qRound(side * ratio));
 }
 
 int main(int argc, char *argv[])
