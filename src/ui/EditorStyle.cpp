@@ -194,8 +194,10 @@ namespace {
 // The look of a drop-down list, as selectors (each as seen from the list) and declarations.
 const std::pair<const char *, const char *> listRules[] = {
     {"QAbstractItemView", "background-color: #2F2F31; color: #ffffff; border: 1px solid #525051;"},
-    {"QScrollBar:vertical", "width: 10px; background: #525051; border: none; margin: 0px;"},
-    {"QScrollBar::handle:vertical", "background: #828282; border: none; min-height: 20px;"},
+    // The house scroll bar, as in the dialogs (FramelessDialog::scrollBarStyle).
+    {"QScrollBar:vertical", "width: 10px; background: transparent; border: none; margin: 0px;"},
+    {"QScrollBar::handle:vertical",
+     "background: #A8A8A8; border: none; border-radius: 4px; min-height: 24px; margin: 0px 1px;"},
     {"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical",
      "height: 0px; border: none; background: none;"},
     {"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical", "background: none;"},

@@ -195,6 +195,8 @@ public:
                 checkListRows(list);
             if (auto *table = qobject_cast<QTableWidget *>(widget))
                 checkCellTextsApart(table);
+            if (auto *view = qobject_cast<QAbstractItemView *>(widget))
+                checkWholeRows(view);
         }
     }
 
@@ -402,6 +404,37 @@ private:
                                 .arg(columnX);
         }
         checkCaptionsApart(header);
+    }
+
+    // A view of rows of one height that scrolls shows whole rows only, at its top and at its
+    // end: a row cut by its bottom edge reads as the last one.
+    void checkWholeRows(QAbstractItemView *view)
+    {
+        QScrollBar *bar = view->verticalScrollBar();
+        if (!bar->isVisible() || bar->maximum() == 0)
+            return;
+        QSet<int> heights;
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            heights << view->visualRect(view->model()->index(row, 0, view->rootIndex())).height();
+        if (heights.size() > 1)
+            return;
+        const int kept = bar->value();
+        const QRect viewport = view->viewport()->rect();
+        for (const int value : {bar->minimum(), bar->maximum()}) {
+            bar->setValue(value);
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                const QRect rect =
+                    view->visualRect(view->model()->index(row, 0, view->rootIndex()));
+                if (rect.intersects(viewport) && !viewport.contains(rect))
+                    problems << QString("%1: %2 cuts row %3 (%4 to %5 in %6 points)")
+                                    .arg(place, describe(view))
+                                    .arg(row)
+                                    .arg(rect.top())
+                                    .arg(rect.bottom())
+                                    .arg(viewport.height());
+            }
+        }
+        bar->setValue(kept);
     }
 
     // The ink of one section's caption ends `captionGap` points or more before the next one's.

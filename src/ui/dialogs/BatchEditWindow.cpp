@@ -48,6 +48,7 @@ BatchEditWindow::BatchEditWindow(int bank, QVector<QPair<int, PresetData>> prese
         table->setHorizontalHeaderItem(column, header);
         table->setColumnWidth(column, widths[column]);
     }
+    showWholeRows(table);
     const PresetSetting function(PresetSetting::Kind::FootswitchFunction, 0, 0);
     for (int row = 0; row < m_presets.size(); ++row) {
         const PresetData &preset = m_presets[row].second;
