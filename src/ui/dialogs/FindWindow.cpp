@@ -19,6 +19,7 @@ FindWindow::FindWindow(QVector<Entry> entries, const QString &query,
     EditorStyle::colourField(ui->lineEdit_find);
     setUpCloseButton(ui->pushButton_closeWindow);
     styleList(ui->listWidget_results);
+    showWholeRows(ui->listWidget_results);
     ui->label_caption->setFont(DataFromDevice::fontDeviceStatus);
     ui->pushButton_next->setDefault(true);
     for (const QKeySequence &keys :

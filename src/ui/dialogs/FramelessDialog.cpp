@@ -84,6 +84,21 @@ void FramelessDialog::showWholeRows(QTableWidget *table)
         table->resize(table->width(), chrome + rows * row);
 }
 
+void FramelessDialog::showWholeRows(QListView *list)
+{
+    const int formHeight = list->height();
+    auto fit = [list, formHeight] {
+        const int row = list->sizeHintForRow(0);
+        if (row <= 0)
+            return;
+        const int chrome = 2 * list->frameWidth();
+        const int rows = (formHeight - chrome) / row;
+        if (rows > 0)
+            list->resize(list->width(), chrome + rows * row);
+    };
+    connect(list->model(), &QAbstractItemModel::rowsInserted, list, fit);
+}
+
 void FramelessDialog::mousePressEvent(QMouseEvent *event)
 {
     dragBand.press(event);

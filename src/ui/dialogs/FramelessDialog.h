@@ -26,6 +26,8 @@ public:
     // Rounds the table's height down to whole rows of its default height under its header;
     // for a table with its columns.
     static void showWholeRows(QTableWidget *table);
+    // The same for a list whose rows are all as high as its first, each time rows come in.
+    static void showWholeRows(QListView *list);
     static const QString scrollBarStyle;
 
 protected:
