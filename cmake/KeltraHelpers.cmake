@@ -14,13 +14,14 @@ endfunction()
 set(KELTRA_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/lsan.supp)
 set(KELTRA_TSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/tsan.supp)
 
-# keltra_add_test(name SOURCES a.cpp ... LIBS lib ... [TIMEOUT seconds])
-# One Qt Test executable registered with CTest, run headless. Every test runs in every
-# build, ThreadSanitizer's included: the program gets the hooks of
+# keltra_add_test(name SOURCES a.cpp ... LIBS lib ... [TIMEOUT seconds] [ALSO_AT_SCALE_2])
+# One Qt Test executable registered with CTest, run headless; with ALSO_AT_SCALE_2 it is
+# registered a second time as name_at_scale_2, on a screen of twice the ordinary density.
+# Every test runs in every build, ThreadSanitizer's included: the program gets the hooks of
 # tests/support/ThreadSanitizerHandOvers.cpp and the suppressions of tests/tsan.supp without
 # naming them, whatever main it has (QTEST_MAIN, QTEST_GUILESS_MAIN or QTEST_APPLESS_MAIN).
 function(keltra_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "ALSO_AT_SCALE_2" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(ARG_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "keltra_add_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
     endif()
@@ -46,4 +47,9 @@ function(keltra_add_test name)
         list(APPEND environment "G_SLICE=always-malloc")
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+    if(ARG_ALSO_AT_SCALE_2)
+        add_test(NAME ${name}_at_scale_2 COMMAND ${name})
+        set_tests_properties(${name}_at_scale_2 PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                             ENVIRONMENT "${environment};QT_SCALE_FACTOR=2")
+    endif()
 endfunction()

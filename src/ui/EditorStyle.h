@@ -5,6 +5,7 @@
 #include <QString>
 
 class QComboBox;
+class QLineEdit;
 
 // The look the forms' style sheets cannot give, for every widget of the program at once: each
 // drop-down list opens below its box on the window's dark colour, at most `maxVisibleRows` rows
@@ -27,10 +28,18 @@ public:
     static QString listRulesForBoxesBelow();
     static void markListStyledByAncestor(QComboBox *comboBox);
     static const QColor dialogFrameColor;
+    // Rules for a window's style sheet that give the message boxes and Qt's own file dialogs
+    // opened over it the window's dark look.
+    static const QString standardDialogRules;
+    // White text and a dimmer placeholder on a field of the window's black: with a colour in
+    // its style sheet a field shows its placeholder in that colour, as bright as typed text.
+    static void colourField(QLineEdit *field);
 
     int styleHint(StyleHint hint, const QStyleOption *option = nullptr,
                   const QWidget *widget = nullptr,
                   QStyleHintReturn *returnData = nullptr) const override;
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
+                       const QWidget *widget = nullptr) const override;
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
 

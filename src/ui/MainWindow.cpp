@@ -7,6 +7,7 @@
 #include "protocol/TrafficLog.h"
 #include "ui/ControllerThread.h"
 #include "ui/DeviceMenu.h"
+#include "ui/EditorStyle.h"
 #include "ui/FileChoices.h"
 #include "ui/GivenFiles.h"
 #include "ui/JobTracker.h"
@@ -44,6 +45,16 @@ const QString disconnectedText = QStringLiteral("DEVICE DISCONNECTED");
 const QString disconnectedByUserText = QStringLiteral("DISCONNECTED BY YOU");
 const QString receivingTimeout = QStringLiteral("Receiving timeout");
 
+// On Linux Qt's own file dialog, in the window's dark look: what the desktop would offer instead
+// differs from one desktop to the next, and without a platform theme it is Qt's own anyway, in
+// light grey. Windows and macOS keep their own dialogs, which follow the system's dark mode and
+// know the user's places (cloud folders, recent files) as every other program there does.
+#if defined(Q_OS_LINUX)
+const QFileDialog::Options fileDialogOptions = QFileDialog::DontUseNativeDialog;
+#else
+const QFileDialog::Options fileDialogOptions;
+#endif
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent, const QStringList &portNames)
@@ -57,6 +68,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &portNames)
 {
     setWindowIcon(QIcon(QStringLiteral(":images/ico.png")));
     ui->setupUi(this);
+    setStyleSheet(styleSheet() + EditorStyle::standardDialogRules);
     ui->label_deviceFirmware->setFont(DataFromDevice::fontFirmwareVersion);
 
     pages = std::make_unique<PageSwitcher>(*ui);
@@ -592,7 +604,8 @@ void MainWindow::jobFinished(QString *outcome, bool *succeeded)
 
 void MainWindow::showMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    // Over this window, which gives it the window's look (EditorStyle::standardDialogRules).
+    QMessageBox box(icon, title, text, QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -606,6 +619,7 @@ QString MainWindow::chooseFile(FileKind kind, bool forSaving, const QString &sug
 {
     QFileDialog dialog(this);
     FileChoices::prepare(dialog, kind, forSaving, suggestedName);
+    dialog.setOptions(dialog.options() | fileDialogOptions);
     runDialog(&dialog);
     if (dialog.result() != QDialog::Accepted)
         return QString();

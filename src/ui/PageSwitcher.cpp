@@ -17,7 +17,9 @@ QString tabStyle(const QString &background)
 
 PageSwitcher::PageSwitcher(Ui::MainWindow &ui)
     : m_ui(ui)
-    , m_selectedStyle(tabStyle(QStringLiteral("#525051")))
+    // The chosen tab twice as light as the others, its white caption still at 5 : 1: at 82 on
+    // 64 grey it could hardly be told from them.
+    , m_selectedStyle(tabStyle(QStringLiteral("#6E6E70")))
     , m_unselectedStyle(tabStyle(QStringLiteral("#404042")))
     , m_pageButtons{ui.pushButton_presetsTab,    ui.pushButton_midiDevicesTab,
                     ui.pushButton_midiMidiIn,    ui.pushButton_settingsTab,

@@ -24,8 +24,14 @@ PresetTabs::PresetTabs(Ui::MainWindow &ui)
 {
     for (QTableWidget *table :
          {ui.tableWidget_footswitchFunction, ui.tableWidget_loops, ui.tableWidget_switch,
-          ui.tableWidget_midi, ui.tableWidget_wahPads, ui.tableWidget_midiDevices})
+          ui.tableWidget_midi, ui.tableWidget_wahPads, ui.tableWidget_midiDevices}) {
+        // On the viewport as well, which paints the captions: styled by its table's sheet from
+        // the form on, it no longer takes the font of its header, and showed the captions in
+        // the default font until something polished the window again (as giving it its window
+        // flags does).
         table->horizontalHeader()->setFont(DataFromDevice::fontTableHeader);
+        table->horizontalHeader()->viewport()->setFont(DataFromDevice::fontTableHeader);
+    }
 }
 
 PresetTabs::~PresetTabs()

@@ -35,8 +35,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -176,7 +178,7 @@ int main(int argc, char *argv[])
     shoot(&window, "presets-midi");
     button("pushButton_wahPads")->click();
     shoot(&window, "presets-wah-pads");
-    shootOpenList(&window, tableCombo("tableWidget_wahPads", 3, 4), "presets-wah-pads-list");
+    shootOpenList(&window, tableCombo("tableWidget_wahPads", 1, 4), "presets-wah-pads-list");
 
     struct Page
     {
@@ -375,6 +377,27 @@ int main(int argc, char *argv[])
     BankRangeDialog banks("PRINT THE SETLIST SHEET OF BANKS", 0, 99);
     banks.show();
     shoot(&banks, "bank-range");
+
+    // A message box of each kind and Qt's own file dialog, over the window as the editor opens
+    // them.
+    for (const auto &[icon, name] :
+         {std::pair<QMessageBox::Icon, const char *>{QMessageBox::Information, "information"},
+          {QMessageBox::Warning, "warning"},
+          {QMessageBox::Critical, "critical"}}) {
+        QMessageBox box(icon, "SETUP FILE",
+                        "THE SETUP FILE WAS WRITTEN: ALL 100 BANKS, THE SETTINGS AND TEN MIDI "
+                        "DEVICES.",
+                        QMessageBox::Ok, &window);
+        box.show();
+        shoot(&box, QStringLiteral("message-box-%1").arg(QLatin1String(name)));
+    }
+    {
+        QFileDialog files(&window, "Open KELTRA Setup File", outDir, "KELTRA Setup (*.json)");
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.resize(760, 480);
+        files.show();
+        shoot(&files, "file-dialog");
+    }
 
     // The overlays, taken before the controller's answer to the missing file ends them.
     button("pushButton_presetsTab")->click();

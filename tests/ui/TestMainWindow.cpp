@@ -350,7 +350,7 @@ void TestMainWindow::pageButtonsAskOnlyWhileConnected()
         return;
     // Only the clicked page button looks selected.
     const QString selected = clicked->styleSheet();
-    QVERIFY(selected.contains("#525051"));
+    QVERIFY(selected.contains("#6E6E70"));
     for (const char *other :
          {"pushButton_presetsTab", "pushButton_settingsTab", "pushButton_midiDevicesTab",
           "pushButton_midiMidiIn", "pushButton_midiExpressionPedal", "pushButton_midiSwitchOut",
@@ -373,7 +373,7 @@ void TestMainWindow::tableTabsShowOneTable()
         window->widget<QPushButton>(tabs[chosen])->click();
         for (int i = 0; i < tables.size(); ++i) {
             QCOMPARE(window->widget(tables[i])->isHidden(), i != chosen);
-            QCOMPARE(window->widget(tabs[i])->styleSheet().contains("#525051"), i == chosen);
+            QCOMPARE(window->widget(tabs[i])->styleSheet().contains("#6E6E70"), i == chosen);
         }
     }
     // The vertical captions are icons at least as large as their pixmaps were laid out, and

@@ -25,10 +25,12 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -98,6 +100,68 @@ QRect inkOfLine(const QFontMetrics &metrics, const QRect &room, Qt::Alignment al
                  ink.height());
 }
 
+double luminance(QRgb colour)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : qPow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
+           0.0722 * channel(qBlue(colour));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// `rect` of a widget in the pixels of its picture, which has as many per point as the screen.
+QRect inPicture(const QImage &picture, const QRect &rect)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    return QRect(QPoint(qFloor(rect.left() * ratio), qFloor(rect.top() * ratio)),
+                 QSize(qFloor(rect.width() * ratio), qFloor(rect.height() * ratio)));
+}
+
+// The colour most of `pixels` of `picture` have: the ground a text is drawn on.
+QRgb groundOf(const QImage &picture, const QRect &pixels)
+{
+    QHash<QRgb, int> counts;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb ground = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    return ground;
+}
+
+// The first and last pixel columns of `pixels` that hold ink, what stands out from the ground;
+// an empty pair when none does.
+QPair<int, int> inkColumns(const QImage &picture, const QRect &pixels)
+{
+    const QRgb ground = groundOf(picture, pixels);
+    int left = pixels.right() + 1;
+    int right = pixels.left() - 1;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            if (contrast(picture.pixel(x, y), ground) >= 1.5) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+    return {left, right};
+}
+
+// Room, in points, between the captions of neighbouring columns: about two word spaces, so that
+// "CONTROLLERS" and "TAP CONTROLLER" never read as one caption.
+constexpr int captionGap = 8;
+
 // Every visible label, button, combo box, header section and list row of one window, compared
 // with the room it has. Line edits are left out: they scroll what they cannot show.
 class FitWalk
@@ -129,6 +193,10 @@ public:
                 checkProgressBar(bar);
             else if (auto *list = qobject_cast<QListWidget *>(widget))
                 checkListRows(list);
+            if (auto *table = qobject_cast<QTableWidget *>(widget))
+                checkCellTextsApart(table);
+            if (auto *view = qobject_cast<QAbstractItemView *>(widget))
+                checkWholeRows(view);
         }
     }
 
@@ -335,6 +403,105 @@ private:
                                 .arg(sectionX)
                                 .arg(columnX);
         }
+        checkCaptionsApart(header);
+    }
+
+    // A view of rows of one height that scrolls shows whole rows only, at its top and at its
+    // end: a row cut by its bottom edge reads as the last one.
+    void checkWholeRows(QAbstractItemView *view)
+    {
+        QScrollBar *bar = view->verticalScrollBar();
+        if (!bar->isVisible() || bar->maximum() == 0)
+            return;
+        QSet<int> heights;
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            heights << view->visualRect(view->model()->index(row, 0, view->rootIndex())).height();
+        if (heights.size() > 1)
+            return;
+        const int kept = bar->value();
+        const QRect viewport = view->viewport()->rect();
+        for (const int value : {bar->minimum(), bar->maximum()}) {
+            bar->setValue(value);
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                const QRect rect =
+                    view->visualRect(view->model()->index(row, 0, view->rootIndex()));
+                if (rect.intersects(viewport) && !viewport.contains(rect))
+                    problems << QString("%1: %2 cuts row %3 (%4 to %5 in %6 points)")
+                                    .arg(place, describe(view))
+                                    .arg(row)
+                                    .arg(rect.top())
+                                    .arg(rect.bottom())
+                                    .arg(viewport.height());
+            }
+        }
+        bar->setValue(kept);
+    }
+
+    // The ink of one section's caption ends `captionGap` points or more before the next one's.
+    void checkCaptionsApart(QHeaderView *header)
+    {
+        const QImage picture = header->viewport()->grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        QString previousText;
+        int previousRight = -1;
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int section = header->logicalIndex(visual);
+            if (header->isSectionHidden(section))
+                continue;
+            const QRect pixels =
+                inPicture(picture, QRect(header->sectionViewportPosition(section), 0,
+                                         header->sectionSize(section), header->height()))
+                    .intersected(picture.rect());
+            const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
+            if (pixels.isEmpty() || text.isEmpty())
+                continue;
+            const QPair<int, int> ink = inkColumns(picture, pixels);
+            if (ink.first > ink.second)
+                continue;
+            apart(header, previousText, previousRight, text, ink.first, ratio);
+            previousText = text;
+            previousRight = ink.second;
+        }
+    }
+
+    // The same for the texts of neighbouring buttons in a row of a table, whose backgrounds meet.
+    void checkCellTextsApart(QTableWidget *table)
+    {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QString previousText;
+            int previousRight = -1;
+            for (int column = 0; column < table->columnCount(); ++column) {
+                auto *button = qobject_cast<QPushButton *>(table->cellWidget(row, column));
+                if (!button || !button->isVisible() || button->text().isEmpty()) {
+                    previousText.clear();
+                    continue;
+                }
+                const QImage picture = button->grab().toImage();
+                const qreal ratio = picture.devicePixelRatio();
+                const QPair<int, int> ink = inkColumns(picture, picture.rect());
+                if (ink.first > ink.second)
+                    continue;
+                // In the pixels of the table's viewport, at the button's density.
+                const int offset = qRound(button->x() * ratio);
+                apart(button, previousText, previousRight, button->text(), offset + ink.first,
+                      ratio);
+                previousText = button->text();
+                previousRight = offset + ink.second;
+            }
+        }
+    }
+
+    void apart(const QWidget *widget, const QString &previousText, int previousRight,
+               const QString &text, int left, qreal ratio)
+    {
+        if (previousText.isEmpty())
+            return;
+        const double gap = (left - previousRight - 1) / ratio;
+        if (gap < captionGap)
+            problems << QString("%1: %2 \"%3\" and \"%4\" are %5 apart, want %6")
+                            .arg(place, describe(widget), previousText, text)
+                            .arg(gap, 0, 'f', 1)
+                            .arg(captionGap);
     }
 
     // Every row in view as wide and as high as its text needs.
@@ -370,31 +537,6 @@ private:
     QString place;
 };
 
-double luminance(QRgb colour)
-{
-    auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : qPow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
-           0.0722 * channel(qBlue(colour));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
-
-// `rect` of a widget in the pixels of its picture, which has as many per point as the screen.
-QRect inPicture(const QImage &picture, const QRect &rect)
-{
-    const qreal ratio = picture.devicePixelRatio();
-    return QRect(QPoint(qFloor(rect.left() * ratio), qFloor(rect.top() * ratio)),
-                 QSize(qFloor(rect.width() * ratio), qFloor(rect.height() * ratio)));
-}
-
 // The colour of a row at its right end, where no text is.
 QRgb rowBackground(const QImage &picture, const QRect &row)
 {
@@ -414,6 +556,19 @@ double textContrast(const QImage &picture, const QRect &row)
     return best;
 }
 
+// How far the text of `widget` stands out from its ground: the contrast of its most contrasting
+// pixel with the colour most of its pixels have.
+double inkContrast(QWidget *widget)
+{
+    const QImage picture = widget->grab().toImage();
+    const QRgb ground = groundOf(picture, picture.rect());
+    double best = 1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            best = qMax(best, contrast(picture.pixel(x, y), ground));
+    return best;
+}
+
 // Lists every problem on its own line: a test message would be cut after a few of them.
 bool noProblems(const QStringList &problems)
 {
@@ -424,9 +579,10 @@ bool noProblems(const QStringList &problems)
 
 } // namespace
 
-// The musician's view at the fonts the program gives: against a unit holding the longest values
-// in use, no text of any page, table, dialog or overlay is cut, and every drop-down list is
-// readable, short enough and shows where its box stands.
+// The musician's view at the fonts the program gives, at scale 1 and (as ui_texts_fit_at_scale_2)
+// at twice the ordinary density: against a unit holding the longest values in use, no text of
+// any page, table, dialog or overlay is cut, neighbouring captions stand apart, and every
+// drop-down list is readable, short enough and shows where its box stands.
 class TestTextsFit : public QObject
 {
     Q_OBJECT
@@ -444,6 +600,10 @@ private slots:
 
     void dropDownListsAreReadable_data();
     void dropDownListsAreReadable();
+
+    void textsStandOutFromTheirGround_data();
+    void textsStandOutFromTheirGround();
+    void messageBoxSignIsDrawnAtTheScreensDensity();
 
 private:
     // Brings a page or window up and returns its window; dialogs live until the next call.
@@ -514,7 +674,9 @@ QStringList dialogPlaces()
                           "batch edit program change",
                           "compare presets",
                           "firmware question",
-                          "bank range"};
+                          "bank range",
+                          "message box",
+                          "file dialog"};
     for (int device = 0; device < 10; ++device)
         places << QString("midi editor %1").arg(device + 1)
                << QString("controller list %1").arg(device + 1);
@@ -699,7 +861,19 @@ QWidget *TestTextsFit::showPlace(const QString &place)
         dialog = std::make_unique<CutJobQuestion>(
             "RETURN TO BEFORE SWAP BANK 99 PRESET 9 WITH BANK 98 PRESET 8, STARTED 2026-12-31 "
             "23:59:59 BY KELTRA-EDITOR (PROCESS 4194304)");
-    else if (place == "traffic")
+    else if (place == "message box")
+        // Over the window, as MainWindow::showMessageBox opens it.
+        dialog = std::make_unique<QMessageBox>(
+            QMessageBox::Warning, "SETUP FILE",
+            "NO UNIT IS CONNECTED: THE SETUP FILE CAN BE OPENED, EDITED AND SAVED, BUT NOT SENT.",
+            QMessageBox::Ok, window.get());
+    else if (place == "file dialog") {
+        // Qt's own, over the window, as MainWindow::chooseFile opens it on Linux.
+        auto files = std::make_unique<QFileDialog>(window.get(), "Open KELTRA Setup File",
+                                                   scratch.path(), "KELTRA Setup (*.json)");
+        files->setOption(QFileDialog::DontUseNativeDialog);
+        dialog = std::move(files);
+    } else if (place == "traffic")
         dialog = std::make_unique<TrafficWindow>(trafficLog, [this] {
             return unwritable() + "/the traffic of the summer festival.txt";
         });
@@ -841,7 +1015,10 @@ void TestTextsFit::dropDownListsAreReadable()
             shownRows += rowRect(row).intersects(viewport) ? 1 : 0;
         if (shownRows > EditorStyle::maxVisibleRows)
             problems << who + QString(": %1 rows shown").arg(shownRows);
-        if (list->height() > list->screen()->availableGeometry().height())
+        // A screen lower than the window (the offscreen platform's 800 x 600 at scale 2) says
+        // nothing of a list on a screen the window fits.
+        const int screenHeight = list->screen()->availableGeometry().height();
+        if (screenHeight >= window->height() && list->height() > screenHeight)
             problems << who + ": the list is higher than the screen";
         if (current >= 0 && !viewport.contains(rowRect(current)))
             problems << who + ": the current row is out of view";
@@ -878,6 +1055,101 @@ void TestTextsFit::dropDownListsAreReadable()
     QVERIFY2(lists > 0, qPrintable(place + ": no list"));
     problems << walk.problems;
     QVERIFY2(noProblems(problems), "lists are not right, listed above");
+}
+
+void TestTextsFit::textsStandOutFromTheirGround_data()
+{
+    QTest::addColumn<QString>("place");
+    for (const char *place : {"presets: wah pad", "settings", "message box", "file dialog", "find",
+                              "compare", "traffic"})
+        QTest::newRow(place) << QString(place);
+}
+
+// Text at 4.5 : 1 or more against its ground; a placeholder at 3 : 1 or more, and visibly
+// dimmer than what is typed in the same field. On the pages only the tabs are looked at: they
+// are what tells the musician where they are, so the chosen ones also stand apart.
+void TestTextsFit::textsStandOutFromTheirGround()
+{
+    QFETCH(QString, place);
+    QWidget *shown = showPlace(place);
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QStringList problems;
+    auto want = [&](QWidget *widget, const QString &what, double least) {
+        const double found = inkContrast(widget);
+        if (found < least)
+            problems << QString("%1: %2 %3 stands out %4 : 1, want %5 : 1")
+                            .arg(place, what, widget->objectName())
+                            .arg(found, 0, 'f', 2)
+                            .arg(least);
+        return found;
+    };
+    const bool page = shown == window.get();
+    QStringList chosen;
+    for (const Page &candidate : pages())
+        if (place == candidate.name)
+            chosen = candidate.buttons;
+    QVector<QRgb> chosenGrounds, otherGrounds;
+    for (QWidget *widget : shown->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || !widget->isEnabled() || widget->window() != shown)
+            continue;
+        auto *button = qobject_cast<QPushButton *>(widget);
+        const bool tab = button && (button->objectName().endsWith("Tab") ||
+                                    button->objectName().startsWith("pushButton_midi") ||
+                                    button->objectName() == "pushButton_wahPads");
+        if (page) {
+            if (tab) {
+                want(button, "tab", 4.5);
+                const QImage picture = button->grab().toImage();
+                (chosen.contains(button->objectName()) ? chosenGrounds : otherGrounds)
+                    << groundOf(picture, picture.rect());
+            }
+            continue;
+        }
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            if (!label->text().isEmpty())
+                want(label, "label", 4.5);
+        } else if (button && !button->text().isEmpty()) {
+            want(button, "button", 4.5);
+        } else if (auto *field = qobject_cast<QLineEdit *>(widget)) {
+            if (field->placeholderText().isEmpty())
+                continue;
+            // The cursor would be the brightest ink of an empty field.
+            field->clearFocus();
+            const QString typed = field->text();
+            field->setText(QString());
+            const double placeholder = want(field, "placeholder", 3);
+            field->setText(field->placeholderText());
+            const double text = want(field, "text", 4.5);
+            field->setText(typed);
+            if (placeholder * 1.5 > text)
+                problems << QString("%1: placeholder of %2 stands out %3 : 1, its text %4 : 1")
+                                .arg(place, field->objectName())
+                                .arg(placeholder, 0, 'f', 2)
+                                .arg(text, 0, 'f', 2);
+        }
+    }
+    // The chosen tabs can be told from the others at a glance.
+    for (const QRgb mine : qAsConst(chosenGrounds))
+        for (const QRgb other : qAsConst(otherGrounds))
+            if (contrast(mine, other) < 1.8)
+                problems << QString("%1: a chosen tab stands out %2 : 1 from another, want 1.8 : 1")
+                                .arg(place)
+                                .arg(contrast(mine, other), 0, 'f', 2);
+    QVERIFY2(noProblems(problems), "texts that do not stand out, listed above");
+}
+
+// The sign of a message box is drawn for the screen it is on, not scaled up from a small bitmap.
+void TestTextsFit::messageBoxSignIsDrawnAtTheScreensDensity()
+{
+    QMessageBox box(QMessageBox::Warning, "SETUP FILE", "A TEXT", QMessageBox::Ok, window.get());
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QPixmap sign = box.iconPixmap();
+    const qreal ratio = box.devicePixelRatioF();
+    const int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    QCOMPARE(sign.devicePixelRatio(), ratio);
+    QCOMPARE(sign.width(), qRound(side * ratio));
 }
 
 int main(int argc, char *argv[])

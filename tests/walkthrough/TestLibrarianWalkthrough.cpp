@@ -815,7 +815,7 @@ void TestLibrarianWalkthrough::offersTheRowMenuOnEveryTable_data()
     QTest::newRow("midi") << "pushButton_midiTab"
                           << "tableWidget_midi" << presetRow(9) << 9;
     QTest::newRow("wah pads") << "pushButton_wahPads"
-                              << "tableWidget_wahPads" << 3 << -1;
+                              << "tableWidget_wahPads" << 1 << -1;
 }
 
 void TestLibrarianWalkthrough::offersTheRowMenuOnEveryTable()
@@ -874,7 +874,7 @@ void TestLibrarianWalkthrough::findsAPresetByName()
     for (const char *name : {"tableWidget_footswitchFunction", "tableWidget_loops",
                              "tableWidget_switch", "tableWidget_midi"})
         QCOMPARE(cellText(window->widget<QTableWidget>(name), presetRow(9), 0), QString("42"));
-    QCOMPARE(cellText(window->widget<QTableWidget>("tableWidget_wahPads"), 3, 0), QString("42"));
+    QCOMPARE(cellText(window->widget<QTableWidget>("tableWidget_wahPads"), 1, 0), QString("42"));
     QTRY_COMPARE_WITH_TIMEOUT(cellText(footswitch(), presetRow(1), 4), QString("CHORUS 42"),
                               answerMs);
     QCOMPARE(window->focusWidget(), cell<QWidget>(footswitch(), presetRow(1), 4));

@@ -178,9 +178,9 @@ void TestFileWithoutUnit::editsEveryBankTable()
 
     click(window->widget<QPushButton>("pushButton_wahPads"));
     QTableWidget *wahPads = table(*window, "tableWidget_wahPads");
-    // Rows 3 and 4 are the pads.
-    QVERIFY(showBank(*window, "tableWidget_wahPads", 5, 1, "SET ONE", 3));
-    auto *pad1 = cell<QComboBox>(wahPads, 3, 3);
+    // Rows 1 and 2 are the pads.
+    QVERIFY(showBank(*window, "tableWidget_wahPads", 5, 1, "SET ONE", 1));
+    auto *pad1 = cell<QComboBox>(wahPads, 1, 3);
     QTRY_COMPARE_WITH_TIMEOUT(pad1->currentText(), QString("CHANGE TO PRESET"), answerMs);
     pad1->setCurrentIndex(pad1->findText("ADD"));
     expectSaved({"banks[5].wahPad1Action=1"});

@@ -40,7 +40,7 @@ BatchEditWindow::BatchEditWindow(int bank, QVector<QPair<int, PresetData>> prese
     styleTable(table);
     table->setColumnCount(4);
     table->setRowCount(m_presets.size());
-    const int widths[] = {40, 180, 215, 245};
+    const int widths[] = {40, 165, 225, 250};
     const char *const headers[] = {"P", "PRESET NAME", "FOOTSWITCH FUNCTION", ""};
     for (int column = Number; column <= Value; ++column) {
         auto *header = new QTableWidgetItem(headers[column]);
@@ -48,6 +48,7 @@ BatchEditWindow::BatchEditWindow(int bank, QVector<QPair<int, PresetData>> prese
         table->setHorizontalHeaderItem(column, header);
         table->setColumnWidth(column, widths[column]);
     }
+    showWholeRows(table);
     const PresetSetting function(PresetSetting::Kind::FootswitchFunction, 0, 0);
     for (int row = 0; row < m_presets.size(); ++row) {
         const PresetData &preset = m_presets[row].second;

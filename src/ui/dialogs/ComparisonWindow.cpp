@@ -2,6 +2,7 @@
 #include "ui_ComparisonWindow.h"
 
 #include "control/DataFromDevice.h"
+#include "ui/EditorStyle.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ ComparisonWindow::ComparisonWindow(const QStringList &differences, Purpose purpo
     , m_total(differences.size())
 {
     ui->setupUi(this);
+    EditorStyle::colourField(ui->lineEdit_search);
     setUpCloseButton(ui->pushButton_closeWindow);
     styleList(ui->listWidget_differences);
     ui->label_caption->setFont(DataFromDevice::fontDeviceStatus);

@@ -2,6 +2,7 @@
 #include "ui_FindWindow.h"
 
 #include "control/DataFromDevice.h"
+#include "ui/EditorStyle.h"
 
 #include <QKeySequence>
 #include <QShortcut>
@@ -15,8 +16,10 @@ FindWindow::FindWindow(QVector<Entry> entries, const QString &query,
     , m_entries(std::move(entries))
 {
     ui->setupUi(this);
+    EditorStyle::colourField(ui->lineEdit_find);
     setUpCloseButton(ui->pushButton_closeWindow);
     styleList(ui->listWidget_results);
+    showWholeRows(ui->listWidget_results);
     ui->label_caption->setFont(DataFromDevice::fontDeviceStatus);
     ui->pushButton_next->setDefault(true);
     for (const QKeySequence &keys :

@@ -122,7 +122,9 @@ PresetComparisonWindow::PresetComparisonWindow(const Side &left, const Side &rig
     // A long list of control changes wraps onto more lines of its row.
     table->setWordWrap(true);
     table->verticalHeader()->setMinimumSectionSize(26);
+    table->verticalHeader()->setDefaultSectionSize(26);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    showWholeRows(table);
 
     const QVector<Line> lines = linesOf(left.preset, right.preset, model);
     table->setRowCount(lines.size());

@@ -6,6 +6,7 @@
 #include "protocol/Connection.h"
 #include "protocol/TrafficLog.h"
 #include "protocol/TrafficTap.h"
+#include "ui/EditorStyle.h"
 
 #include <QAbstractListModel>
 #include <QClipboard>
@@ -121,6 +122,7 @@ TrafficWindow::TrafficWindow(TrafficLog &log, std::function<QString()> chooseFil
     , m_chooseFile(std::move(chooseFile))
 {
     ui->setupUi(this);
+    EditorStyle::colourField(ui->lineEdit_filter);
     setUpCloseButton(ui->pushButton_closeWindow);
     ui->label_caption->setFont(DataFromDevice::fontDeviceStatus);
     for (QLabel *label : {ui->label_shown, ui->label_logFile, ui->label_saved})

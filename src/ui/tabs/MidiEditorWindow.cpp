@@ -154,6 +154,7 @@ QString MidiEditorWindow::coloredComboBoxStyle(const QString &colorName)
 void MidiEditorWindow::styleControllerTable(QTableWidget *table)
 {
     FramelessDialog::styleTable(table);
+    FramelessDialog::showWholeRows(table);
 }
 
 void MidiEditorWindow::addControllerRow(int slotNumber, const QString &name,

@@ -1,5 +1,6 @@
 #include "ui/tabs/TabMidi.h"
 #include "device/UnitLayout.h"
+#include "ui/EditorStyle.h"
 #include "ui/tabs/EditorLook.h"
 
 #include "ui/tabs/MidiEditorWindow.h"
@@ -253,6 +254,8 @@ bool TabMidi::choicesCanBeSent(int p, int d)
     m_common.showCurrentBank();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok,
                     midiEditorWindow.get());
+    // Its own: over the MIDI editor it has no main window above it to take the look from.
+    box.setStyleSheet(EditorStyle::standardDialogRules);
     runDialog(&box);
     return false;
 }

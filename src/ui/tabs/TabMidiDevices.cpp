@@ -49,9 +49,9 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
     , runDialog([](QDialog *dialog) { dialog->exec(); })
 {
     const QVector<BankPresetTable::Column> columns = {
-        {"DEVICE NAME", 160},          {"CHANNEL", 95},
-        {"SEND CC FIRST", 100},        {"TAP TEMPO", 145},
-        {"CONTROLLERS", 128},          {"TAP CONTROLLER", 130},
+        {"DEVICE NAME", 153},          {"CHANNEL", 97},
+        {"SEND CC FIRST", 100},        {"TAP TEMPO", 141},
+        {"CONTROLLERS", 137},          {"TAP CONTROLLER", 130},
         {"TAP CONTROLLER VALUE", 170}, {"TAP TEMPO NOTE NO", 150},
         {"TAP TEMPO NOTE", 130}};
     BankPresetTable(table, this).setUpHeader(columns, 50);

@@ -8,12 +8,12 @@ TabWahPads::TabWahPads(QTableWidget *table)
     : m_common(table, this)
 {
     m_common.setUpHeader(
-        {{"B", 35}, {"BANK NAME", 370}, {"", 35}, {"WAH PAD", 380}, {"PRESET", 370}}, 52);
+        {{"B", 35}, {"BANK NAME", 345}, {"PAD", 60}, {"WAH PAD", 380}, {"PRESET", 370}}, 52);
     EditorLook::addEditorRules(table,
                                EditorLook::textFieldRules() + EditorLook::blackComboBoxRules());
 
-    m_common.appendRow();
-    m_common.placeUpButton(m_common.appendRow());
+    // The up button on the form's own row, right under the header, as on the other pages.
+    m_common.placeUpButton(0);
 
     m_actionWahPad1 = EditorLook::newComboBox(table);
     m_actionWahPad2 = EditorLook::newComboBox(table);

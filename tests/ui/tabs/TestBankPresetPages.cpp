@@ -45,7 +45,7 @@ Layout layoutOf(PageKind kind)
     case SWITCH_PAGE:
         return {10, 0, tenPresetRows, 11, 2, 3};
     case WAH_PADS_PAGE:
-        return {5, 2, {3, 4}, 5, 1, -1};
+        return {5, 0, {1, 2}, 3, 1, -1};
     }
     return {};
 }
@@ -224,8 +224,8 @@ void TestBankPresetPages::header_data()
                             << QVector<int>{35, 35, 161, 161, 133, 133, 133, 133, 133, 133} << 42
                             << 12;
     QTest::newRow("wah pads") << WAH_PADS_PAGE
-                              << QStringList{"B", "BANK NAME", "", "WAH PAD", "PRESET"}
-                              << QVector<int>{35, 370, 35, 380, 370} << 52 << 6;
+                              << QStringList{"B", "BANK NAME", "PAD", "WAH PAD", "PRESET"}
+                              << QVector<int>{35, 345, 60, 380, 370} << 52 << 4;
 }
 
 void TestBankPresetPages::header()

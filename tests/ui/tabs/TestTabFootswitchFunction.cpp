@@ -224,7 +224,7 @@ void TestTabFootswitchFunction::lastReceiverReleasesBankNumber()
 
     QCOMPARE(cell<QLineEdit>(loopsTable, 1, 2)->text(), QString("SHARED"));
     QCOMPARE(cell<QLineEdit>(switchTable, 1, 2)->text(), QString("SHARED"));
-    QCOMPARE(cell<QLineEdit>(wahPadsTable, 3, 1)->text(), QString("SHARED"));
+    QCOMPARE(cell<QLineEdit>(wahPadsTable, 1, 1)->text(), QString("SHARED"));
     QCOMPARE(cell<QLineEdit>(footswitch.table, 1, 3)->text(), QString("SHARED"));
     QCOMPARE(footswitch.function(0)->currentIndex(), 2);
 }

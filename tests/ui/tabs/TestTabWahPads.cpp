@@ -17,12 +17,12 @@ struct WahPadsPage
     }
 
     // Pad 1 or 2.
-    QComboBox *action(int pad) { return cell<QComboBox>(table, 2 + pad, 3); }
-    QComboBox *presetList(int pad) { return cell<QComboBox>(table, 2 + pad, 4); }
+    QComboBox *action(int pad) { return cell<QComboBox>(table, pad, 3); }
+    QComboBox *presetList(int pad) { return cell<QComboBox>(table, pad, 4); }
 
     void showBank(int bank)
     {
-        QLineEdit *field = cell<QLineEdit>(table, 4, 0);
+        QLineEdit *field = cell<QLineEdit>(table, 2, 0);
         field->setText(QString::number(bank));
         emit field->editingFinished();
     }
@@ -111,7 +111,7 @@ void TestTabWahPads::answerListsPresetsAndShowsSettings()
     QCOMPARE(fixture.presetList(2)->currentIndex(), 2);
     QCOMPARE(fixture.action(1)->currentText(), QString("TURN LOOP ON"));
     QCOMPARE(fixture.action(2)->currentText(), QString("ADD"));
-    QCOMPARE(cell<QLineEdit>(fixture.table, 3, 1)->text(), QString("FOUR"));
+    QCOMPARE(cell<QLineEdit>(fixture.table, 1, 1)->text(), QString("FOUR"));
     QCOMPARE(actions1.count() + actions2.count() + numbers1.count() + numbers2.count(), 0);
 
     // A second answer rebuilds the lists instead of adding to them.
