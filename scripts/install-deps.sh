@@ -21,6 +21,9 @@ done
 packages=(
     build-essential cmake ninja-build pkg-config
     libboost-dev
+    # libudev, through which the editor hears of ports coming and going; the Debian package
+    # depends on libudev1 as dpkg-shlibdeps finds, and -DKELTRA_UDEV=OFF builds without it
+    libudev-dev
     # pdftotext, for the tests that read the setlist sheet
     poppler-utils
     # update-mime-database and desktop-file-validate, for the tests of the desktop's files

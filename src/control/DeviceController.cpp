@@ -2,6 +2,7 @@
 
 #include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
+#include "control/DeviceMonitor.h"
 #include "control/FirmwareBackup.h"
 #include "control/FirmwareFile.h"
 #include "control/ModelLocker.h"
@@ -328,6 +329,16 @@ PortReports DeviceController::portReports() const
     return search.reports();
 }
 
+void DeviceController::setPortEvents(std::unique_ptr<DeviceEventSource> source)
+{
+    portEvents = std::move(source);
+}
+
+void DeviceController::setSystemPortLister(std::function<QList<PortSearch::Port>()> lister)
+{
+    search.setSystemPortLister(std::move(lister));
+}
+
 // Search
 
 // Without a setup file the search runs here until a unit answers: nothing
@@ -339,6 +350,7 @@ void DeviceController::searchDevice()
     Q_ASSERT(onWorker());
     connect(thread(), &QThread::finished, this, &DeviceController::stopBackgroundWork,
             Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
+    startMonitor();
     disconnectUnit();
     if (!connectionAllowed)
         return;
@@ -358,6 +370,24 @@ void DeviceController::releaseUnit()
     Q_ASSERT(onWorker());
     disconnectUnit();
     search.stopSearching();
+}
+
+void DeviceController::startMonitor()
+{
+    if (monitor)
+        return;
+    QString why;
+    std::unique_ptr<DeviceEventSource> source =
+        portEvents ? std::move(portEvents) : DeviceMonitor::systemSource(&why);
+    if (!source)
+        qDebug().noquote() << "Ports are looked for every three seconds:" << why;
+    monitor = std::make_unique<DeviceMonitor>(std::move(source));
+    // The search may be busy on this thread, or on its own: the wake-up goes to it directly.
+    connect(
+        monitor.get(), &DeviceMonitor::portsChanged, this, [this] { search.wake(); },
+        Qt::DirectConnection);
+    connect(monitor.get(), &DeviceMonitor::portsChanged, this, &DeviceController::checkPortPresent,
+            Qt::QueuedConnection);
 }
 
 void DeviceController::takeSearchAnswer()
@@ -456,6 +486,7 @@ void DeviceController::unitLost(PortReport::Outcome outcome, const QString &why)
 void DeviceController::stopBackgroundWork()
 {
     Q_ASSERT(onWorker());
+    monitor.reset();
     searchWatch.stop();
     watchdog.stop();
     linkCheck.stop();

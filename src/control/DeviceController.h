@@ -43,6 +43,8 @@
 
 class Connection;
 class DataFromDevice;
+class DeviceEventSource;
+class DeviceMonitor;
 class JobJournal;
 class LibrarianJob;
 struct MidiDevice;
@@ -106,6 +108,12 @@ public:
     // What the last probe of each port found, for telling the user why no
     // unit was found. May be called from any thread.
     PortReports portReports() const;
+    // Where the controller hears of ports coming and going (DeviceMonitor):
+    // the system's events unless set, and where the search lists the
+    // system's ports (PortSearch::setSystemPortLister); a test gives its own.
+    // Set them before the thread starts.
+    void setPortEvents(std::unique_ptr<DeviceEventSource> source);
+    void setSystemPortLister(std::function<QList<PortSearch::Port>()> lister);
     // Where the write jobs on the unit keep their journals and the unit's
     // earlier states (the SnapshotStore's default unless set). Set it before
     // the thread starts.
@@ -334,6 +342,8 @@ private:
     void checkPortPresent();
     void checkLink();
     void takeSearchAnswer();
+    // Ports that come or go wake the search and have the connected unit's port looked for.
+    void startMonitor();
     // While a setup file is open, or one is about to be, the search leaves
     // this thread free.
     bool searchInBackground() const { return setupFileWanted.load(); }
@@ -420,6 +430,9 @@ private:
     // Jobs cut short on the connected unit, the one offered first.
     std::vector<std::unique_ptr<PendingJob>> cutJobs;
     PortSearch search;
+    std::unique_ptr<DeviceEventSource> portEvents;
+    // Lives on the worker; it emits on a thread of its own.
+    std::unique_ptr<DeviceMonitor> monitor;
     PortSearch::Port connectedPort;
     // Where connectedPort led when the unit was found.
     QString connectedLocation;

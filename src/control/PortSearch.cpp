@@ -75,6 +75,14 @@ std::optional<LockHolder> lockHolderOf(const QString &location)
     return std::nullopt;
 }
 
+QList<PortSearch::Port> listedBySystem()
+{
+    QList<PortSearch::Port> ports;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        ports.append({info.portName(), info});
+    return ports;
+}
+
 } // namespace
 
 void PortSearch::addPortName(const QString &portName)
@@ -96,6 +104,11 @@ void PortSearch::setHeldLocation(const QString &location)
     heldLocation = location;
 }
 
+void PortSearch::setSystemPortLister(std::function<QList<Port>()> lister)
+{
+    systemPortLister = std::move(lister);
+}
+
 bool PortSearch::find(const std::function<bool(const Port &)> &answered,
                       const std::function<bool()> &stop)
 {
@@ -104,9 +117,10 @@ bool PortSearch::find(const std::function<bool(const Port &)> &answered,
             return false;
         QElapsedTimer started;
         started.start();
-        if (pass(answered, stop))
+        // Ports that came or went end a pass between two probes: the next one lists them.
+        if (pass(answered, [&] { return woken || stop(); }))
             return true;
-        while (started.elapsed() < shortestPassMs && !stop())
+        while (started.elapsed() < shortestPassMs && !woken && !stop())
             QThread::msleep(passWaitStepMs);
     }
 }
@@ -196,6 +210,8 @@ QList<PortSearch::Port> PortSearch::portsToProbe()
     QList<Port> ports;
     bool withSystemPorts = true;
     QString held;
+    // Taken whether the system's ports are probed or not, or every wait would end at once.
+    const bool listAfresh = woken.exchange(false);
     {
         std::lock_guard<std::mutex> guard(mutex);
         for (const QString &name : qAsConst(portNames))
@@ -204,12 +220,20 @@ QList<PortSearch::Port> PortSearch::portsToProbe()
         held = heldLocation;
     }
     if (withSystemPorts) {
-        if (!systemPortsAge.isValid() || systemPortsAge.elapsed() >= systemPortsRefreshMs) {
-            systemPorts = QSerialPortInfo::availablePorts();
+        if (listAfresh || !systemPortsAge.isValid() ||
+            systemPortsAge.elapsed() >= systemPortsRefreshMs) {
+            QList<Port> listed = systemPortLister ? systemPortLister() : listedBySystem();
+            // A port that just appeared is the likeliest to be a unit plugged in; ports that
+            // stay silent each keep the pass for a whole probe's wait.
+            if (systemPortsAge.isValid())
+                std::stable_partition(listed.begin(), listed.end(), [this](const Port &port) {
+                    return std::none_of(systemPorts.begin(), systemPorts.end(),
+                                        [&](const Port &known) { return known.name == port.name; });
+                });
+            systemPorts = listed;
             systemPortsAge.start();
         }
-        for (const QSerialPortInfo &info : qAsConst(systemPorts))
-            ports.append({info.portName(), info});
+        ports.append(systemPorts);
     }
     // A probe would break into the editor's own exchanges with its unit.
     if (!held.isEmpty())

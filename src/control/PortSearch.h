@@ -22,7 +22,9 @@ class Connection;
 // system lists, each probed with a read of the device information. Passes are
 // stretched to at least half a second, so a search with nothing to probe
 // keeps no core busy, and the system is asked for its ports at most every
-// three seconds, since listing them costs more than the rest of a pass.
+// three seconds, since listing them costs more than the rest of a pass; where
+// the system says when a port comes or goes (DeviceMonitor), that wakes the
+// search at once.
 //
 // It keeps, per port, what its last probe found (PortReport). The named
 // ports, the switch for the system's ports, the held port, the reports and
@@ -56,6 +58,12 @@ public:
     // The port at `location` (see locationOf) is the editor's own while connected: no pass
     // probes it, under any of its names. Empty: none is.
     void setHeldLocation(const QString &location);
+    // Ports came or went: a pass waiting for its half second starts at once, and the next pass
+    // lists the system's ports afresh. May be called from any thread.
+    void wake() { woken = true; }
+    // Where the system's ports are listed from: QSerialPortInfo unless set (a test lists
+    // ports that the system cannot). Set it before searching.
+    void setSystemPortLister(std::function<QList<Port>()> lister);
 
     // One pass over the ports. A port that answers the probe is offered to
     // `answered`; the pass ends when that accepts it (true) or `stop` says so
@@ -107,8 +115,10 @@ private:
     QString heldLocation;
     PortReports lastReports;
 
-    QList<QSerialPortInfo> systemPorts;
+    std::function<QList<Port>()> systemPortLister;
+    QList<Port> systemPorts;
     QElapsedTimer systemPortsAge;
+    std::atomic<bool> woken{false};
 
     // A QThread, not a std::thread: the serial port's notifiers need one.
     std::unique_ptr<QThread> searcher; // guarded by `mutex`; joined outside it

@@ -4,6 +4,7 @@
 #include "ThreadMailbox.h"
 #include "control/DataFromDevice.h"
 #include "control/DeviceController.h"
+#include "control/DeviceEventSource.h"
 
 #include <QMap>
 #include <QObject>
@@ -48,6 +49,14 @@ public:
     bool startUnit();
     void addPortName(const QString &portName) { controller->addPortName(portName); }
     void setSystemPortsProbed(bool probed) { controller->setSystemPortsProbed(probed); }
+    void setPortEvents(std::unique_ptr<DeviceEventSource> source)
+    {
+        controller->setPortEvents(std::move(source));
+    }
+    void setSystemPortLister(std::function<QList<PortSearch::Port>()> lister)
+    {
+        controller->setSystemPortLister(std::move(lister));
+    }
     void setSnapshotFolder(const QString &folder) { controller->setSnapshotFolder(folder); }
     // As the window does before it asks for a setup file.
     void prepareForSetupFile() { controller->prepareForSetupFile(); }

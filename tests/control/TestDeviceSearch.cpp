@@ -1,5 +1,6 @@
 #include "ConfigLines.h"
 #include "ControllerRig.h"
+#include "FakePortEvents.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,6 +53,56 @@ void recordThreadWarnings(QtMsgType, const QMessageLogContext &, const QString &
         threadWarnings.append(message);
 }
 
+// The system's list of ports as a test gives it: one port, once the test says it appeared;
+// when it was looked at, and from which look on the port was in it.
+class ListedPort
+{
+public:
+    explicit ListedPort(QString port)
+        : port(std::move(port))
+    {
+        clock.start();
+    }
+    std::function<QList<PortSearch::Port>()> lister()
+    {
+        return [this] {
+            std::lock_guard<std::mutex> guard(mutex);
+            looks.push_back(clock.elapsed());
+            if (!appeared)
+                return QList<PortSearch::Port>();
+            if (firstLookWithPort < 0)
+                firstLookWithPort = int(looks.size()) - 1;
+            return QList<PortSearch::Port>{{port, QSerialPortInfo()}};
+        };
+    }
+    void appear()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        appeared = true;
+    }
+    std::size_t looksSoFar() const
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return looks.size();
+    }
+    // How long after the look before it the port was first listed; -1 before then.
+    qint64 listedAfter() const
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (firstLookWithPort < 1)
+            return -1;
+        return looks[std::size_t(firstLookWithPort)] - looks[std::size_t(firstLookWithPort) - 1];
+    }
+
+private:
+    const QString port;
+    mutable std::mutex mutex;
+    QElapsedTimer clock;
+    bool appeared = false;
+    std::vector<qint64> looks;
+    int firstLookWithPort = -1;
+};
+
 } // namespace
 
 // How the controller finds the unit among the ports, and how a search ends.
@@ -71,6 +122,7 @@ private slots:
     void stopEndsTheWorkersTimersOnItsThread();
     void passesWithoutUnitAreSpacedOut();
     void unplugWhileIdleIsNoticedWithoutARequest();
+    void aPortTheSystemReportsIsLookedAtOnce();
     void reportsSayWhyEachPortFailed();
 };
 
@@ -336,6 +388,32 @@ void TestDeviceSearch::unplugWhileIdleIsNoticedWithoutARequest()
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(rig.onlyError(), QString("Receiving timeout"));
     QCOMPARE(unit.journal().size(), exchanges);
+}
+
+// The system's list is looked at every three seconds; a port that the system says has
+// appeared is looked for at once.
+void TestDeviceSearch::aPortTheSystemReportsIsLookedAtOnce()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyACM0");
+    ListedPort listed(link);
+    FakePortEvents events;
+    ControllerRig rig;
+    rig.setPortEvents(events.takeSource());
+    rig.setSystemPortLister(listed.lister());
+    rig.startThread();
+    QTRY_VERIFY(listed.looksSoFar() >= 1);
+
+    SimulatorProcess unit({"--link", link});
+    QVERIFY(unit.start());
+    listed.appear();
+    events.sendUsbPort("add", link.toLocal8Bit());
+    QVERIFY(rig.spy("found").wait(5000));
+    const qint64 listedAfter = listed.listedAfter();
+    QVERIFY2(listedAfter >= 0 && listedAfter < 3000,
+             qPrintable(QStringLiteral("listed %1 ms after the look before").arg(listedAfter)));
+    QCOMPARE(rig.model()->deviceInfoCopy()->firmwareVersionMajor,
+             unit.readState()["deviceInfo"].toObject()["firmwareVersionMajor"].toInt());
 }
 
 void TestDeviceSearch::reportsSayWhyEachPortFailed()

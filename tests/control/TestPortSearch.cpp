@@ -107,6 +107,7 @@ private slots:
     void namedPortThatIsNotThere();
     void portThatWentAwayVanished();
     void presenceFollowsThePortsFile();
+    void aPortThatAppearsIsProbedFirst();
 };
 
 namespace {
@@ -371,6 +372,39 @@ void TestPortSearch::presenceFollowsThePortsFile()
     QVERIFY(PortSearch::isPresent(port));
     unit.stop();
     QVERIFY(!PortSearch::isPresent(port));
+}
+
+// Each silent port keeps a pass for a whole probe's wait; the port the system has just listed is
+// the one a unit was plugged into.
+void TestPortSearch::aPortThatAppearsIsProbedFirst()
+{
+    SimulatorProcess silent1({"--silent-after", "0"}), silent2({"--silent-after", "0"});
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyACM0");
+    SimulatorProcess unit({"--link", link});
+    QVERIFY(silent1.start() && silent2.start() && unit.start());
+    std::atomic<bool> appeared{false};
+    PortSearch search;
+    search.setSystemPortLister([&] {
+        QList<PortSearch::Port> ports{{silent1.portPath(), QSerialPortInfo()},
+                                      {silent2.portPath(), QSerialPortInfo()}};
+        if (appeared)
+            ports.append({link, QSerialPortInfo()});
+        return ports;
+    });
+    search.startSearching([] { return false; });
+    // Into the first probe, which waits a second for its answer.
+    QTRY_COMPARE(silent1.journal().size(), 1);
+    appeared = true;
+    search.wake();
+
+    std::optional<PortSearch::Port> answer;
+    QTRY_VERIFY_WITH_TIMEOUT(answer || (answer = search.takeAnswer()), 5000);
+    QCOMPARE(answer->name, link);
+    // The pass the port appeared in ended with the probe under way, and the next one began
+    // with the new port.
+    QCOMPARE(silent1.journal().size(), 1);
+    QCOMPARE(silent2.journal().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPortSearch)
