@@ -357,10 +357,11 @@ void TestDeviceSearch::passesWithoutUnitAreSpacedOut()
     for (std::size_t i = 1; i < probeLogTimes.size(); ++i) {
         // A pass lasts 500 ms from its start; two probe messages come closer by
         // as much as the first probe was slow to fail, which under
-        // ThreadSanitizer on a busy machine was 170 ms. Without the pause they
-        // come about a millisecond apart.
+        // ThreadSanitizer on a busy machine was 170 ms, and 275 ms at a load of
+        // four times the cores. Without the pause they come about a millisecond
+        // apart, so a tenth of a second tells the two apart on any machine.
         const qint64 gap = probeLogTimes[i] - probeLogTimes[i - 1];
-        QVERIFY2(gap >= 250, qPrintable(QStringLiteral("passes %1 ms apart").arg(gap)));
+        QVERIFY2(gap >= 100, qPrintable(QStringLiteral("passes %1 ms apart").arg(gap)));
     }
 }
 
