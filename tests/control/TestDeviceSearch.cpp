@@ -291,7 +291,10 @@ void TestDeviceSearch::stopEndsSearchWithinOneProbe()
     QElapsedTimer clock;
     clock.start();
     rig.stopThread();
-    QVERIFY2(clock.elapsed() < probeTimeoutMs + 500, qPrintable(QString::number(clock.elapsed())));
+    // The probe under way ends by its time-out; a second probe would take the whole time-out
+    // again. What lies between is the thread's own end, which a loaded machine stretches.
+    QVERIFY2(clock.elapsed() < 2 * probeTimeoutMs - 100,
+             qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(rig.spy("found").count(), 0);
 }
 
