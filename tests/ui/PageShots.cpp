@@ -4,6 +4,7 @@
 //   DISPLAY=:91 QT_SCALE_FACTOR=2 build/tests/ui/ui_page_shots OUTDIR 2
 // which writes OUTDIR/<page>-2.png. A root capture paints popups black, so every picture is taken
 // with QWidget::grab() and an open drop-down list is drawn into its window's picture.
+#include "LongDifferences.h"
 #include "LongValuesUnit.h"
 #include "ObservedMainWindow.h"
 #include "ReportsOfEveryKind.h"
@@ -326,12 +327,7 @@ int main(int argc, char *argv[])
     waitFor([&] { return window.dialogs.contains("FindWindow"); }, 60000);
     window.findChild<QAction *>("actionMoveBank")->trigger();
     window.dialogShown = nullptr;
-    const QStringList differences = {
-        "bank 0: name \"MODERN HIGH GAIN\" \u2192 \"CRUNCH 1\"",
-        "bank 99 preset 9: program change for MIDI device 10 127 \u2192 0",
-        "MIDI device 10: controller 20 name \"MODULATION DEPTH\" \u2192 \"REVERB PRE DELAY\"",
-        "bank 12 preset 3: expression pedal controller number 255 \u2192 11",
-    };
+    const QStringList differences = longDifferences();
     for (const auto purpose :
          {ComparisonWindow::Purpose::Compare, ComparisonWindow::Purpose::Send}) {
         ComparisonWindow comparison(differences, purpose);

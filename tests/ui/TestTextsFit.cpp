@@ -1,8 +1,8 @@
+#include "LongDifferences.h"
 #include "LongValuesUnit.h"
 #include "ObservedMainWindow.h"
 #include "ReportsOfEveryKind.h"
 #include "control/PresetSetting.h"
-#include "control/SetupDifferences.h"
 #include "protocol/Connection.h"
 #include "protocol/TrafficLog.h"
 #include "ui/Appearance.h"
@@ -457,7 +457,6 @@ private:
         QFile(scratch.filePath("file")).open(QIODevice::WriteOnly);
         return scratch.filePath("file/folder");
     }
-    static QStringList longDifferences();
     static QList<HistoryWindow::Entry> longHistory();
     void openPage(const QStringList &buttons);
 
@@ -605,22 +604,6 @@ void TestTextsFit::fillTrafficWindow(TrafficWindow *traffic)
     traffic->findChild<QLineEdit *>("lineEdit_filter")->setText("PC >>");
     traffic->findChild<QPushButton *>("pushButton_save")->click();
     Connection::enableLog = false;
-}
-
-// The longest lines a comparison shows: the deepest places, the longest names on both sides.
-QStringList TestTextsFit::longDifferences()
-{
-    const QString arrow = QStringLiteral(" \u2192 ");
-    return {
-        SetupDifferences::describe("banks[99].presets[9].programChangeNumbers[9]") + " 127" +
-            arrow + "0",
-        SetupDifferences::describe("midiDevices[9].controllers[19].name") +
-            " \"MODULATION DEPTH\"" + arrow + "\"REVERB PRE DELAY\"",
-        SetupDifferences::describe("banks[99].presets[9].expressionPedal.controllerNumber") +
-            " 255" + arrow + "127",
-        SetupDifferences::describe("banks[99].presets[9].name") + " \"STEREO WIDE LEAD\"" + arrow +
-            "\"DOUBLE TRACK DRY\"",
-    };
 }
 
 // The longest entries the history shows: the longest job names and change lines.
