@@ -251,7 +251,7 @@ QList<SetupDifferences::Change> changesOf(const QList<BackupFile::Difference> &d
     for (const BackupFile::Difference &d : differences) {
         const QVector<Step> steps = stepsOf(d.path);
         const QPair<QString, QString> where = recordAndMember(steps, fromNames);
-        changes.append({where.first, where.second,
+        changes.append({where.first, where.second, recordAndMember(steps, Names(nullptr)).second,
                         valueText(steps, d.foundValue, d.found, fromNames),
                         valueText(steps, d.wantedValue, d.wanted, toNames)});
     }

@@ -22,8 +22,11 @@ public:
     struct Change
     {
         QString record; // "bank 3 preset 2", "MIDI device 4 (AMP)", "other settings"
-        QString member; // "loop 4", "name"
-        QString from;   // "OFF", "\"VERSE\""
+        QString member; // "loop 4", "program change for MIDI device 5 (AMP)"
+        // The member without any name in it, to be written in capitals:
+        // "program change for MIDI device 5".
+        QString plainMember;
+        QString from; // "OFF", "\"VERSE\""
         QString to;
         // "record: member from → to"
         QString line() const;

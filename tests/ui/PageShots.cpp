@@ -29,8 +29,10 @@
 #include "ui/tabs/MidiEditorWindow.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
@@ -166,6 +168,30 @@ int main(int argc, char *argv[])
     shoot(&window, "presets-footswitch-function");
     shootOpenList(&window, tableCombo("tableWidget_footswitchFunction", 1, 2),
                   "presets-footswitch-function-list");
+
+    // Preset 1 copied onto preset 5 and taken back, then a paste of text that holds no preset:
+    // the status line tells each, and the row the keys act on is marked.
+    window.activateWindow();
+    waitFor([&] { return window.isActiveWindow(); }, 5000);
+    auto presetName = [&](int preset) {
+        return table("tableWidget_footswitchFunction")->cellWidget(preset + 1, 4);
+    };
+    auto statusSays = [&](const char *words) {
+        return waitFor([&] { return window.text("label_status").contains(words); }, 20000);
+    };
+    presetName(1)->setFocus();
+    window.findChild<QAction *>("actionCopyPreset")->trigger();
+    presetName(5)->setFocus();
+    window.findChild<QAction *>("actionPastePreset")->trigger();
+    statusSays("PASTED");
+    shoot(&window, "status-pasted");
+    window.findChild<QAction *>("actionUndo")->trigger();
+    statusSays("UNDONE");
+    QGuiApplication::clipboard()->setText("SET LIST FOR FRIDAY");
+    window.findChild<QAction *>("actionPastePreset")->trigger();
+    statusSays("REFUSED");
+    shoot(&window, "status-refused");
+    window.boxes.clear();
 
     button("pushButton_loopsTab")->click();
     shoot(&window, "presets-loops");

@@ -548,6 +548,13 @@ void TestTextsFit::initTestCase()
     auto *names = window->widget<QTableWidget>("tableWidget_footswitchFunction");
     QTRY_COMPARE_WITH_TIMEOUT(qobject_cast<QLineEdit *>(names->cellWidget(1, 4))->text(),
                               QString("STEREO WIDE LEAD"), 10000);
+    // Every page is walked with the status line telling a failure longer than the window.
+    window->statusReported(new StatusReport{
+        StatusReport::Failed,
+        "PASTE SETTINGS TO BANK 99 PRESET 9 FAILED: THE UNIT REFUSED THE VALUE OF THE PRESET'S "
+        "FOOTSWITCH FUNCTION; THE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE; ITS JOURNAL "
+        "OFFERS THE REST AT THE NEXT START"});
+    QVERIFY(!window->widget<QLabel>("label_status")->text().isEmpty());
 }
 
 void TestTextsFit::cleanupTestCase()

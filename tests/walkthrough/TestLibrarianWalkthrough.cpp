@@ -141,10 +141,13 @@ private:
     const QMap<QString, QJsonValue> &currentLeaves();
     // Waits until the unit or the file holds exactly `expected`, then takes it as the state.
     void expectState(const QJsonObject &expected);
-    // The step's own state, then the state before it after Ctrl+Z or the MENU's undo entry
-    // `undoEntry`, then the step's state again after Ctrl+Shift+Z.
+    // The step's own state (and `done` on the status line, when given), then the state before
+    // it after Ctrl+Z or the MENU's undo entry `undoEntry`, then the step's state again after
+    // Ctrl+Shift+Z; with `undoEntry`, the status line tells each of the two by the step's name.
     void expectUndoAndRedo(const QJsonObject &before, const QJsonObject &after,
-                           const QString &undoEntry = QString());
+                           const QString &undoEntry = QString(), const QString &done = QString());
+    // Waits until the status line tells `text`, and then for a report of `kind`.
+    void expectStatus(StatusReport::Kind kind, const QString &text);
     void showBank(int bank);
     void rightClickRow(int preset, const QString &choice);
     // The number of a preset's row, by which it is dragged and selected.
@@ -245,10 +248,21 @@ void TestLibrarianWalkthrough::expectState(const QJsonObject &expected)
     state = expected;
 }
 
-void TestLibrarianWalkthrough::expectUndoAndRedo(const QJsonObject &before,
-                                                 const QJsonObject &after, const QString &undoEntry)
+void TestLibrarianWalkthrough::expectStatus(StatusReport::Kind kind, const QString &text)
 {
+    QTRY_COMPARE_WITH_TIMEOUT(window->statusShown().text, text, jobMs);
+    QCOMPARE(int(window->statusShown().kind), int(kind));
+}
+
+void TestLibrarianWalkthrough::expectUndoAndRedo(const QJsonObject &before,
+                                                 const QJsonObject &after, const QString &undoEntry,
+                                                 const QString &done)
+{
+    // The status line first: on a file, expectState saves it, and the line then tells that.
+    if (!done.isEmpty())
+        expectStatus(StatusReport::Done, done);
     expectState(after);
+    const QString step = undoEntry.mid(QStringLiteral("UNDO ").size());
     // The history is told after the step: until then there is nothing to undo.
     QTRY_VERIFY_WITH_TIMEOUT(window->widget<QAction>("actionUndo")->isEnabled(), answerMs);
     if (undoEntry.isEmpty()) {
@@ -259,9 +273,13 @@ void TestLibrarianWalkthrough::expectUndoAndRedo(const QJsonObject &before,
         click(window->widget<QPushButton>("pushButton_menu"));
         QVERIFY2(window->lastMenu.contains(undoEntry), qPrintable(window->lastMenu.join(", ")));
     }
+    if (!step.isEmpty())
+        expectStatus(StatusReport::Undone, "UNDONE: " + step);
     expectState(before);
     QTRY_VERIFY_WITH_TIMEOUT(window->widget<QAction>("actionRedo")->isEnabled(), answerMs);
     press(window.get(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    if (!step.isEmpty())
+        expectStatus(StatusReport::Redone, "REDONE: " + step);
     expectState(after);
 }
 
@@ -342,6 +360,7 @@ void TestLibrarianWalkthrough::copiesAndPastesAPreset()
     showBank(0);
     cell<QComboBox>(footswitch(), presetRow(1), 2)->setFocus();
     press(window.get(), QKeySequence::Copy);
+    expectStatus(StatusReport::Done, "COPIED BANK 0 PRESET 1");
     // The copy is on the system clipboard as the preset's text.
     QString problem;
     const std::optional<PresetData> copied =
@@ -352,7 +371,8 @@ void TestLibrarianWalkthrough::copiesAndPastesAPreset()
     showBank(2);
     rightClickRow(3, "PASTE PRESET");
     expectUndoAndRedo(before, withPreset(before, 2, 3, presetOf(before, 0, 1)),
-                      "UNDO PASTE PRESET TO BANK 2 PRESET 3");
+                      "UNDO PASTE PRESET TO BANK 2 PRESET 3",
+                      "PASTED BANK 0 PRESET 1 TO BANK 2 PRESET 3");
     QTRY_COMPARE_WITH_TIMEOUT(cellText(footswitch(), presetRow(3), 4),
                               presetOf(before, 0, 1)["name"].toString(), answerMs);
 }
@@ -394,6 +414,7 @@ void TestLibrarianWalkthrough::refusesASwapWithACopyThatWasTakenBack()
                  "REFUSED: BANK 3 PRESET 0 NO LONGER HOLDS THE COPIED PRESET; NOTHING WAS CHANGED. "
                  "COPY IT AGAIN."),
              qPrintable(window->boxes[0].text));
+    expectStatus(StatusReport::Refused, window->boxes[0].text);
     window->boxes.clear();
     expectState(undone);
     press(window.get(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
@@ -429,7 +450,8 @@ void TestLibrarianWalkthrough::movesABankAcrossOthers()
     const QJsonValue moved = banks[2];
     banks.removeAt(2);
     banks.insert(6, moved);
-    expectUndoAndRedo(before, withBanks(before, banks));
+    expectUndoAndRedo(before, withBanks(before, banks), "UNDO MOVE BANK 2 TO 6",
+                      "MOVED BANK 2 TO 6");
     // The moved bank stays in view.
     QCOMPARE(cellText(footswitch(), presetRow(0), 0), QString("6"));
     QTRY_COMPARE_WITH_TIMEOUT(cellText(footswitch(), presetRow(0), 3),
@@ -445,7 +467,7 @@ void TestLibrarianWalkthrough::pastesABank()
     rightClickRow(0, "PASTE BANK");
     QJsonArray banks = banksOf(before);
     banks[9] = banks[1];
-    expectUndoAndRedo(before, withBanks(before, banks));
+    expectUndoAndRedo(before, withBanks(before, banks), QString(), "PASTED BANK 1 TO BANK 9");
 }
 
 // Preset 2 of bank 3 is dragged by its number, held over the up arrow until the table shows
@@ -659,7 +681,9 @@ void TestLibrarianWalkthrough::undoesAPageEditByName()
     QJsonObject bank = banks[3].toObject();
     bank["name"] = "SET ONE";
     banks[3] = bank;
-    expectUndoAndRedo(before, withBanks(before, banks), "UNDO RENAME BANK 3");
+    expectUndoAndRedo(before, withBanks(before, banks), "UNDO RENAME BANK 3",
+                      QString::fromUtf8("RENAME BANK 3: NAME \"%1\" \u2192 \"SET ONE\"")
+                          .arg(banksOf(before)[3].toObject()["name"].toString()));
 }
 
 // In a field, Ctrl+Z first takes back typing not yet entered; once Return entered it, the same
@@ -757,6 +781,9 @@ void TestLibrarianWalkthrough::pastesTextFromElsewhere()
     QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
     QCOMPARE(window->boxes[0].title, QString("PASTE PRESET"));
     QVERIFY2(window->boxes[0].text.startsWith(problem), qPrintable(window->boxes[0].text));
+    QCOMPARE(window->statusShown().text,
+             "PASTE PRESET REFUSED: " + StatusReport::oneLine(window->boxes[0].text));
+    QCOMPARE(int(window->statusShown().kind), int(StatusReport::Refused));
     window->boxes.clear();
     QVERIFY(!window->overlayShown());
     expectState(before);
