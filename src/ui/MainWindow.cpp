@@ -13,6 +13,7 @@
 #include "ui/LibrarianCommands.h"
 #include "ui/LoadingOverlay.h"
 #include "ui/PageSwitcher.h"
+#include "ui/PresetRowMark.h"
 #include "ui/PresetTables.h"
 #include "ui/PresetTabs.h"
 #include "ui/RecoveryOffer.h"
@@ -95,6 +96,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &portNames)
                                                [controller] { controller->cancelJob(); });
     jobs = std::make_unique<JobTracker>(*overlay);
     presetTables = std::make_unique<PresetTables>(*ui);
+    rowMark = std::make_unique<PresetRowMark>(this, *presetTables);
     setupFiles = new SetupFileCommands(this, *ui, controller, *jobs, *presetTables);
     givenFiles = new GivenFiles(this, *setupFiles);
     librarian = new LibrarianCommands(this, controller, *jobs, *presetTables);

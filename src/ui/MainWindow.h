@@ -19,6 +19,7 @@ class JobTracker;
 class LibrarianCommands;
 class LoadingOverlay;
 class PageSwitcher;
+class PresetRowMark;
 class PresetTables;
 class PresetTabs;
 class QDrag;
@@ -261,6 +262,8 @@ private:
     std::unique_ptr<LoadingOverlay> overlay;
     std::unique_ptr<JobTracker> jobs;
     std::unique_ptr<PresetTables> presetTables;
+    // Gone before the tables it marks.
+    std::unique_ptr<PresetRowMark> rowMark;
     std::unique_ptr<ControllerThread> worker;
     // A child of its label.
     StatusLine *statusLine = nullptr;

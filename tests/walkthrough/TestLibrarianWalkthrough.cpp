@@ -128,6 +128,7 @@ private slots:
     void findsTheNextOneAndKeepsTheText();
     void printsTheSetlist();
     void comparesAndRestoresAnEarlierStateFromTheHistory();
+    void marksThePresetRowTheKeysActOn();
 
 private:
     QTableWidget *footswitch() const
@@ -1060,6 +1061,70 @@ void TestLibrarianWalkthrough::printsTheSetlist()
     QVERIFY2(missing.isEmpty(), qPrintable(missing.mid(0, 20).join('\n')));
     QVERIFY(text.contains("BANKS 10 TO 14"));
     QVERIFY(!text.contains("BANK 9 ") && !text.contains("BANK 15 "));
+}
+
+// Whichever bank table is shown, the row whose cell holds the focus is outlined, on that table
+// only, and it is the preset Ctrl+C copies; the wah pads table and a focus off the rows mark none.
+void TestLibrarianWalkthrough::marksThePresetRowTheKeysActOn()
+{
+    struct Table
+    {
+        const char *tab;
+        const char *table;
+        int column; // of a cell in the row
+    };
+    const Table tables[] = {
+        {"pushButton_footswitchFunctionTab", "tableWidget_footswitchFunction", 2},
+        {"pushButton_loopsTab", "tableWidget_loops", 6},
+        {"pushButton_switchTab", "tableWidget_switch", 4},
+        {"pushButton_midiTab", "tableWidget_midi", 7}};
+    const auto shownMarks = [this] {
+        QStringList shown;
+        for (QWidget *outline : window->findChildren<QWidget *>("widget_presetMark"))
+            if (outline->isVisible())
+                shown << outline->parentWidget()->parentWidget()->objectName();
+        return shown;
+    };
+    // The focus moves, and the mark with it, only while the window is the active one.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    int preset = 2;
+    for (const Table &each : tables) {
+        click(window->widget<QPushButton>(each.tab));
+        auto *table = window->widget<QTableWidget>(each.table);
+        QWidget *target = table->cellWidget(presetRow(preset), each.column);
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(shownMarks(), QStringList{each.table}, answerMs);
+        QWidget *outline = table->viewport()->findChild<QWidget *>("widget_presetMark");
+        // Around the row's cells, from the bank number to the last column.
+        QTRY_COMPARE_WITH_TIMEOUT(outline->geometry().top(),
+                                  table->cellWidget(presetRow(preset), 0)->y(), answerMs);
+        QVERIFY(outline->geometry().contains(target->geometry()));
+        QVERIFY(!outline->geometry().intersects(
+            table->cellWidget(presetRow(preset + 1), 0)->geometry()));
+        press(window.get(), QKeySequence::Copy);
+        // Each table shows the bank it was last turned to.
+        expectStatus(
+            StatusReport::Done,
+            QString("COPIED BANK %1 PRESET %2").arg(cellText(table, presetRow(0), 0)).arg(preset));
+        ++preset;
+    }
+    click(window->widget<QPushButton>("pushButton_wahPads"));
+    auto *wahPads = window->widget<QTableWidget>("tableWidget_wahPads");
+    auto *wahPadAction = wahPads->findChild<QComboBox *>();
+    QVERIFY(wahPadAction);
+    wahPadAction->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(shownMarks(), QStringList(), answerMs);
+    click(window->widget<QPushButton>("pushButton_footswitchFunctionTab"));
+    cell<QComboBox>(footswitch(), presetRow(7), 2)->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(shownMarks(), QStringList{"tableWidget_footswitchFunction"},
+                              answerMs);
+    window->widget<QPushButton>("pushButton_menu")->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(shownMarks(), QStringList(), answerMs);
+    press(window.get(), QKeySequence::Copy);
+    expectStatus(StatusReport::Refused,
+                 "COPY PRESET REFUSED: NO PRESET IS CHOSEN; CLICK INTO ITS ROW FIRST");
 }
 
 int main(int argc, char *argv[])
