@@ -252,6 +252,8 @@ int main(int argc, char *argv[])
     drivers.setReportSource(reportsOfEveryKind);
     drivers.show();
     shoot(&drivers, "drivers");
+    drivers.findChild<QPushButton *>("pushButton_installDrivers")->click();
+    shoot(&drivers, "drivers-note");
     drivers.close();
 
     // The device menu, with setup files opened before: two of one name, and one that is gone.

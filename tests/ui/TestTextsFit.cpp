@@ -639,6 +639,8 @@ QWidget *TestTextsFit::showPlace(const QString &place)
     else if (place == "drivers") {
         auto drivers = std::make_unique<InstallDriversWindow>();
         drivers->setReportSource(reportsOfEveryKind);
+        drivers->show();
+        drivers->findChild<QPushButton *>("pushButton_installDrivers")->click();
         dialog = std::move(drivers);
     } else if (place.startsWith("midi editor"))
         // Preset 7 of bank 0 sends to several devices and has its pedal on one.
