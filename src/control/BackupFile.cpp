@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QList>
+#include <QPair>
 
 #include <climits>
 #include <cmath>
@@ -98,6 +100,45 @@ QJsonObject bankObject(const BankData &d, const PresetData *presets)
                        {"presets", list}};
 }
 
+QJsonObject settingsObject(const Settings &s)
+{
+    return QJsonObject{{"bankPresetChangeMode", int(s.bankPresetChangeMode)},
+                       {"recallUsersBankOnly", s.recallUsersBankOnly},
+                       {"oneTimeModeMidiSend", s.oneTimeModeMidiSend},
+                       {"wahPad1", int(s.wahPad1)},
+                       {"wahPad2", int(s.wahPad2)},
+                       {"clickProtection", int(s.clickProtection)},
+                       {"loopsSplit", s.loopsSplit},
+                       {"keyboardType", int(s.keyboardType)},
+                       {"presetChangeName", int(s.presetChangeName)}};
+}
+
+QJsonObject switchOutObject(const SwitchOutData &o)
+{
+    return QJsonObject{{"outputs", numbers(o.outputs)}};
+}
+
+QJsonObject midiInObject(const MidiInData &m)
+{
+    return QJsonObject{{"channel", int(m.channel)},
+                       {"pcFunction", int(m.pcFunction)},
+                       {"ccFunction", int(m.ccFunction)}};
+}
+
+QJsonObject expressionPedalObject(const ExpressionPedalData &e)
+{
+    return QJsonObject{{"characteristic", int(e.characteristic)},
+                       {"period", int(e.period)},
+                       {"toeUp", int(e.toeUp)},
+                       {"toeDown", int(e.toeDown)},
+                       {"calibrationUp", int(e.calibrationUp)},
+                       {"calibrationDown", int(e.calibrationDown)},
+                       {"calibrationInversion", e.calibrationInversion},
+                       {"midiDeviceNumber", int(e.midiDeviceNumber)},
+                       {"controllerNumber", int(e.controllerNumber)},
+                       {"onTheFlyMode", e.onTheFlyMode}};
+}
+
 QJsonObject toObject(const UnitBackup &b)
 {
     const DeviceInfo &i = b.deviceInfo;
@@ -107,44 +148,22 @@ QJsonObject toObject(const UnitBackup &b)
     QJsonArray midiDevices;
     for (const MidiDevice &d : b.midiDevices)
         midiDevices.append(midiDeviceObject(d));
-    const Settings &s = b.settings;
-    const ExpressionPedalData &e = b.expressionPedal;
-    return QJsonObject{
-        {"format", BackupFile::formatName},
-        {"version", BackupFile::formatVersion},
-        {"firmwareVersion",
-         QString("%1.%2").arg(i.firmwareVersionMajor).arg(i.firmwareVersionMinor)},
-        {"deviceInfo", QJsonObject{{"text1", text(i.text1)},
-                                   {"text2", text(i.text2)},
-                                   {"firmwareVersionMajor", i.firmwareVersionMajor},
-                                   {"firmwareVersionMinor", i.firmwareVersionMinor},
-                                   {"value1", i.value1},
-                                   {"value2", i.value2}}},
-        {"banks", banks},
-        {"midiDevices", midiDevices},
-        {"settings", QJsonObject{{"bankPresetChangeMode", int(s.bankPresetChangeMode)},
-                                 {"recallUsersBankOnly", s.recallUsersBankOnly},
-                                 {"oneTimeModeMidiSend", s.oneTimeModeMidiSend},
-                                 {"wahPad1", int(s.wahPad1)},
-                                 {"wahPad2", int(s.wahPad2)},
-                                 {"clickProtection", int(s.clickProtection)},
-                                 {"loopsSplit", s.loopsSplit},
-                                 {"keyboardType", int(s.keyboardType)},
-                                 {"presetChangeName", int(s.presetChangeName)}}},
-        {"switchOut", QJsonObject{{"outputs", numbers(b.switchOut.outputs)}}},
-        {"midiIn", QJsonObject{{"channel", int(b.midiIn.channel)},
-                               {"pcFunction", int(b.midiIn.pcFunction)},
-                               {"ccFunction", int(b.midiIn.ccFunction)}}},
-        {"expressionPedal", QJsonObject{{"characteristic", int(e.characteristic)},
-                                        {"period", int(e.period)},
-                                        {"toeUp", int(e.toeUp)},
-                                        {"toeDown", int(e.toeDown)},
-                                        {"calibrationUp", int(e.calibrationUp)},
-                                        {"calibrationDown", int(e.calibrationDown)},
-                                        {"calibrationInversion", e.calibrationInversion},
-                                        {"midiDeviceNumber", int(e.midiDeviceNumber)},
-                                        {"controllerNumber", int(e.controllerNumber)},
-                                        {"onTheFlyMode", e.onTheFlyMode}}}};
+    return QJsonObject{{"format", BackupFile::formatName},
+                       {"version", BackupFile::formatVersion},
+                       {"firmwareVersion",
+                        QString("%1.%2").arg(i.firmwareVersionMajor).arg(i.firmwareVersionMinor)},
+                       {"deviceInfo", QJsonObject{{"text1", text(i.text1)},
+                                                  {"text2", text(i.text2)},
+                                                  {"firmwareVersionMajor", i.firmwareVersionMajor},
+                                                  {"firmwareVersionMinor", i.firmwareVersionMinor},
+                                                  {"value1", i.value1},
+                                                  {"value2", i.value2}}},
+                       {"banks", banks},
+                       {"midiDevices", midiDevices},
+                       {"settings", settingsObject(b.settings)},
+                       {"switchOut", switchOutObject(b.switchOut)},
+                       {"midiIn", midiInObject(b.midiIn)},
+                       {"expressionPedal", expressionPedalObject(b.expressionPedal)}};
 }
 
 // Where a member sits in the document, built up as the reader descends and
@@ -550,36 +569,80 @@ void compare(const QJsonValue &wanted, const QJsonValue &found, const QString &a
         const QJsonArray w = wanted.toArray();
         const QJsonArray f = found.toArray();
         if (w.size() != f.size())
-            differences.append(
-                {at, QString("%1 entries").arg(f.size()), QString::number(w.size())});
+            differences.append({at, QString("%1 entries").arg(f.size()), QString::number(w.size()),
+                                f.size(), w.size()});
         for (int i = 0; i < std::min(w.size(), f.size()); ++i)
             compare(w[i], f[i], QString("%1[%2]").arg(at).arg(i), differences);
         return;
     }
     if (wanted != found)
-        differences.append({at, shown(found), shown(wanted)});
+        differences.append({at, shown(found), shown(wanted), found, wanted});
 }
 
 // Only what a restore writes takes part in the comparison, as the unit keeps
 // it. A preset pedal's controller 0 (what a preset without a pedal reads back
 // as) is written as 255, and both mean none; a control change of value 255 is
 // none too.
+PresetData writablePreset(PresetData preset)
+{
+    if (preset.expressionPedal.controllerNumber == 0)
+        preset.expressionPedal.controllerNumber = 255;
+    preset.controlChanges = ControlChangeData::keptByUnit(preset.controlChanges);
+    return preset;
+}
+
+// The global pedal's calibration and on-the-fly flag are only ever read.
+QJsonObject writablePedal(const ExpressionPedalData &pedal)
+{
+    QJsonObject o = expressionPedalObject(pedal);
+    for (const char *key :
+         {"calibrationUp", "calibrationDown", "calibrationInversion", "onTheFlyMode"})
+        o.remove(key);
+    return o;
+}
+
 QJsonObject writablePart(UnitBackup backup)
 {
-    for (PresetData &preset : backup.presets) {
-        if (preset.expressionPedal.controllerNumber == 0)
-            preset.expressionPedal.controllerNumber = 255;
-        preset.controlChanges = ControlChangeData::keptByUnit(preset.controlChanges);
-    }
+    for (PresetData &preset : backup.presets)
+        preset = writablePreset(preset);
     QJsonObject o = toObject(backup);
     for (const char *key : {"format", "version", "firmwareVersion", "deviceInfo"})
         o.remove(key);
-    QJsonObject pedal = o.value("expressionPedal").toObject();
-    for (const char *key :
-         {"calibrationUp", "calibrationDown", "calibrationInversion", "onTheFlyMode"})
-        pedal.remove(key);
-    o.insert("expressionPedal", pedal);
+    o.insert("expressionPedal", writablePedal(backup.expressionPedal));
     return o;
+}
+
+// The writable part of each record of `records`, with the path it has in the
+// whole document: bank by bank, then the global groups in the document's order.
+QList<QPair<QString, QJsonObject>> writableRecords(const UnitBackup &backup,
+                                                   const RecordSet &records)
+{
+    QList<QPair<QString, QJsonObject>> parts;
+    for (int bank = 0; bank < UnitLayout::banks; ++bank) {
+        const QString at = QString("banks[%1]").arg(bank);
+        if (records.hasBank(bank)) {
+            QJsonObject own = bankObject(backup.bank(bank), &backup.preset(bank, 0));
+            own.remove("presets");
+            parts.append({at, own});
+        }
+        for (int preset = 0; preset < UnitLayout::presetsPerBank; ++preset)
+            if (records.hasPreset(bank, preset))
+                parts.append({QString("%1.presets[%2]").arg(at).arg(preset),
+                              presetObject(writablePreset(backup.preset(bank, preset)))});
+    }
+    if (records.hasExpressionPedal())
+        parts.append({"expressionPedal", writablePedal(backup.expressionPedal)});
+    for (int number = 1; number <= UnitLayout::midiDevices; ++number)
+        if (records.hasMidiDevice(number))
+            parts.append({QString("midiDevices[%1]").arg(number - 1),
+                          midiDeviceObject(backup.midiDevice(number))});
+    if (records.hasMidiIn())
+        parts.append({"midiIn", midiInObject(backup.midiIn)});
+    if (records.hasSettings())
+        parts.append({"settings", settingsObject(backup.settings)});
+    if (records.hasSwitchOut())
+        parts.append({"switchOut", switchOutObject(backup.switchOut)});
+    return parts;
 }
 
 } // namespace
@@ -712,6 +775,17 @@ QList<BackupFile::Difference> BackupFile::differences(const UnitBackup &wanted,
 {
     QList<Difference> differences;
     compare(writablePart(wanted), writablePart(found), "", differences);
+    return differences;
+}
+
+QList<BackupFile::Difference>
+BackupFile::differences(const UnitBackup &wanted, const UnitBackup &found, const RecordSet &records)
+{
+    QList<Difference> differences;
+    const auto wantedParts = writableRecords(wanted, records);
+    const auto foundParts = writableRecords(found, records);
+    for (int i = 0; i < wantedParts.size(); ++i)
+        compare(wantedParts[i].second, foundParts[i].second, wantedParts[i].first, differences);
     return differences;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "control/RecordSet.h"
 #include "control/UnitBackup.h"
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,14 +74,19 @@ public:
     static QStringList writableDifferences(const UnitBackup &wanted, const UnitBackup &found);
 
     // The same members one by one: the path, the value `found` has and the
-    // value `wanted` has, as the file shows them. A list of another length
-    // is a difference of its own ("19 entries" against "20"), beside those of
-    // the entries both have.
+    // value `wanted` has, as the file shows them, and the values themselves. A
+    // list of another length is a difference of its own ("19 entries" against
+    // "20", its values the two lengths), beside those of the entries both have.
     struct Difference
     {
         QString path;
         QString found;
         QString wanted;
+        QJsonValue foundValue;
+        QJsonValue wantedValue;
     };
     static QList<Difference> differences(const UnitBackup &wanted, const UnitBackup &found);
+    // Only the members of `records`, for the price of those records alone.
+    static QList<Difference> differences(const UnitBackup &wanted, const UnitBackup &found,
+                                         const RecordSet &records);
 };

@@ -8,15 +8,18 @@
 #include "control/ModelLocker.h"
 #include "control/RestoreJob.h"
 #include "control/SetupDifferences.h"
+#include "control/UnitBackup.h"
 #include "control/WritePlan.h"
 #include "device/FrameFactory.h"
 #include "device/KELTRA.h"
 #include "device/UnitSession.h"
+#include "device/ValueNames.h"
 #include "protocol/Connection.h"
 #include "protocol/Errors.h"
 #include "protocol/MasterFrame.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +60,33 @@ MidiDevice *cachedMidiDevice(DataFromDevice *model, int deviceNumber)
     return model ? model->midiDeviceRecord(deviceNumber) : nullptr;
 }
 
+// What a page edit changed, in the words of a comparison ("LOOP 4 OFF → TOGGLE"), its values
+// named from the model's MIDI devices and the edited banks' presets. Runs on the model's writer
+// thread, which needs no lock to read it.
+QString changedMembers(DataFromDevice *model, const RecordValues &before, const RecordValues &after)
+{
+    const RecordSet &records = before.records();
+    UnitBackup from;
+    for (int number = 1; number <= UnitLayout::midiDevices; ++number)
+        if (const MidiDevice *device = cachedMidiDevice(model, number))
+            from.midiDevice(number) = *device;
+    for (int bank = 0; bank < UnitLayout::banks; ++bank) {
+        if (!records.hasBank(bank))
+            continue;
+        for (int preset = 0; preset < UnitLayout::presetsPerBank; ++preset)
+            if (const PresetData *held = model ? model->presetRecord(bank, preset) : nullptr)
+                from.preset(bank, preset) = *held;
+    }
+    UnitBackup to = from;
+    before.placeInto(from);
+    after.placeInto(to);
+    QStringList parts;
+    for (const SetupDifferences::Change &change : SetupDifferences::changes(from, to, records))
+        parts
+            << QString("%1 %2 \u2192 %3").arg(change.plainMember.toUpper(), change.from, change.to);
+    return parts.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 #define KELTRA_CONNECTED(signal)                                                                   \
@@ -69,18 +99,20 @@ UnitAccess *DeviceController::unit() const
     return deviceProxy;
 }
 
-bool DeviceController::request(const std::function<void()> &operation, const QString &change)
+bool DeviceController::request(const std::function<void()> &operation, const QString &change,
+                               QString *failure)
 {
     if (!unit()) {
         emit deviceNotConnected();
         return false;
     }
+    QString message;
     try {
         operation();
         return true;
     } catch (std::runtime_error *e) {
         auto owned = keltra::takeOwnership(e);
-        const QString message = QString::fromUtf8(owned->what());
+        message = QString::fromUtf8(owned->what());
         // The window takes a lost link quietly; the user who just made a change must hear that
         // it may not have been made.
         if (!change.isEmpty() && message == QLatin1String("Receiving timeout"))
@@ -88,10 +120,12 @@ bool DeviceController::request(const std::function<void()> &operation, const QSt
                 QStringLiteral("THE UNIT DID NOT ANSWER, SO THIS CHANGE MAY NOT HAVE BEEN "
                                "MADE: %1.\nONCE THE UNIT IS BACK, THE PAGES SHOW WHAT IT HOLDS.")
                     .arg(change));
-        emitError(message);
     } catch (...) {
-        emitError(QString::fromLatin1(communicationError));
+        message = QString::fromLatin1(communicationError);
     }
+    emitError(message);
+    if (failure)
+        *failure = message;
     return false;
 }
 
@@ -112,19 +146,18 @@ void DeviceController::editBank(std::unique_ptr<int> &bankNumber, const QString 
     const int bank = *bankNumber;
     RecordValues before, after;
     bool changed = false;
-    if (request(
-            [&] {
-                changed = editor.bank(bank, [&](BankData &b) {
-                    before.keepBank(bank, b);
-                    change(b);
-                    after.keepBank(bank, b);
-                });
-            },
-            label) &&
-        changed) {
-        remember({label, before, after});
+    QString failure;
+    const bool ran = request(
+        [&] {
+            changed = editor.bank(bank, [&](BankData &b) {
+                before.keepBank(bank, b);
+                change(b);
+                after.keepBank(bank, b);
+            });
+        },
+        label, &failure);
+    if (endEdit(label, ran, changed, failure, before, after))
         emitBankAndPresetData(bankNumber);
-    }
 }
 
 void DeviceController::editPreset(std::unique_ptr<int> &bankNumber, int preset,
@@ -134,39 +167,40 @@ void DeviceController::editPreset(std::unique_ptr<int> &bankNumber, int preset,
     const int bank = *bankNumber;
     RecordValues before, after;
     bool changed = false;
-    if (request(
-            [&] {
-                changed = editor.preset(bank, preset, [&](PresetData &p) {
-                    before.keepPreset(bank, preset, p);
-                    change(p);
-                    after.keepPreset(bank, preset, p);
-                });
-            },
-            label) &&
-        changed) {
-        remember({label, before, after});
+    QString failure;
+    const bool ran = request(
+        [&] {
+            changed = editor.preset(bank, preset, [&](PresetData &p) {
+                before.keepPreset(bank, preset, p);
+                change(p);
+                after.keepPreset(bank, preset, p);
+            });
+        },
+        label, &failure);
+    if (endEdit(label, ran, changed, failure, before, after))
         emitBankAndPresetData(bankNumber);
-    }
 }
 
 void DeviceController::editMidiDevice(int deviceNumber, const QString &label,
                                       const std::function<void(MidiDevice &)> &change)
 {
+    const MidiDevice *held = cachedMidiDevice(dataFromDevice, deviceNumber);
+    const QString named = label.arg(ValueNames::withName(
+        QString("MIDI DEVICE %1").arg(deviceNumber), held ? held->name : std::string()));
     RecordValues before, after;
     bool changed = false;
-    if (request(
-            [&] {
-                changed = editor.midiDevice(deviceNumber, [&](MidiDevice &d) {
-                    before.keepMidiDevice(deviceNumber, d);
-                    change(d);
-                    after.keepMidiDevice(deviceNumber, d);
-                });
-            },
-            label) &&
-        changed) {
-        remember({label, before, after});
+    QString failure;
+    const bool ran = request(
+        [&] {
+            changed = editor.midiDevice(deviceNumber, [&](MidiDevice &d) {
+                before.keepMidiDevice(deviceNumber, d);
+                change(d);
+                after.keepMidiDevice(deviceNumber, d);
+            });
+        },
+        named, &failure);
+    if (endEdit(named, ran, changed, failure, before, after))
         emit gotMidiDevicesData();
-    }
 }
 
 void DeviceController::editSettings(const QString &label,
@@ -174,19 +208,18 @@ void DeviceController::editSettings(const QString &label,
 {
     RecordValues before, after;
     bool changed = false;
-    if (request(
-            [&] {
-                changed = editor.settings([&](Settings &s) {
-                    before.keepSettings(s);
-                    change(s);
-                    after.keepSettings(s);
-                });
-            },
-            label) &&
-        changed) {
-        remember({label, before, after});
+    QString failure;
+    const bool ran = request(
+        [&] {
+            changed = editor.settings([&](Settings &s) {
+                before.keepSettings(s);
+                change(s);
+                after.keepSettings(s);
+            });
+        },
+        label, &failure);
+    if (endEdit(label, ran, changed, failure, before, after))
         emit gotSettings();
-    }
 }
 
 void DeviceController::editSwitchOut(const QString &label,
@@ -194,19 +227,18 @@ void DeviceController::editSwitchOut(const QString &label,
 {
     RecordValues before, after;
     bool changed = false;
-    if (request(
-            [&] {
-                changed = editor.switchOut([&](SwitchOutData &o) {
-                    before.keepSwitchOut(o);
-                    change(o);
-                    after.keepSwitchOut(o);
-                });
-            },
-            label) &&
-        changed) {
-        remember({label, before, after});
+    QString failure;
+    const bool ran = request(
+        [&] {
+            changed = editor.switchOut([&](SwitchOutData &o) {
+                before.keepSwitchOut(o);
+                change(o);
+                after.keepSwitchOut(o);
+            });
+        },
+        label, &failure);
+    if (endEdit(label, ran, changed, failure, before, after))
         emit gotSwitchOut();
-    }
 }
 
 void DeviceController::editMidiIn(const QString &label,
@@ -214,19 +246,18 @@ void DeviceController::editMidiIn(const QString &label,
 {
     RecordValues before, after;
     bool changed = false;
-    if (request(
-            [&] {
-                changed = editor.midiIn([&](MidiInData &m) {
-                    before.keepMidiIn(m);
-                    change(m);
-                    after.keepMidiIn(m);
-                });
-            },
-            label) &&
-        changed) {
-        remember({label, before, after});
+    QString failure;
+    const bool ran = request(
+        [&] {
+            changed = editor.midiIn([&](MidiInData &m) {
+                before.keepMidiIn(m);
+                change(m);
+                after.keepMidiIn(m);
+            });
+        },
+        label, &failure);
+    if (endEdit(label, ran, changed, failure, before, after))
         emit gotMidiIn();
-    }
 }
 
 void DeviceController::editExpressionPedal(const QString &label,
@@ -234,19 +265,38 @@ void DeviceController::editExpressionPedal(const QString &label,
 {
     RecordValues before, after;
     bool changed = false;
-    if (request(
-            [&] {
-                changed = editor.expressionPedal([&](ExpressionPedalData &e) {
-                    before.keepExpressionPedal(e);
-                    change(e);
-                    after.keepExpressionPedal(e);
-                });
-            },
-            label) &&
-        changed) {
-        remember({label, before, after});
+    QString failure;
+    const bool ran = request(
+        [&] {
+            changed = editor.expressionPedal([&](ExpressionPedalData &e) {
+                before.keepExpressionPedal(e);
+                change(e);
+                after.keepExpressionPedal(e);
+            });
+        },
+        label, &failure);
+    if (endEdit(label, ran, changed, failure, before, after))
         emit gotExpressionPedal();
+}
+
+bool DeviceController::endEdit(const QString &label, bool ran, bool changed, const QString &failure,
+                               const RecordValues &before, const RecordValues &after)
+{
+    if (!ran) {
+        if (!failure.isEmpty())
+            report(StatusReport::Failed,
+                   QString("%1 FAILED: %2").arg(label, StatusReport::oneLine(failure)));
+        return false;
     }
+    if (!changed) {
+        report(StatusReport::Refused,
+               QString("%1 REFUSED: IT WAS NOT READ FROM THE UNIT YET").arg(label));
+        return false;
+    }
+    const QString what = changedMembers(dataFromDevice, before, after);
+    report(StatusReport::Done, what.isEmpty() ? label : label + ": " + what);
+    remember({label, before, after});
+    return true;
 }
 
 void DeviceController::remember(HistoryStep step)
@@ -275,6 +325,12 @@ void DeviceController::emitError(const QString &message)
 {
     if (KELTRA_CONNECTED(error))
         emit error(new QString(message));
+}
+
+void DeviceController::report(StatusReport::Kind kind, const QString &text)
+{
+    if (KELTRA_CONNECTED(reported))
+        emit reported(new StatusReport{kind, text});
 }
 
 // The bank number goes back to the receiver; when nothing receives it, it is
@@ -758,7 +814,9 @@ void DeviceController::backupAll(QString *filePath)
     }
     jobCancelled = false;
     BackupJob job(*deviceProxy, jobCancelled, jobProgressReporter());
-    finishJob(QStringLiteral("BACKUP"), job.run(*path, unitModel));
+    finishJob(QStringLiteral("BACKUP"), job.run(*path, unitModel),
+              {StatusReport::Done,
+               QString("SAVED THE WHOLE UNIT TO %1").arg(QDir::toNativeSeparators(*path))});
 }
 
 void DeviceController::restoreAll(QString *filePath)
@@ -790,7 +848,10 @@ void DeviceController::restore(QString *filePath, bool everyValue)
     // Undone on the unit only while the pages edit the unit.
     if (!setupFile)
         rememberJob(QStringLiteral("RESTORE"), job, outcome);
-    finishJob(QStringLiteral("RESTORE"), outcome);
+    finishJob(
+        QStringLiteral("RESTORE"), outcome,
+        {StatusReport::Done,
+         QString("RESTORE COMPLETE: THE UNIT HOLDS %1").arg(QDir::toNativeSeparators(*path))});
 }
 
 void DeviceController::compareSnapshotWithUnit(QString *snapshotPath)
@@ -818,9 +879,13 @@ void DeviceController::compareSnapshotWithUnit(QString *snapshotPath)
         return;
     }
     const UnitBackup snapshot = WritePlan::merged(job.backup(), kept->values, kept->records);
+    const QStringList differences = SetupDifferences::between(job.backup(), snapshot);
+    report(StatusReport::Done, differences.isEmpty()
+                                   ? QStringLiteral("COMPARED: THE UNIT HOLDS WHAT WAS KEPT")
+                                   : "COMPARED: THE UNIT DIFFERS FROM WHAT WAS KEPT IN " +
+                                         StatusReport::values(differences.size()));
     if (KELTRA_CONNECTED(snapshotComparisonReady))
-        emit snapshotComparisonReady(
-            new QStringList(SetupDifferences::between(job.backup(), snapshot)));
+        emit snapshotComparisonReady(new QStringList(differences));
 }
 
 // A few hundred steps are plenty for a bar and cost the window little.
@@ -878,7 +943,7 @@ void DeviceController::giveBackFreedMemory()
 }
 
 void DeviceController::finishJob(const QString &job, const JobOutcome &outcome,
-                                 const QString &completeText)
+                                 const StatusReport &done, const QString &completeText)
 {
     refreshPages(dataFromDevice);
     const bool succeeded = outcome.status == JobOutcome::Completed &&
@@ -887,5 +952,12 @@ void DeviceController::finishJob(const QString &job, const JobOutcome &outcome,
         emit jobFinished(new QString(outcome.text(job, completeText)), new bool(succeeded));
     if (outcome.linkLost())
         emitError(outcome.message);
+    const StatusReport plain =
+        done.text.isEmpty()
+            ? StatusReport{StatusReport::Done,
+                           completeText.isEmpty() ? job + " COMPLETE" : completeText}
+            : done;
+    const StatusReport told = StatusReport::ofJob(job, outcome, plain);
+    report(told.kind, told.text);
     giveBackFreedMemory();
 }

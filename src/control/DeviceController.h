@@ -5,6 +5,7 @@
 #include "control/PortSearch.h"
 #include "control/RecordEditor.h"
 #include "control/SetupFileUnit.h"
+#include "control/StatusReport.h"
 #include "control/UnitJob.h"
 #include "control/WriteJob.h"
 #include "device/BankPresetChangeMode.h"
@@ -166,6 +167,10 @@ signals:
     // When it ends: the outcome as the user reads it, and whether it is a
     // plain success (everything read and saved, or written and read back equal).
     void jobFinished(QString *outcome, bool *succeeded);
+    // After every job, page edit and setup-file request: one line of what
+    // it did or why not, with its kind ("PASTED PRESET 1 TO BANK 0 PRESET 5",
+    // "UNDONE: MOVE BANK 3 TO 10"). A failure's `error` comes before it.
+    void reported(StatusReport *report);
 
     // Setup files. Once one is open, every read and change request is served
     // from it instead of the unit, until it is closed.
@@ -247,13 +252,18 @@ public slots:
     // the fields that differ written, in one session, with rollback, and one
     // step of the history.
     // Every setting and the name, or only the settings (the target keeps its name).
-    void pastePreset(int *bankNumber, int *presetNumber, PresetData *preset, bool *settingsOnly);
+    // `fromBank` and `fromPreset`, when given, say where the preset was copied
+    // from, for telling what was done.
+    void pastePreset(int *bankNumber, int *presetNumber, PresetData *preset, bool *settingsOnly,
+                     int *fromBank = nullptr, int *fromPreset = nullptr);
     // With `otherHolds`, only while the other preset holds that (a copied
     // preset that has not moved since); otherwise refused.
     void swapPresets(int *bankNumber, int *presetNumber, int *otherBank, int *otherPreset,
                      PresetData *otherHolds = nullptr);
-    // The bank's name, wah pads and ten presets, `presets` ten of them.
-    void pasteBank(int *bankNumber, BankData *bank, QVector<PresetData> *presets);
+    // The bank's name, wah pads and ten presets, `presets` ten of them;
+    // `fromBank`, when given, the bank they were copied from.
+    void pasteBank(int *bankNumber, BankData *bank, QVector<PresetData> *presets,
+                   int *fromBank = nullptr);
     // With `otherHolds` and `otherPresets`, only while the other bank holds them.
     void swapBanks(int *bankNumber, int *otherBank, BankData *otherHolds = nullptr,
                    QVector<PresetData> *otherPresets = nullptr);
@@ -360,7 +370,9 @@ private:
     // Runs one request and turns its failures into `error`; false when it failed
     // or there was nothing to run it on. A change (`change` names it) that the
     // silent unit never confirmed is refused in words before the link is given up.
-    bool request(const std::function<void()> &operation, const QString &change = QString());
+    // `failure`, when given, gets the failure's message.
+    bool request(const std::function<void()> &operation, const QString &change = QString(),
+                 QString *failure = nullptr);
     template <typename Record>
     void replaceRecord(Record *&slot, Record *record);
     // One change of one record through the editor, then its step in the
@@ -369,6 +381,8 @@ private:
                   const std::function<void(BankData &)> &change);
     void editPreset(std::unique_ptr<int> &bankNumber, int preset, const QString &label,
                     const std::function<void(PresetData &)> &change);
+    // `label` names the device with %1 ("RENAME %1"), which becomes its
+    // number and its name before the change: "RENAME MIDI DEVICE 4 (AMP)".
     void editMidiDevice(int deviceNumber, const QString &label,
                         const std::function<void(MidiDevice &)> &change);
     void editSettings(const QString &label, const std::function<void(Settings &)> &change);
@@ -376,6 +390,11 @@ private:
     void editMidiIn(const QString &label, const std::function<void(MidiInData &)> &change);
     void editExpressionPedal(const QString &label,
                              const std::function<void(ExpressionPedalData &)> &change);
+    // How one page edit ended (`ran` false: it failed with `failure`): told on
+    // the status line, and a step of the history when the record changed.
+    // True when the pages showing the record want a refresh.
+    bool endEdit(const QString &label, bool ran, bool changed, const QString &failure,
+                 const RecordValues &before, const RecordValues &after);
     // A step done on whatever the pages edit joins the history.
     void remember(HistoryStep step);
     void forgetHistory();
@@ -394,11 +413,14 @@ private:
     void offerCutJob();
 
     void emitError(const QString &message);
+    void report(StatusReport::Kind kind, const QString &text);
     void emitBankAndPresetData(std::unique_ptr<int> &bankNumber);
     void emitProgress(int sent, int total);
     UnitJob::Progress jobProgressReporter();
-    // Ends every job with its outcome, and memory it used for a moment given back.
-    void finishJob(const QString &job, const JobOutcome &outcome,
+    // Ends every job with its outcome, told as a box's text and as a status line, and memory
+    // it used for a moment given back. `done` is the line of a plain success, "<job> COMPLETE"
+    // (or `completeText`) unless given.
+    void finishJob(const QString &job, const JobOutcome &outcome, const StatusReport &done = {},
                    const QString &completeText = QString());
     void giveBackFreedMemory();
     void refreshPages(DataFromDevice *model);
@@ -409,7 +431,7 @@ private:
     void announceSetupFile();
     // The records of an import, written to whatever the pages edit.
     void importInto(const QString &job, const std::optional<UnitBackup> &target,
-                    const RecordSet &records, const QStringList &problems);
+                    const RecordSet &records, const QStringList &problems, const QString &doneText);
     void restore(QString *filePath, bool everyValue);
 
     // The model the pages show: the unit's, or the open setup file's.

@@ -226,7 +226,7 @@ void DeviceController::changeMidiDeviceName(QString *name, int *midiDeviceNumber
     Q_ASSERT(onWorker());
     const std::string deviceName = utf8(take(name));
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, QString("RENAME MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
+    editMidiDevice(device, QStringLiteral("RENAME %1"), [&](MidiDevice &d) {
         unit()->changeMidiDeviceName(deviceName, device);
         d.name = deviceName;
     });
@@ -237,7 +237,7 @@ void DeviceController::changeMidiDeviceChannel(int *channel, int *midiDeviceNumb
     Q_ASSERT(onWorker());
     const int value = take(channel);
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, QString("MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
+    editMidiDevice(device, QStringLiteral("%1"), [&](MidiDevice &d) {
         unit()->changeMidiDeviceChannel(value, device);
         d.channel = static_cast<unsigned char>(value);
     });
@@ -248,7 +248,7 @@ void DeviceController::changeSendCCFirst(bool *sendFirst, int *midiDeviceNumber)
     Q_ASSERT(onWorker());
     const bool value = take(sendFirst);
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, QString("MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
+    editMidiDevice(device, QStringLiteral("%1"), [&](MidiDevice &d) {
         unit()->changeSendCCFirst(value, device);
         d.sendFirstCC = value;
     });
@@ -259,7 +259,7 @@ void DeviceController::changeTapTempo(MidiDeviceTapTempo *tapTempo, int *midiDev
     Q_ASSERT(onWorker());
     const MidiDeviceTapTempo value = take(tapTempo);
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, QString("MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
+    editMidiDevice(device, QStringLiteral("%1"), [&](MidiDevice &d) {
         unit()->changeTapTempo(value, device);
         d.tapTempo = value;
     });
@@ -270,7 +270,7 @@ void DeviceController::changeTapController(int *controller, int *midiDeviceNumbe
     Q_ASSERT(onWorker());
     const int value = take(controller);
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, QString("MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
+    editMidiDevice(device, QStringLiteral("%1"), [&](MidiDevice &d) {
         unit()->changeTapController(value, device);
         d.tapController = static_cast<unsigned char>(value);
     });
@@ -281,7 +281,7 @@ void DeviceController::changeTapControllerValue(int *value, int *midiDeviceNumbe
     Q_ASSERT(onWorker());
     const int sent = take(value);
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, QString("MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
+    editMidiDevice(device, QStringLiteral("%1"), [&](MidiDevice &d) {
         unit()->changeTapControllerValue(sent, device);
         d.tapControllerValue = static_cast<unsigned char>(sent);
     });
@@ -292,7 +292,7 @@ void DeviceController::changeNoteNumber(int *note, int *midiDeviceNumber)
     Q_ASSERT(onWorker());
     const int value = take(note);
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, QString("MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
+    editMidiDevice(device, QStringLiteral("%1"), [&](MidiDevice &d) {
         unit()->changeNoteNumber(value, device);
         d.noteNumber = static_cast<unsigned char>(value);
     });
@@ -303,7 +303,7 @@ void DeviceController::changeNoteType(TapTempoNote *noteType, int *midiDeviceNum
     Q_ASSERT(onWorker());
     const TapTempoNote value = take(noteType);
     const int device = take(midiDeviceNumber);
-    editMidiDevice(device, QString("MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
+    editMidiDevice(device, QStringLiteral("%1"), [&](MidiDevice &d) {
         unit()->changeNoteType(value, device);
         d.noteType = value;
     });
@@ -332,25 +332,24 @@ void DeviceController::controllersNamesOrNumberChanged(int *midiDeviceNumber,
         }
         delete numbers;
     }
-    editMidiDevice(
-        device, QString("CONTROLLERS OF MIDI DEVICE %1").arg(device), [&](MidiDevice &d) {
-            std::vector<std::string> sentNames;
-            std::vector<int> sentNumbers;
-            for (std::size_t i = 0; i < d.controllers.size(); ++i) {
-                // The unit takes all twenty controllers together; a shorter list
-                // would leave slots undefined, so it is refused before sending.
-                if (i >= nameValues.size() || i >= numberValues.size() || !nameValues[i] ||
-                    !numberValues[i])
-                    throw std::invalid_argument("controller list needs 20 names and numbers");
-                sentNames.push_back(utf8(*nameValues[i]));
-                sentNumbers.push_back(*numberValues[i]);
-            }
-            unit()->changeControllersNamesAndNumbers(sentNames, sentNumbers, device);
-            for (std::size_t i = 0; i < d.controllers.size(); ++i) {
-                d.controllers[i].name = sentNames[i];
-                d.controllers[i].number = static_cast<unsigned char>(sentNumbers[i]);
-            }
-        });
+    editMidiDevice(device, QStringLiteral("CONTROLLERS OF %1"), [&](MidiDevice &d) {
+        std::vector<std::string> sentNames;
+        std::vector<int> sentNumbers;
+        for (std::size_t i = 0; i < d.controllers.size(); ++i) {
+            // The unit takes all twenty controllers together; a shorter list
+            // would leave slots undefined, so it is refused before sending.
+            if (i >= nameValues.size() || i >= numberValues.size() || !nameValues[i] ||
+                !numberValues[i])
+                throw std::invalid_argument("controller list needs 20 names and numbers");
+            sentNames.push_back(utf8(*nameValues[i]));
+            sentNumbers.push_back(*numberValues[i]);
+        }
+        unit()->changeControllersNamesAndNumbers(sentNames, sentNumbers, device);
+        for (std::size_t i = 0; i < d.controllers.size(); ++i) {
+            d.controllers[i].name = sentNames[i];
+            d.controllers[i].number = static_cast<unsigned char>(sentNumbers[i]);
+        }
+    });
 }
 
 // Global settings changes

@@ -19,6 +19,7 @@
 #include "device/KELTRA.h"
 #include "device/UnitSession.h"
 
+#include <QDir>
 #include <QMetaMethod>
 
 #include <memory>
@@ -76,7 +77,7 @@ void DeviceController::runLibrarianJob(const LibrarianJob &librarian)
     job.setJournal(journal.get());
     const JobOutcome outcome = librarian.run(job, dataFromDevice);
     rememberJob(librarian.label(), job, outcome);
-    finishJob(librarian.label(), outcome);
+    finishJob(librarian.label(), outcome, {StatusReport::Done, librarian.doneText()});
 }
 
 // A job whose writes the unit accepted is a step, with what the read-back
@@ -95,13 +96,19 @@ void DeviceController::rememberJob(const QString &label, const WriteJob &job,
 }
 
 void DeviceController::pastePreset(int *bankNumber, int *presetNumber, PresetData *preset,
-                                   bool *settingsOnly)
+                                   bool *settingsOnly, int *fromBank, int *fromPreset)
 {
     Q_ASSERT(onWorker());
     const int bank = take(bankNumber);
     const int number = take(presetNumber);
     const PresetData pasted = take(preset);
-    runLibrarianJob(LibrarianJob::pastePreset(bank, number, pasted, take(settingsOnly)));
+    const bool settings = take(settingsOnly);
+    const std::optional<int> sourceBank = takeOptional(fromBank);
+    const std::optional<int> sourcePreset = takeOptional(fromPreset);
+    std::optional<std::pair<int, int>> source;
+    if (sourceBank && sourcePreset)
+        source = std::make_pair(*sourceBank, *sourcePreset);
+    runLibrarianJob(LibrarianJob::pastePreset(bank, number, pasted, settings, source));
 }
 
 void DeviceController::swapPresets(int *bankNumber, int *presetNumber, int *otherBank,
@@ -114,12 +121,14 @@ void DeviceController::swapPresets(int *bankNumber, int *presetNumber, int *othe
         LibrarianJob::swapPresets(bankA, presetA, bankB, presetB, takeOptional(otherHolds)));
 }
 
-void DeviceController::pasteBank(int *bankNumber, BankData *bank, QVector<PresetData> *presets)
+void DeviceController::pasteBank(int *bankNumber, BankData *bank, QVector<PresetData> *presets,
+                                 int *fromBank)
 {
     Q_ASSERT(onWorker());
     const int number = take(bankNumber);
     const BankData pasted = take(bank);
-    runLibrarianJob(LibrarianJob::pasteBank(number, pasted, take(presets)));
+    const QVector<PresetData> pastedPresets = take(presets);
+    runLibrarianJob(LibrarianJob::pasteBank(number, pasted, pastedPresets, takeOptional(fromBank)));
 }
 
 void DeviceController::swapBanks(int *bankNumber, int *otherBank, BankData *otherHolds,
@@ -199,7 +208,9 @@ void DeviceController::takeStep(int *stepId, bool forward)
         else
             history.undone();
     }
-    finishJob(label, outcome);
+    finishJob(label, outcome,
+              forward ? StatusReport{StatusReport::Redone, "REDONE: " + step.label}
+                      : StatusReport{StatusReport::Undone, "UNDONE: " + step.label});
     announceHistory();
     announceSetupFile();
 }
@@ -279,5 +290,7 @@ void DeviceController::printSetlist(QString *filePath, int *firstBank, int *last
         outcome.status = JobOutcome::FileProblem;
         outcome.problems << QString("%1: %2").arg(path, error);
     }
-    finishJob(QStringLiteral("PRINT SETLIST"), outcome);
+    finishJob(QStringLiteral("PRINT SETLIST"), outcome,
+              {StatusReport::Done,
+               QString("SETLIST SHEET SAVED TO %1").arg(QDir::toNativeSeparators(path))});
 }

@@ -14,6 +14,7 @@
 #include "control/SetupFile.h"
 #include "control/SetupPiece.h"
 #include "device/KELTRA.h"
+#include "device/ValueNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,6 +54,20 @@ void fill(DataFromDevice &model, const UnitBackup &setup)
     put(model.switchOut, setup.switchOut);
     put(model.midiIn, setup.midiIn);
     put(model.expressionPedal, setup.expressionPedal);
+}
+
+QString notSaved(const QString &path, const QString &error)
+{
+    return QString("%1 NOT SAVED: %2").arg(QDir::toNativeSeparators(path), error);
+}
+
+// The line of an export whose records were read: saved to its file, or not.
+StatusReport exported(bool saved, const QString &what, const QString &path, const QString &error)
+{
+    if (!saved)
+        return {StatusReport::Failed, "EXPORT: " + StatusReport::oneLine(notSaved(path, error))};
+    return {StatusReport::Done,
+            QString("EXPORTED %1 TO %2").arg(what, QDir::toNativeSeparators(path))};
 }
 
 } // namespace
@@ -111,21 +126,26 @@ void DeviceController::openSetupFile(QString *filePath)
     QStringList problems;
     const std::optional<UnitBackup> setup = SetupFile::open(path, problems);
     if (!setup) {
-        emit setupFileProblem(new QString(QString("%1 CANNOT BE OPENED:\n%2")
-                                              .arg(QDir::toNativeSeparators(path))
-                                              .arg(problems.join('\n'))));
+        const QString message = QString("%1 CANNOT BE OPENED:\n%2")
+                                    .arg(QDir::toNativeSeparators(path))
+                                    .arg(problems.join('\n'));
+        emit setupFileProblem(new QString(message));
+        report(StatusReport::Failed, StatusReport::oneLine(message));
         setupFileWanted = setupFile != nullptr;
         if (!setupFile && !deviceProxy)
             searchDevice();
         return;
     }
     adoptSetupFile(*setup, path, false);
+    report(StatusReport::Done, QString("OPENED SETUP FILE %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void DeviceController::newSetupFile()
 {
     Q_ASSERT(onWorker());
     adoptSetupFile(SetupFile::factorySetup(), QString(), true);
+    report(StatusReport::Done,
+           QStringLiteral("NEW SETUP FILE: WHAT A UNIT HOLDS AFTER A FACTORY RESET"));
 }
 
 void DeviceController::setupFromUnit()
@@ -138,7 +158,8 @@ void DeviceController::setupFromUnit()
     jobCancelled = false;
     BackupJob job(*deviceProxy, jobCancelled, jobProgressReporter());
     const JobOutcome outcome = job.read(unitModel);
-    finishJob(QStringLiteral("GET FROM UNIT"), outcome);
+    finishJob(QStringLiteral("GET FROM UNIT"), outcome,
+              {StatusReport::Done, QStringLiteral("THE UNIT'S SETUP IS OPEN AS A NEW FILE")});
     if (outcome.status == JobOutcome::Completed)
         adoptSetupFile(job.backup(), QString(), true);
 }
@@ -152,13 +173,15 @@ void DeviceController::saveSetupFile(QString *filePath)
     const QString path = given.isEmpty() ? setupFilePath : given;
     QString error;
     if (path.isEmpty() || !SetupFile::save(path, setupFile->image(), error)) {
-        emit setupFileProblem(
-            new QString(QString("%1 NOT SAVED: %2").arg(QDir::toNativeSeparators(path), error)));
+        const QString message = notSaved(path, error);
+        emit setupFileProblem(new QString(message));
+        report(StatusReport::Failed, StatusReport::oneLine(message));
         return;
     }
     setupFilePath = path;
     setupFile->markSaved();
     announceSetupFile();
+    report(StatusReport::Done, QString("SAVED SETUP FILE %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void DeviceController::closeSetupFile()
@@ -167,6 +190,10 @@ void DeviceController::closeSetupFile()
     if (!setupFile)
         return;
     setupFile.reset();
+    report(StatusReport::Done,
+           setupFilePath.isEmpty()
+               ? QStringLiteral("CLOSED THE NEW SETUP FILE")
+               : QString("CLOSED SETUP FILE %1").arg(QDir::toNativeSeparators(setupFilePath)));
     setupFilePath.clear();
     setupFileWanted = false;
     DataFromDevice *closed = dataFromDevice;
@@ -194,8 +221,12 @@ void DeviceController::compareWithUnit()
         finishJob(QStringLiteral("COMPARE"), outcome);
         return;
     }
-    emit comparisonReady(
-        new QStringList(SetupDifferences::between(job.backup(), setupFile->image())));
+    const QStringList differences = SetupDifferences::between(job.backup(), setupFile->image());
+    report(StatusReport::Done, differences.isEmpty()
+                                   ? QStringLiteral("COMPARED: THE UNIT HOLDS WHAT THE FILE HOLDS")
+                                   : "COMPARED: THE UNIT DIFFERS FROM THE FILE IN " +
+                                         StatusReport::values(differences.size()));
+    emit comparisonReady(new QStringList(differences));
 }
 
 void DeviceController::sendSetupToUnit()
@@ -213,7 +244,7 @@ void DeviceController::sendSetupToUnit()
     const JobOutcome outcome = job.run(setupFile->image(), unitModel);
     // The file is not what changed: the step is undone on the unit.
     rememberJob(QStringLiteral("SEND TO UNIT"), job, outcome, true);
-    finishJob(QStringLiteral("SEND"), outcome, QStringLiteral("UNIT MATCHES FILE"));
+    finishJob(QStringLiteral("SEND"), outcome, {}, QStringLiteral("UNIT MATCHES FILE"));
 }
 
 void DeviceController::exportBank(int *bankNumber, QString *filePath)
@@ -229,11 +260,12 @@ void DeviceController::exportBank(int *bankNumber, QString *filePath)
     BackupJob job(*unit(), jobCancelled, jobProgressReporter());
     const JobOutcome outcome = job.read(RecordSet::bankWithPresets(bank), dataFromDevice);
     QString error;
-    if (outcome.status == JobOutcome::Completed &&
-        !SetupPiece::saveBank(path, job.backup(), bank, error))
-        emit setupFileProblem(
-            new QString(QString("%1 NOT SAVED: %2").arg(QDir::toNativeSeparators(path), error)));
-    finishJob(QStringLiteral("EXPORT"), outcome);
+    const bool read = outcome.status == JobOutcome::Completed;
+    const bool saved = read && SetupPiece::saveBank(path, job.backup(), bank, error);
+    if (read && !saved)
+        emit setupFileProblem(new QString(notSaved(path, error)));
+    finishJob(QStringLiteral("EXPORT"), outcome,
+              exported(saved, QString("BANK %1").arg(bank), path, error));
 }
 
 void DeviceController::exportMidiDevice(int *midiDeviceNumber, QString *filePath)
@@ -251,11 +283,14 @@ void DeviceController::exportMidiDevice(int *midiDeviceNumber, QString *filePath
     BackupJob job(*unit(), jobCancelled, jobProgressReporter());
     const JobOutcome outcome = job.read(records, dataFromDevice);
     QString error;
-    if (outcome.status == JobOutcome::Completed &&
-        !SetupPiece::saveMidiDevice(path, job.backup(), number, error))
-        emit setupFileProblem(
-            new QString(QString("%1 NOT SAVED: %2").arg(QDir::toNativeSeparators(path), error)));
-    finishJob(QStringLiteral("EXPORT"), outcome);
+    const bool read = outcome.status == JobOutcome::Completed;
+    const bool saved = read && SetupPiece::saveMidiDevice(path, job.backup(), number, error);
+    if (read && !saved)
+        emit setupFileProblem(new QString(notSaved(path, error)));
+    const QString device =
+        ValueNames::withName(QString("MIDI DEVICE %1").arg(number),
+                             read ? job.backup().midiDevice(number).name : std::string());
+    finishJob(QStringLiteral("EXPORT"), outcome, exported(saved, device, path, error));
 }
 
 void DeviceController::importBank(QString *filePath, int *bankNumber)
@@ -266,7 +301,8 @@ void DeviceController::importBank(QString *filePath, int *bankNumber)
     QStringList problems;
     const std::optional<UnitBackup> target =
         SetupPiece::loadBank(path, UnitBackup(), bank, problems);
-    importInto(QStringLiteral("IMPORT"), target, RecordSet::bankWithPresets(bank), problems);
+    importInto(QStringLiteral("IMPORT"), target, RecordSet::bankWithPresets(bank), problems,
+               QString("IMPORTED %1 INTO BANK %2").arg(QDir::toNativeSeparators(path)).arg(bank));
 }
 
 void DeviceController::importMidiDevice(QString *filePath, int *midiDeviceNumber)
@@ -279,13 +315,16 @@ void DeviceController::importMidiDevice(QString *filePath, int *midiDeviceNumber
         SetupPiece::loadMidiDevice(path, UnitBackup(), number, problems);
     RecordSet records;
     records.addMidiDevice(number);
-    importInto(QStringLiteral("IMPORT"), target, records, problems);
+    importInto(
+        QStringLiteral("IMPORT"), target, records, problems,
+        QString("IMPORTED %1 INTO MIDI DEVICE %2").arg(QDir::toNativeSeparators(path)).arg(number));
 }
 
 // An import is a write job like a restore, on whatever the pages edit: on
 // the unit a transaction with its rollback, on a file a change of its records.
 void DeviceController::importInto(const QString &job, const std::optional<UnitBackup> &target,
-                                  const RecordSet &records, const QStringList &problems)
+                                  const RecordSet &records, const QStringList &problems,
+                                  const QString &doneText)
 {
     if (!unit()) {
         emit deviceNotConnected();
@@ -304,5 +343,5 @@ void DeviceController::importInto(const QString &job, const std::optional<UnitBa
     write.setJournal(journal.get());
     const JobOutcome outcome = write.run(*target, records, dataFromDevice);
     rememberJob(job, write, outcome);
-    finishJob(job, outcome);
+    finishJob(job, outcome, {StatusReport::Done, doneText});
 }

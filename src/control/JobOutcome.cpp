@@ -53,13 +53,15 @@ QString JobOutcome::text(const QString &job, const QString &complete) const
     case Refused:
         return QString("%1 REFUSED: %2").arg(job, message);
     case FileProblem:
-        // A job that saves a file could not save it; any other was given a bad file.
-        return QString(job == "BACKUP" || job == "EXPORT" || job == "PRINT SETLIST"
-                           ? "%1 NOT SAVED:\n%2"
-                           : "%1 REFUSED, NOTHING WAS SENT:\n%2")
+        return QString(savesFile(job) ? "%1 NOT SAVED:\n%2" : "%1 REFUSED, NOTHING WAS SENT:\n%2")
             .arg(job, listed(problems));
     }
     return QString();
+}
+
+bool JobOutcome::savesFile(const QString &job)
+{
+    return job == "BACKUP" || job == "EXPORT" || job == "PRINT SETLIST";
 }
 
 QString JobOutcome::keptIn(const QString &job) const

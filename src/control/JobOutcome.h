@@ -49,6 +49,10 @@ struct JobOutcome
         outcome.message = why;
         return outcome;
     }
+    // Whether the job `job` names saves a file (a backup, an export, the
+    // setlist sheet), which a FileProblem could not save; any other was
+    // given a bad file.
+    static bool savesFile(const QString &job);
     bool linkLost() const
     {
         return (status == Failed || status == Unverified) && message == "Receiving timeout";

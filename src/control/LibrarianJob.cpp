@@ -33,6 +33,11 @@ QString notAPreset(int bank, int preset)
         .arg(UnitLayout::presetsPerBank - 1);
 }
 
+QString placeName(int bank, int preset)
+{
+    return QString("BANK %1 PRESET %2").arg(bank).arg(preset);
+}
+
 // Whether `image` holds `preset` in that slot, as the unit keeps presets.
 bool holdsPreset(const UnitBackup &image, int bank, int number, const PresetData &preset)
 {
@@ -106,7 +111,8 @@ JobOutcome LibrarianJob::run(WriteJob &job, DataFromDevice *model) const
 }
 
 LibrarianJob LibrarianJob::pastePreset(int bank, int preset, const PresetData &pasted,
-                                       bool settingsOnly)
+                                       bool settingsOnly,
+                                       std::optional<std::pair<int, int>> copiedFrom)
 {
     const QString label = QString(settingsOnly ? "PASTE SETTINGS TO BANK %1 PRESET %2"
                                                : "PASTE PRESET TO BANK %1 PRESET %2")
@@ -114,9 +120,19 @@ LibrarianJob LibrarianJob::pastePreset(int bank, int preset, const PresetData &p
                               .arg(preset);
     if (!UnitLayout::isPreset(bank, preset))
         return refusedAs(label, notAPreset(bank, preset));
-    return LibrarianJob(label, presetRecord(bank, preset), [=](UnitBackup &image, QString &) {
+    LibrarianJob job(label, presetRecord(bank, preset), [=](UnitBackup &image, QString &) {
         putPreset(image, bank, preset, pasted, settingsOnly);
     });
+    // "PRESET 1" from the same bank, "BANK 2 PRESET 1" from another.
+    QString source;
+    if (copiedFrom && UnitLayout::isPreset(copiedFrom->first, copiedFrom->second))
+        source = copiedFrom->first == bank ? QString("PRESET %1").arg(copiedFrom->second)
+                                           : placeName(copiedFrom->first, copiedFrom->second);
+    const QString what =
+        settingsOnly ? (source.isEmpty() ? QStringLiteral("SETTINGS") : "THE SETTINGS OF " + source)
+                     : (source.isEmpty() ? QStringLiteral("PRESET") : source);
+    job.done = QString("PASTED %1 TO %2").arg(what, placeName(bank, preset));
+    return job;
 }
 
 LibrarianJob LibrarianJob::copyPreset(int fromBank, int fromPreset, int bank, int preset,
@@ -154,7 +170,7 @@ LibrarianJob LibrarianJob::swapPresets(int bankA, int presetA, int bankB, int pr
         return refusedAs(label, notAPreset(bankB, presetB));
     RecordSet records = presetRecord(bankA, presetA);
     records.add(presetRecord(bankB, presetB));
-    return LibrarianJob(label, records, [=](UnitBackup &image, QString &unfit) {
+    LibrarianJob job(label, records, [=](UnitBackup &image, QString &unfit) {
         // Nothing is written when the copy is no longer where it was copied from.
         if (otherHolds && !holdsPreset(image, bankB, presetB, *otherHolds)) {
             unfit = QString("BANK %1 PRESET %2 NO LONGER HOLDS THE COPIED PRESET; NOTHING WAS "
@@ -165,19 +181,26 @@ LibrarianJob LibrarianJob::swapPresets(int bankA, int presetA, int bankB, int pr
         }
         std::swap(image.preset(bankA, presetA), image.preset(bankB, presetB));
     });
+    job.done =
+        QString("SWAPPED %1 WITH %2").arg(placeName(bankA, presetA), placeName(bankB, presetB));
+    return job;
 }
 
 LibrarianJob LibrarianJob::pasteBank(int bank, const BankData &pasted,
-                                     const QVector<PresetData> &presets)
+                                     const QVector<PresetData> &presets,
+                                     std::optional<int> copiedFrom)
 {
     const QString label = QString("PASTE BANK %1").arg(bank);
     if (!UnitLayout::isBank(bank))
         return refusedAs(label, notABank(bank));
     if (presets.size() != UnitLayout::presetsPerBank)
         return refusedAs(label, QStringLiteral("A BANK HOLDS TEN PRESETS"));
-    return LibrarianJob(label, RecordSet::bankWithPresets(bank), [=](UnitBackup &image, QString &) {
-        putBank(image, bank, pasted, presets);
-    });
+    LibrarianJob job(label, RecordSet::bankWithPresets(bank),
+                     [=](UnitBackup &image, QString &) { putBank(image, bank, pasted, presets); });
+    job.done = copiedFrom && UnitLayout::isBank(*copiedFrom)
+                   ? QString("PASTED BANK %1 TO BANK %2").arg(*copiedFrom).arg(bank)
+                   : QString("PASTED THE COPIED BANK TO BANK %1").arg(bank);
+    return job;
 }
 
 LibrarianJob LibrarianJob::copyBank(int from, int to)
@@ -204,7 +227,7 @@ LibrarianJob LibrarianJob::swapBanks(int a, int b, const std::optional<BankData>
         return refusedAs(label, notABank(b));
     RecordSet records = RecordSet::bankWithPresets(a);
     records.add(RecordSet::bankWithPresets(b));
-    return LibrarianJob(label, records, [=](UnitBackup &image, QString &unfit) {
+    LibrarianJob job(label, records, [=](UnitBackup &image, QString &unfit) {
         if (otherHolds && !holdsBank(image, b, *otherHolds, otherPresets)) {
             unfit = QString("BANK %1 NO LONGER HOLDS THE COPIED BANK; NOTHING WAS CHANGED. COPY "
                             "IT AGAIN.")
@@ -215,6 +238,8 @@ LibrarianJob LibrarianJob::swapBanks(int a, int b, const std::optional<BankData>
         for (int p = 0; p < UnitLayout::presetsPerBank; ++p)
             std::swap(image.preset(a, p), image.preset(b, p));
     });
+    job.done = QString("SWAPPED BANKS %1 AND %2").arg(a).arg(b);
+    return job;
 }
 
 // Moving bank 2 to 5 makes 3, 4 and 5 the new 2, 3 and 4: a rotation of the
@@ -232,7 +257,7 @@ LibrarianJob LibrarianJob::moveBank(int from, int to)
     RecordSet records;
     for (int bank = first; bank <= last; ++bank)
         records.addBankWithPresets(bank);
-    return LibrarianJob(label, records, [=](UnitBackup &image, QString &) {
+    LibrarianJob job(label, records, [=](UnitBackup &image, QString &) {
         const auto bankAt = [&](int i) { return image.banks.begin() + i; };
         const auto presetAt = [&](int bank) {
             return image.presets.begin() + UnitLayout::presetIndex(bank, 0);
@@ -242,6 +267,8 @@ LibrarianJob LibrarianJob::moveBank(int from, int to)
         std::rotate(bankAt(first), bankAt(first + shift), bankAt(first + span));
         std::rotate(presetAt(first), presetAt(first + shift), presetAt(first + span));
     });
+    job.done = QString("MOVED BANK %1 TO %2").arg(from).arg(to);
+    return job;
 }
 
 LibrarianJob LibrarianJob::setOnPresets(int bank, QVector<int> presets,

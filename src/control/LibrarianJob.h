@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class DataFromDevice;
 class PresetSetting;
@@ -23,8 +24,10 @@ class LibrarianJob
 {
 public:
     // Every setting and the name, or only the settings (the preset keeps its name).
+    // `copiedFrom`, when known, is the bank and preset the pasted one was copied from.
     static LibrarianJob pastePreset(int bank, int preset, const PresetData &pasted,
-                                    bool settingsOnly);
+                                    bool settingsOnly,
+                                    std::optional<std::pair<int, int>> copiedFrom = std::nullopt);
     // The same with the preset in another slot, read by the job itself.
     static LibrarianJob copyPreset(int fromBank, int fromPreset, int bank, int preset,
                                    bool settingsOnly);
@@ -33,8 +36,10 @@ public:
     static LibrarianJob swapPresets(int bankA, int presetA, int bankB, int presetB,
                                     const std::optional<PresetData> &otherHolds = std::nullopt);
     // The bank's name, wah pads and ten presets.
+    // `copiedFrom`, when known, is the bank they were copied from.
     static LibrarianJob pasteBank(int bank, const BankData &pasted,
-                                  const QVector<PresetData> &presets);
+                                  const QVector<PresetData> &presets,
+                                  std::optional<int> copiedFrom = std::nullopt);
     static LibrarianJob copyBank(int from, int to);
     // With `otherHolds`, only while the other bank holds it and `otherPresets`.
     static LibrarianJob swapBanks(int a, int b,
@@ -50,6 +55,9 @@ public:
 
     // "SWAP BANKS 3 AND 7": the step of the history and the journal's job.
     const QString &label() const { return name; }
+    // What a plain success did, for the status line: "SWAPPED BANKS 3 AND 7"; the label where
+    // nothing better is known.
+    const QString &doneText() const { return done.isEmpty() ? name : done; }
     // Why no unit can carry it out (a number outside the unit), found before
     // anything is read; empty when it can be run.
     const QString &refusal() const { return refused; }
@@ -69,6 +77,7 @@ private:
     static LibrarianJob refusedAs(QString label, QString why);
 
     QString name;
+    QString done;
     QString refused;
     RecordSet set;
     Change change;

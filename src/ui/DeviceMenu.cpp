@@ -2,6 +2,9 @@
 
 #include "ui/MainWindow.h"
 
+const QString DeviceMenu::factoryResetText =
+    QStringLiteral("THE UNIT HAS NO FACTORY RESET COMMAND; NEW SETUP FILE GIVES ITS FACTORY STATE");
+
 QString DeviceMenu::style()
 {
     return QStringLiteral("QMenu{background-color: #525051;color: #ffffff;padding: 0,0,0,0;}\n"
@@ -50,9 +53,13 @@ DeviceMenu::DeviceMenu(MainWindow *window, const QList<QAction *> &setupFileEntr
     addEntries(setupFile, setupFileEntries);
     auto *pieces = new QMenu(QStringLiteral("BANK AND DEVICE FILES"), this);
     addEntries(pieces, pieceEntries);
-    // Nothing stands behind it yet, so it is shown greyed.
+    // The unit takes no command for a reset; what one leaves is a new setup file, which SEND TO
+    // UNIT writes. The entry that says so is greyed, the setup file's own entry is offered.
     auto *factoryReset = new QMenu(QStringLiteral("FACTORY RESET"), this);
-    factoryReset->menuAction()->setEnabled(false);
+    factoryReset->addAction(factoryResetText)->setEnabled(false);
+    for (QAction *entry : setupFileEntries)
+        if (entry && entry->objectName() == QLatin1String("actionNewSetupFile"))
+            factoryReset->addAction(entry);
     for (QMenu *submenu : {backup, restore, setupFile, pieces, factoryReset}) {
         submenu->setStyleSheet(style);
         addMenu(submenu);

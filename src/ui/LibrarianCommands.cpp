@@ -64,6 +64,12 @@ QString headerOf(QTableWidget *table, int column)
     return header ? header->text() : QString();
 }
 
+// The refusal of a preset action while no preset row holds the focus.
+QString noPresetChosen(const QString &action)
+{
+    return action + QStringLiteral(" REFUSED: NO PRESET IS CHOSEN; CLICK INTO ITS ROW FIRST");
+}
+
 QString placeName(int bank, int preset)
 {
     return QStringLiteral("BANK %1 PRESET %2").arg(bank).arg(preset);
@@ -195,8 +201,19 @@ void LibrarianCommands::updateActions()
 
 bool LibrarianCommands::startJob(const QString &title, const QString &waitText)
 {
-    return m_jobs.start(title, waitText + QStringLiteral(". PLEASE WAIT"),
-                        JobTracker::Telling::OnlyTrouble);
+    if (m_jobs.start(title, waitText + QStringLiteral(". PLEASE WAIT"),
+                     JobTracker::Telling::OnlyTrouble))
+        return true;
+    tell(StatusReport::Refused,
+         QString("%1 REFUSED: %2 IS STILL UNDER WAY")
+             .arg(title,
+                  m_jobs.running().isEmpty() ? QStringLiteral("ANOTHER JOB") : m_jobs.running()));
+    return false;
+}
+
+void LibrarianCommands::tell(StatusReport::Kind kind, const QString &text) const
+{
+    m_window->tell({kind, text});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -217,16 +234,20 @@ bool LibrarianCommands::copiedPresetIsHere() const
 
 void LibrarianCommands::copyPreset()
 {
-    const std::optional<PresetTables::PresetPlace> place = targetPreset();
-    if (!place || !m_model)
+    if (!m_model)
         return;
+    const std::optional<PresetTables::PresetPlace> place = targetPreset();
+    if (!place)
+        return tell(StatusReport::Refused, noPresetChosen("COPY PRESET"));
     const std::optional<PresetData> preset = m_model->presetCopy(place->bank, place->preset);
     if (!preset)
-        return;
+        return tell(StatusReport::Refused, QString("COPY PRESET REFUSED: %1 IS NOT READ YET")
+                                               .arg(placeName(place->bank, place->preset)));
     const QString text = PresetClipboard::toText(*preset);
     m_copiedPreset = CopiedPreset{*preset, m_model, place->bank, place->preset, text};
     QGuiApplication::clipboard()->setText(text);
     updateActions();
+    tell(StatusReport::Done, "COPIED " + placeName(place->bank, place->preset));
 }
 
 std::optional<PresetData> LibrarianCommands::clipboardPreset(QString &problem) const
@@ -239,27 +260,35 @@ std::optional<PresetData> LibrarianCommands::clipboardPreset(QString &problem) c
 
 void LibrarianCommands::paste(bool settingsOnly)
 {
-    const std::optional<PresetTables::PresetPlace> place = targetPreset();
-    if (!place || !m_model || m_jobs.isBusy())
+    if (!m_model)
         return;
     const QString title =
         settingsOnly ? QStringLiteral("PASTE SETTINGS ONLY") : QStringLiteral("PASTE PRESET");
+    const std::optional<PresetTables::PresetPlace> place = targetPreset();
+    if (!place)
+        return tell(StatusReport::Refused, noPresetChosen(title));
     QString problem;
     const std::optional<PresetData> preset = clipboardPreset(problem);
     if (!preset) {
+        tell(StatusReport::Refused,
+             QString("%1 REFUSED: %2").arg(title, StatusReport::oneLine(problem)));
         m_window->showMessageBox(QMessageBox::Warning, title, problem);
         return;
     }
-    sendPresetPaste(title, place->bank, place->preset, *preset, settingsOnly);
+    std::optional<QPair<int, int>> from;
+    if (copiedPresetIsHere())
+        from = qMakePair(m_copiedPreset->bank, m_copiedPreset->number);
+    sendPresetPaste(title, place->bank, place->preset, *preset, settingsOnly, from);
 }
 
 void LibrarianCommands::sendPresetPaste(const QString &title, int bank, int preset,
-                                        const PresetData &pasted, bool settingsOnly)
+                                        const PresetData &pasted, bool settingsOnly,
+                                        std::optional<QPair<int, int>> from)
 {
     if (!startJob(title, QStringLiteral("PASTING INTO ") + placeName(bank, preset)))
         return;
-    emit pastePreset(new int(bank), new int(preset), new PresetData(pasted),
-                     new bool(settingsOnly));
+    emit pastePreset(new int(bank), new int(preset), new PresetData(pasted), new bool(settingsOnly),
+                     from ? new int(from->first) : nullptr, from ? new int(from->second) : nullptr);
 }
 
 void LibrarianCommands::swapWithCopiedPreset()
@@ -295,7 +324,8 @@ void LibrarianCommands::requestPresetCopy(int fromBank, int fromPreset, int toBa
     if (!m_model || (fromBank == toBank && fromPreset == toPreset))
         return;
     if (const std::optional<PresetData> preset = m_model->presetCopy(fromBank, fromPreset))
-        sendPresetPaste(QStringLiteral("COPY PRESET"), toBank, toPreset, *preset, false);
+        sendPresetPaste(QStringLiteral("COPY PRESET"), toBank, toPreset, *preset, false,
+                        qMakePair(fromBank, fromPreset));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -325,10 +355,16 @@ std::optional<LibrarianCommands::CopiedBank> LibrarianCommands::bankFromModel(in
 
 void LibrarianCommands::copyBank()
 {
-    if (const std::optional<CopiedBank> bank = bankFromModel(m_tables.shownBank())) {
-        m_copiedBank = bank;
-        updateActions();
-    }
+    if (!m_model)
+        return;
+    const int number = m_tables.shownBank();
+    const std::optional<CopiedBank> bank = bankFromModel(number);
+    if (!bank)
+        return tell(StatusReport::Refused,
+                    QString("COPY BANK REFUSED: BANK %1 IS NOT READ YET").arg(number));
+    m_copiedBank = bank;
+    updateActions();
+    tell(StatusReport::Done, QString("COPIED BANK %1").arg(number));
 }
 
 void LibrarianCommands::pasteBankHere()
@@ -342,7 +378,8 @@ void LibrarianCommands::sendBankPaste(const QString &title, int bank, const Copi
     if (!startJob(title, QStringLiteral("PASTING INTO BANK %1").arg(bank)))
         return;
     emit pasteBank(new int(bank), new BankData(pasted.bank),
-                   new QVector<PresetData>(pasted.presets));
+                   new QVector<PresetData>(pasted.presets),
+                   pasted.from == m_model ? new int(pasted.number) : nullptr);
 }
 
 void LibrarianCommands::swapWithCopiedBank()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/PresetSetting.h"
+#include "control/StatusReport.h"
 #include "device/BankData.h"
 #include "device/PresetData.h"
 #include "ui/PresetSelection.h"
@@ -9,6 +10,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QVector>
@@ -75,11 +77,13 @@ public slots:
     void setModel(DataFromDevice *model);
 
 signals:
-    void pastePreset(int *bankNumber, int *presetNumber, PresetData *preset, bool *settingsOnly);
+    // `fromBank` and `fromPreset`: where the preset was copied from, or nullptr.
+    void pastePreset(int *bankNumber, int *presetNumber, PresetData *preset, bool *settingsOnly,
+                     int *fromBank, int *fromPreset);
     // `otherHolds`: what the other preset must still hold (the copy), or nullptr.
     void swapPresets(int *bankNumber, int *presetNumber, int *otherBank, int *otherPreset,
                      PresetData *otherHolds);
-    void pasteBank(int *bankNumber, BankData *bank, QVector<PresetData> *presets);
+    void pasteBank(int *bankNumber, BankData *bank, QVector<PresetData> *presets, int *fromBank);
     void swapBanks(int *bankNumber, int *otherBank, BankData *otherHolds,
                    QVector<PresetData> *otherPresets);
     void moveBank(int *fromBank, int *toBank);
@@ -146,11 +150,14 @@ private:
     // Bank `number` with its presets as the model holds them, if it holds them all.
     std::optional<CopiedBank> bankFromModel(int number) const;
     void paste(bool settingsOnly);
-    // Starts a job the librarian asked for; false while another job runs.
+    // Starts a job the librarian asked for; false, and told why, while another job runs.
     bool startJob(const QString &title, const QString &waitText);
-    // Each sends one request as the job `title`, unless another job runs.
+    // What the window's status line tells of something done here alone.
+    void tell(StatusReport::Kind kind, const QString &text) const;
+    // Each sends one request as the job `title`, unless another job runs. `from` is where the
+    // pasted preset was copied from, when that is known.
     void sendPresetPaste(const QString &title, int bank, int preset, const PresetData &pasted,
-                         bool settingsOnly);
+                         bool settingsOnly, std::optional<QPair<int, int>> from);
     void sendPresetSwap(const QString &title, int bank, int preset, int otherBank, int otherPreset,
                         const std::optional<PresetData> &otherHolds);
     void sendBankPaste(const QString &title, int bank, const CopiedBank &pasted);

@@ -14,12 +14,14 @@
 #include "ui/LibrarianCommands.h"
 #include "ui/LoadingOverlay.h"
 #include "ui/PageSwitcher.h"
+#include "ui/PresetRowMark.h"
 #include "ui/PresetTables.h"
 #include "ui/PresetTabs.h"
 #include "ui/RecoveryOffer.h"
 #include "ui/SettingsPages.h"
 #include "ui/SetupFileCommands.h"
 #include "ui/SnapshotHistory.h"
+#include "ui/StatusLine.h"
 #include "ui/dialogs/FirmwareQuestion.h"
 #include "ui/dialogs/TrafficWindow.h"
 
@@ -87,6 +89,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &portNames)
     ui->label_deviceStatus->setFont(DataFromDevice::fontDeviceStatus);
     ui->label_deviceFirmware->clear();
 
+    statusLine = new StatusLine(ui->label_status);
     worker = std::make_unique<ControllerThread>(portNames);
     connectController();
     presetTabs->connectTo(this, worker->controller());
@@ -105,6 +108,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &portNames)
                                                [controller] { controller->cancelJob(); });
     jobs = std::make_unique<JobTracker>(*overlay);
     presetTables = std::make_unique<PresetTables>(*ui);
+    rowMark = std::make_unique<PresetRowMark>(this, *presetTables);
     setupFiles = new SetupFileCommands(this, *ui, controller, *jobs, *presetTables);
     givenFiles = new GivenFiles(this, *setupFiles);
     librarian = new LibrarianCommands(this, controller, *jobs, *presetTables);
@@ -158,6 +162,7 @@ void MainWindow::connectController()
             &DeviceController::restoreAllEveryValue);
     connect(c, &DeviceController::jobProgress, this, &MainWindow::jobProgress);
     connect(c, &DeviceController::jobFinished, this, &MainWindow::jobFinished);
+    connect(c, &DeviceController::reported, this, &MainWindow::statusReported);
 
     settingsPages->connectTo(c);
 
@@ -280,11 +285,14 @@ void MainWindow::gotError(QString *message)
     settingsPages->refill();
     jobs->errorArrived();
     if (*message == receivingTimeout) {
+        tell({StatusReport::Failed,
+              QString("THE UNIT STOPPED ANSWERING (%1); SEARCHING FOR IT AGAIN").arg(*message)});
         setDisconnected();
         if (!disconnectedByUser)
             emit searchForDevice();
         return;
     }
+    tell({StatusReport::Failed, *message});
     showMessageBox(QMessageBox::Critical, QStringLiteral("Error"), *message);
     if (endsUpload)
         overlay->hide();
@@ -523,6 +531,8 @@ void MainWindow::updateComplete()
 {
     if (worker->isStopped())
         return;
+    tell({StatusReport::Done, QStringLiteral("FIRMWARE UPLOAD COMPLETE: THE UNIT RESTARTS AND "
+                                             "INSTALLS IT")});
     setDisconnected();
     emit searchForDevice();
     QString text = QStringLiteral("NOW KELTRA WILL RESTART AND INSTALL NEW FIRMWARE.\n"
@@ -538,6 +548,8 @@ void MainWindow::updateFailed()
     if (worker->isStopped())
         return;
     firmwareBackedUp = false;
+    tell({StatusReport::Failed,
+          QStringLiteral("FIRMWARE UPLOAD FAILED: THE UNIT KEEPS ITS FIRMWARE")});
     showMessageBox(QMessageBox::Critical, QStringLiteral("UPLOAD FAILED"),
                    QStringLiteral("FIRMWARE UPLOAD FAILED"));
     overlay->hide();
@@ -597,6 +609,23 @@ void MainWindow::jobFinished(QString *outcome, bool *succeeded)
         showMessageBox(*succeeded ? QMessageBox::Information : QMessageBox::Warning, ending.title,
                        *outcome);
     jobs->end();
+}
+
+void MainWindow::statusReported(StatusReport *report)
+{
+    const std::unique_ptr<StatusReport> owned(report);
+    if (!worker->isStopped() && report)
+        tell(*report);
+}
+
+void MainWindow::tell(const StatusReport &report)
+{
+    statusLine->show(report);
+}
+
+const StatusReport &MainWindow::statusShown() const
+{
+    return statusLine->shown();
 }
 
 // ---------------------------------------------------------------------------------------------

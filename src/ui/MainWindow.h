@@ -19,6 +19,7 @@ class JobTracker;
 class LibrarianCommands;
 class LoadingOverlay;
 class PageSwitcher;
+class PresetRowMark;
 class PresetTables;
 class PresetTabs;
 class QDrag;
@@ -27,6 +28,8 @@ class RecoveryOffer;
 class SettingsPages;
 class SnapshotHistory;
 class SetupFileCommands;
+class StatusLine;
+struct StatusReport;
 class TrafficWindow;
 
 // The enumerations the change signals carry, declared with the fixed base they have in device/.
@@ -150,6 +153,8 @@ public slots:
     // Both take ownership of their pointers.
     void jobProgress(int *done, int *total);
     void jobFinished(QString *outcome, bool *succeeded);
+    // What a request did, for the status line; takes ownership.
+    void statusReported(StatusReport *report);
     // MENU, TRAFFIC: the window of the serial exchanges, made at its first opening and kept,
     // still collecting, until the program ends.
     void showTraffic();
@@ -173,6 +178,8 @@ protected:
     virtual void runMenu(QMenu *menu, const QPoint &globalPosition);
     // A drag of a preset or a bank, until it is dropped or given up.
     virtual void runDrag(QDrag *drag);
+    // What the status line tells now, for a test to read as the user does.
+    const StatusReport &statusShown() const;
 
 private slots:
     void on_pushButton_settingsTab_clicked();
@@ -234,6 +241,8 @@ private:
     void connectController();
     // The handler that ran tells the settings pages which combo box the choice was made on.
     void settingChosen(int index);
+    // Puts `report` on the status line: the window's own outcomes and the controller's alike.
+    void tell(const StatusReport &report);
     // Whether the pages have something to ask: a unit or an open setup file.
     bool isConnected() const;
     void setDisconnected();
@@ -253,7 +262,11 @@ private:
     std::unique_ptr<LoadingOverlay> overlay;
     std::unique_ptr<JobTracker> jobs;
     std::unique_ptr<PresetTables> presetTables;
+    // Gone before the tables it marks.
+    std::unique_ptr<PresetRowMark> rowMark;
     std::unique_ptr<ControllerThread> worker;
+    // A child of its label.
+    StatusLine *statusLine = nullptr;
     // Children of the window: its actions are.
     SetupFileCommands *setupFiles = nullptr;
     LibrarianCommands *librarian = nullptr;

@@ -504,7 +504,7 @@ void TestKeltraCli::diffExitsAsDiffDoes()
     QCOMPARE(different.exitCode, 1);
     QCOMPARE(different.out,
              QString::fromUtf8("bank 3 preset 2: name \"OUTRO 3\" \u2192 \"CHORUS\"\n"
-                               "MIDI device 4: channel 4 \u2192 5\n"));
+                               "MIDI device 4 (MODULATION): channel 4 \u2192 5\n"));
 
     // Trouble: a bad file, no unit.
     const QString bad = writeFile(dir.filePath("bad.json"), "{");

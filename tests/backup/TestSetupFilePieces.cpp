@@ -13,6 +13,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
+
+using Edit = std::function<void(UnitBackup &)>;
+Q_DECLARE_METATYPE(Edit)
 
 class TestSetupFilePieces : public QObject
 {
@@ -22,7 +26,9 @@ private slots:
     void factorySetupIsWhatAFreshUnitHolds();
     void membersAreNamedAsOnThePages_data();
     void membersAreNamedAsOnThePages();
-    void differencesReadUnitToFile();
+    void differencesNameValuesAsThePages_data();
+    void differencesNameValuesAsThePages();
+    void changesOfSomeRecordsOnly();
     void piecesGoIntoAnySlot();
     void badPiecesAreRefused_data();
     void badPiecesAreRefused();
@@ -71,7 +77,7 @@ void TestSetupFilePieces::membersAreNamedAsOnThePages_data()
     QTest::newRow("MIDI in") << "midiIn.pcFunction"
                              << "MIDI in: PC function";
     QTest::newRow("pedal") << "expressionPedal.midiDeviceNumber"
-                           << "expression pedal: MIDI device number";
+                           << "expression pedal: MIDI device";
 }
 
 void TestSetupFilePieces::membersAreNamedAsOnThePages()
@@ -81,19 +87,119 @@ void TestSetupFilePieces::membersAreNamedAsOnThePages()
     QCOMPARE(SetupDifferences::describe(path), words);
 }
 
-void TestSetupFilePieces::differencesReadUnitToFile()
+void TestSetupFilePieces::differencesNameValuesAsThePages_data()
 {
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("line");
+    const auto row = [](const char *name, Edit edit, const char *line) {
+        QTest::newRow(name) << edit << QString::fromUtf8(line);
+    };
+    row(
+        "name", [](UnitBackup &b) { b.preset(3, 2).name = "CHORUS"; },
+        "bank 3 preset 2: name \"P32\" \u2192 \"CHORUS\"");
+    row(
+        "footswitch function",
+        [](UnitBackup &b) { b.preset(3, 2).footswitchType = FOOTSWITCH_LOOP_MODIFIER; },
+        "bank 3 preset 2: footswitch function P - PRESET \u2192 L - LOOP MODIFIER");
+    row(
+        "loop", [](UnitBackup &b) { b.preset(3, 2).loops[3] = LOOP_TOGGLE; },
+        "bank 3 preset 2: loop 4 INACTIVE \u2192 TOGGLE");
+    row(
+        "program change of a named device",
+        [](UnitBackup &b) { b.preset(3, 2).programChangeNumbers[4] = 12; },
+        "bank 3 preset 2: program change for MIDI device 5 (DEVICE 5) INACTIVE \u2192 12");
+    // Control change 10 of bank 7 preset 7 goes to device 10, whose slot 10 is "CC 9".
+    row(
+        "control change controller by its device's names",
+        [](UnitBackup &b) { b.preset(7, 7).controlChanges[9].controllerNumber = 12; },
+        "bank 7 preset 7: control change 10 controller 10 (CC 9) \u2192 12 (CC 11)");
+    row(
+        "control change value toggle",
+        [](UnitBackup &b) { b.preset(7, 7).controlChanges[19].value = 64; },
+        "bank 7 preset 7: control change 20 value TOGGLE \u2192 64");
+    row(
+        "control changes of another length",
+        [](UnitBackup &b) { b.preset(7, 7).controlChanges.pop_back(); },
+        "bank 7 preset 7: control changes 20 entries \u2192 19 entries");
+    row(
+        "preset pedal controller",
+        [](UnitBackup &b) { b.preset(0, 1).expressionPedal.controllerNumber = 1; },
+        "bank 0 preset 1: expression pedal controller 2 (CC 1) \u2192 1 (CC 0)");
+    row(
+        "preset pedal switched off",
+        [](UnitBackup &b) { b.preset(0, 1).expressionPedal.midiDeviceNumber = 255; },
+        "bank 0 preset 1: expression pedal MIDI device 2 (DEVICE 2) \u2192 INACTIVE");
+    row(
+        "wah pad preset by its name", [](UnitBackup &b) { b.bank(3).wahPad1PresetNumber = 5; },
+        "bank 3: wah pad 1 preset number 3 (P33) \u2192 5 (P35)");
+    row(
+        "wah pad action", [](UnitBackup &b) { b.bank(3).wahPad1Action = WAH_PAD_TURN_LOOP_ON; },
+        "bank 3: wah pad 1 action ADD \u2192 TURN LOOP ON");
+    row(
+        "device channel", [](UnitBackup &b) { b.midiDevice(10).channel = 3; },
+        "MIDI device 10 (DEVICE 10): channel INACTIVE \u2192 3");
+    row(
+        "device renamed", [](UnitBackup &b) { b.midiDevice(4).name = "AMP"; },
+        "MIDI device 4 (DEVICE 4): name \"DEVICE 4\" \u2192 \"AMP\"");
+    row(
+        "flag", [](UnitBackup &b) { b.midiDevice(1).sendFirstCC = true; },
+        "MIDI device 1 (DEVICE 1): send first CC NO \u2192 YES");
+    row(
+        "tap tempo", [](UnitBackup &b) { b.midiDevice(1).tapTempo = TAP_TEMPO_NOTE; },
+        "MIDI device 1 (DEVICE 1): tap tempo UNUSED \u2192 TAP TEMPO NOTE");
+    row(
+        "tap controller value", [](UnitBackup &b) { b.midiDevice(1).tapControllerValue = 255; },
+        "MIDI device 1 (DEVICE 1): tap controller value TOGGLE \u2192 INACTIVE");
+    row(
+        "setting", [](UnitBackup &b) { b.settings.clickProtection = CLICK_PROTECTION_HIGH; },
+        "other settings: click protection MID \u2192 HIGH");
+    row(
+        "wah pad setting", [](UnitBackup &b) { b.settings.wahPad2 = WAH_PAD_LOOP_1; },
+        "other settings: wah pad 2 INACTIVE \u2192 LOOP 1");
+    row(
+        "switch output", [](UnitBackup &b) { b.switchOut.outputs[0] = SWITCH_OUT_PULSE; },
+        "switch outputs: output 1 LATCHING \u2192 PULSE");
+    row(
+        "MIDI in channel", [](UnitBackup &b) { b.midiIn.channel = 255; },
+        "MIDI in: channel 16 \u2192 INACTIVE");
+    row(
+        "pedal period", [](UnitBackup &b) { b.expressionPedal.period = PERIOD_4_MS; },
+        "expression pedal: period 64 [ms] \u2192 4 [ms]");
+    // The global pedal's device 4 names slot 5 "CC 4"; its slot 17 has no name.
+    row(
+        "pedal controller", [](UnitBackup &b) { b.expressionPedal.controllerNumber = 5; },
+        "expression pedal: controller 17 \u2192 5 (CC 4)");
+}
+
+// Each line as the pages name the values, the unit's first; only what a send would write.
+void TestSetupFilePieces::differencesNameValuesAsThePages()
+{
+    QFETCH(Edit, edit);
+    QFETCH(QString, line);
     const UnitBackup unit = variedBackup();
     UnitBackup file = unit;
-    file.preset(3, 2).name = "CHORUS";
-    file.midiDevice(4).channel = 5;
-    file.preset(7, 7).controlChanges.pop_back();
-    QCOMPARE(SetupDifferences::between(unit, file),
-             QStringList({QString::fromUtf8("bank 3 preset 2: name \"P32\" \u2192 \"CHORUS\""),
-                          QString::fromUtf8("bank 7 preset 7: control changes 20 entries \u2192 "
-                                            "19 entries"),
-                          QString::fromUtf8("MIDI device 4: channel 4 \u2192 5")}));
+    edit(file);
+    QCOMPARE(SetupDifferences::between(unit, file), QStringList{line});
     QCOMPARE(SetupDifferences::between(unit, unit), QStringList());
+}
+
+// What a change did, told for its records alone.
+void TestSetupFilePieces::changesOfSomeRecordsOnly()
+{
+    const UnitBackup before = variedBackup();
+    UnitBackup after = before;
+    after.preset(3, 2).loops[3] = LOOP_TOGGLE;
+    after.preset(5, 0).name = "ELSEWHERE";
+    after.midiDevice(2).channel = 9;
+    RecordSet records;
+    records.addPreset(3, 2);
+    records.addMidiDevice(2);
+    QStringList lines;
+    for (const SetupDifferences::Change &change : SetupDifferences::changes(before, after, records))
+        lines << change.line();
+    QCOMPARE(lines,
+             QStringList({QString::fromUtf8("bank 3 preset 2: loop 4 INACTIVE \u2192 TOGGLE"),
+                          QString::fromUtf8("MIDI device 2 (DEVICE 2): channel 2 \u2192 9")}));
 }
 
 void TestSetupFilePieces::piecesGoIntoAnySlot()

@@ -24,6 +24,7 @@ ControllerRig::ControllerRig(QStringList simulatorArgs)
     qRegisterMetaType<FootswitchType *>("FootswitchType*");
     qRegisterMetaType<bool *>("bool*");
     qRegisterMetaType<QStringList *>("QStringList*");
+    qRegisterMetaType<StatusReport *>("StatusReport*");
     qRegisterMetaType<DataFromDevice *>("DataFromDevice*");
 
     controller->moveToThread(&thread);
@@ -54,6 +55,7 @@ ControllerRig::ControllerRig(QStringList simulatorArgs)
     relaySignal(&DeviceController::firmwareBackupFailed);
     relaySignal(&DeviceController::jobProgress);
     relaySignal(&DeviceController::jobFinished);
+    relaySignal(&DeviceController::reported);
     relaySignal(&DeviceController::setupFileOpened);
     relaySignal(&DeviceController::setupFileChanged);
     relaySignal(&DeviceController::setupFileClosed);
@@ -121,6 +123,8 @@ ControllerRig::ControllerRig(QStringList simulatorArgs)
         QObject::connect(&relay, signal, [this](QString *text) { keep(text); });
     QObject::connect(&relay, &DeviceController::comparisonReady,
                      [this](QStringList *lines) { lists.emplace_back(lines); });
+    QObject::connect(&relay, &DeviceController::reported,
+                     [this](StatusReport *report) { reports.emplace_back(report); });
 }
 
 ControllerRig::~ControllerRig()
@@ -206,4 +210,10 @@ QString ControllerRig::onlyError() const
     if (errors->count() != 1)
         return QStringLiteral("<%1 errors>").arg(errors->count());
     return *errors->at(0).at(0).value<QString *>();
+}
+
+StatusReport ControllerRig::lastReport() const
+{
+    const QSignalSpy *told = spies.value("reported");
+    return told->isEmpty() ? StatusReport{} : *told->last().at(0).value<StatusReport *>();
 }

@@ -22,6 +22,7 @@ Q_DECLARE_METATYPE(int *)
 Q_DECLARE_METATYPE(FootswitchType *)
 Q_DECLARE_METATYPE(bool *)
 Q_DECLARE_METATYPE(QStringList *)
+Q_DECLARE_METATYPE(StatusReport *)
 
 // A device controller on its own worker thread, wired the way the editor
 // wires it, and a simulated unit for it to find.
@@ -80,6 +81,8 @@ public:
     QString onlyError() const;
     // Every `error` message so far, in order.
     QStringList errors() const;
+    // The last line reported for the status line; an empty one before the first.
+    StatusReport lastReport() const;
 
     DataFromDevice *model() const { return foundModel; }
     // Passes on every signal of the controller on the test thread, for tests
@@ -110,4 +113,5 @@ private:
     std::vector<std::unique_ptr<FootswitchType>> types;
     std::vector<std::unique_ptr<bool>> flags;
     std::vector<std::unique_ptr<QStringList>> lists;
+    std::vector<std::unique_ptr<StatusReport>> reports;
 };

@@ -558,7 +558,11 @@ void TestDeviceController::writeWithoutRecordDoesNothing()
     rig->post([request, model](DeviceController *c) { request(c, model); });
     QVERIFY(rig->sync(requestWaitMs));
 
-    QCOMPARE(rig->emissionCount(), emissionsBefore);
+    // Only the status line hears of it: nothing to refresh, no step, no error.
+    QCOMPARE(rig->emissionCount(), emissionsBefore + 1);
+    QCOMPARE(int(rig->lastReport().kind), int(StatusReport::Refused));
+    QVERIFY2(rig->lastReport().text.endsWith("REFUSED: IT WAS NOT READ FROM THE UNIT YET"),
+             qPrintable(rig->lastReport().text));
     using configLines::text;
     QCOMPARE(text(configLines::unitChanges(unitBefore, rig->unit().readState())), QStringList());
     QCOMPARE(text(configLines::fromModel(*rig->model())), text(modelBefore));
@@ -756,7 +760,11 @@ void TestDeviceController::indexOutsideRecord()
     QVERIFY(rig->sync(silentUnitWaitMs));
 
     QCOMPARE(rig->errors(), messages);
-    QCOMPARE(rig->emissionCount(), emissionsBefore + messages.size());
+    // The errors, and the status line's repeat of the last.
+    QCOMPARE(rig->emissionCount(), emissionsBefore + messages.size() + 1);
+    QCOMPARE(int(rig->lastReport().kind), int(StatusReport::Failed));
+    QVERIFY2(rig->lastReport().text.endsWith(" FAILED: " + messages.last()),
+             qPrintable(rig->lastReport().text));
     using configLines::text;
     QCOMPARE(text(configLines::unitChanges(unitBefore, rig->unit().readState())), QStringList());
     QCOMPARE(text(configLines::fromModel(*rig->model())), text(modelBefore));

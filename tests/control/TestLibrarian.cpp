@@ -82,6 +82,7 @@ private slots:
     void stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack();
     void undoIsRefusedWhenTheUnitChangedBehindTheEditor();
     void aPageEditIsAStepToo();
+    void midiDeviceStepsAreNamedByTheDevice();
     void requestsThatCannotBeCarriedOutEndWithAnOutcome_data();
     void requestsThatCannotBeCarriedOutEndWithAnOutcome();
     void undoTakesTheStepItNamesOrNone();
@@ -122,6 +123,7 @@ void TestLibrarian::stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack_data()
     QTest::addColumn<Request>("request");
     QTest::addColumn<Expect>("expect");
     QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("done");
 
     const UnitBackup factory = SetupFile::factorySetup();
     QTest::newRow("paste a preset") << Request([factory](DeviceController *c) {
@@ -134,44 +136,70 @@ void TestLibrarian::stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack_data()
         bank["presets"] = presets;
         banks[4] = bank;
         return banks;
-    }) << "PASTE PRESET TO BANK 4 PRESET 7";
-    QTest::newRow("paste the settings only") << Request([factory](DeviceController *c) {
-        c->pastePreset(new int(4), new int(7), new PresetData(factory.preset(0, 2)),
-                       new bool(true));
-    }) << Expect([](QJsonArray banks) {
-        QJsonObject bank = banks[4].toObject();
-        QJsonArray presets = bank["presets"].toArray();
-        QJsonObject pasted = banks[0].toObject()["presets"].toArray()[2].toObject();
-        pasted["name"] = presets[7].toObject()["name"];
-        presets[7] = pasted;
-        bank["presets"] = presets;
-        banks[4] = bank;
-        return banks;
-    }) << "PASTE SETTINGS TO BANK 4 PRESET 7";
-    QTest::newRow("swap two banks") << Request([](DeviceController *c) {
-        c->swapBanks(new int(2), new int(9));
-    }) << Expect([](QJsonArray banks) {
-        const QJsonValue two = banks[2];
-        banks[2] = banks[9];
-        banks[9] = two;
-        return banks;
-    }) << "SWAP BANKS 2 AND 9";
-    QTest::newRow("move a bank down across others") << Request([](DeviceController *c) {
-        c->moveBank(new int(1), new int(4));
-    }) << Expect([](QJsonArray banks) {
-        const QJsonValue moved = banks[1];
-        banks.removeAt(1);
-        banks.insert(4, moved);
-        return banks;
-    }) << "MOVE BANK 1 TO 4";
-    QTest::newRow("move a bank up across others") << Request([](DeviceController *c) {
-        c->moveBank(new int(6), new int(3));
-    }) << Expect([](QJsonArray banks) {
-        const QJsonValue moved = banks[6];
-        banks.removeAt(6);
-        banks.insert(3, moved);
-        return banks;
-    }) << "MOVE BANK 6 TO 3";
+    }) << "PASTE PRESET TO BANK 4 PRESET 7"
+                                    << "PASTED PRESET TO BANK 4 PRESET 7";
+    QTest::newRow("paste a preset copied from the same bank")
+        << Request([factory](DeviceController *c) {
+               c->pastePreset(new int(4), new int(7), new PresetData(factory.preset(4, 1)),
+                              new bool(false), new int(4), new int(1));
+           })
+        << Expect([](QJsonArray banks) {
+               QJsonObject bank = banks[4].toObject();
+               QJsonArray presets = bank["presets"].toArray();
+               presets[7] = presets[1];
+               bank["presets"] = presets;
+               banks[4] = bank;
+               return banks;
+           })
+        << "PASTE PRESET TO BANK 4 PRESET 7"
+        << "PASTED PRESET 1 TO BANK 4 PRESET 7";
+    QTest::newRow("paste the settings only")
+        << Request([factory](DeviceController *c) {
+               c->pastePreset(new int(4), new int(7), new PresetData(factory.preset(0, 2)),
+                              new bool(true), new int(0), new int(2));
+           })
+        << Expect([](QJsonArray banks) {
+               QJsonObject bank = banks[4].toObject();
+               QJsonArray presets = bank["presets"].toArray();
+               QJsonObject pasted = banks[0].toObject()["presets"].toArray()[2].toObject();
+               pasted["name"] = presets[7].toObject()["name"];
+               presets[7] = pasted;
+               bank["presets"] = presets;
+               banks[4] = bank;
+               return banks;
+           })
+        << "PASTE SETTINGS TO BANK 4 PRESET 7"
+        << "PASTED THE SETTINGS OF BANK 0 PRESET 2 TO BANK 4 PRESET 7";
+    QTest::newRow("swap two banks")
+        << Request([](DeviceController *c) { c->swapBanks(new int(2), new int(9)); })
+        << Expect([](QJsonArray banks) {
+               const QJsonValue two = banks[2];
+               banks[2] = banks[9];
+               banks[9] = two;
+               return banks;
+           })
+        << "SWAP BANKS 2 AND 9"
+        << "SWAPPED BANKS 2 AND 9";
+    QTest::newRow("move a bank down across others")
+        << Request([](DeviceController *c) { c->moveBank(new int(1), new int(4)); })
+        << Expect([](QJsonArray banks) {
+               const QJsonValue moved = banks[1];
+               banks.removeAt(1);
+               banks.insert(4, moved);
+               return banks;
+           })
+        << "MOVE BANK 1 TO 4"
+        << "MOVED BANK 1 TO 4";
+    QTest::newRow("move a bank up across others")
+        << Request([](DeviceController *c) { c->moveBank(new int(6), new int(3)); })
+        << Expect([](QJsonArray banks) {
+               const QJsonValue moved = banks[6];
+               banks.removeAt(6);
+               banks.insert(3, moved);
+               return banks;
+           })
+        << "MOVE BANK 6 TO 3"
+        << "MOVED BANK 6 TO 3";
 
     // Bank 2 holds a plain preset at 0 and 4, the loop modifier at 2, the switch modifier at 1.
     using Kind = PresetSetting::Kind;
@@ -179,11 +207,13 @@ void TestLibrarian::stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack_data()
         << setOnPresets(2, {4, 0, 2}, {Kind::Loop, 2, LOOP_OFF}) << Expect([](QJsonArray banks) {
                return withPresetMember(banks, 2, {0, 2, 4}, "loops", 2, LOOP_OFF);
            })
+        << "SET LOOP 3 TO OFF IN 3 PRESETS OF BANK 2"
         << "SET LOOP 3 TO OFF IN 3 PRESETS OF BANK 2";
     QTest::newRow("a switch state only the switch modifier takes")
         << setOnPresets(2, {1}, {Kind::Switch, 4, SWITCH_INACTIVE}) << Expect([](QJsonArray banks) {
                return withPresetMember(banks, 2, {1}, "switches", 4, SWITCH_INACTIVE);
            })
+        << "SET SWITCH 5 TO INACTIVE IN PRESET 1 OF BANK 2"
         << "SET SWITCH 5 TO INACTIVE IN PRESET 1 OF BANK 2";
     QTest::newRow("the footswitch function of two presets")
         << setOnPresets(5, {3, 8}, {Kind::FootswitchFunction, 0, FOOTSWITCH_LOOP_MODIFIER})
@@ -191,6 +221,7 @@ void TestLibrarian::stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack_data()
                return withPresetMember(banks, 5, {3, 8}, "footswitchType", -1,
                                        FOOTSWITCH_LOOP_MODIFIER);
            })
+        << "SET FOOTSWITCH FUNCTION TO L - LOOP MODIFIER IN 2 PRESETS OF BANK 5"
         << "SET FOOTSWITCH FUNCTION TO L - LOOP MODIFIER IN 2 PRESETS OF BANK 5";
     QTest::newRow("a program change on every preset of a bank")
         << setOnPresets(7, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {Kind::ProgramChange, 3, 12})
@@ -198,6 +229,7 @@ void TestLibrarian::stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack_data()
                return withPresetMember(banks, 7, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
                                        "programChangeNumbers", 3, 12);
            })
+        << "SET MIDI 4 PROGRAM CHANGE TO 12 IN 10 PRESETS OF BANK 7"
         << "SET MIDI 4 PROGRAM CHANGE TO 12 IN 10 PRESETS OF BANK 7";
 }
 
@@ -206,6 +238,7 @@ void TestLibrarian::stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack()
     QFETCH(Request, request);
     QFETCH(Expect, expect);
     QFETCH(QString, label);
+    QFETCH(QString, done);
 
     ControllerRig rig;
     QVERIFY(rig.connectToUnit());
@@ -215,13 +248,19 @@ void TestLibrarian::stepsChangeOnlyWhatTheyShouldAndUndoRedoTakeThemBack()
     QVERIFY(run(rig, request));
     QCOMPARE(*rig.spy("historyChanged").last().at(0).value<QString *>(), label);
     QCOMPARE(normalised(rig.unit().readState()), after);
+    QCOMPARE(rig.lastReport().text, done);
+    QCOMPARE(int(rig.lastReport().kind), int(StatusReport::Done));
 
     QVERIFY(undo(rig));
     QCOMPARE(normalised(rig.unit().readState()), before);
     QCOMPARE(*rig.spy("historyChanged").last().at(1).value<QString *>(), label);
+    QCOMPARE(rig.lastReport().text, "UNDONE: " + label);
+    QCOMPARE(int(rig.lastReport().kind), int(StatusReport::Undone));
 
     QVERIFY(redo(rig));
     QCOMPARE(normalised(rig.unit().readState()), after);
+    QCOMPARE(rig.lastReport().text, "REDONE: " + label);
+    QCOMPARE(int(rig.lastReport().kind), int(StatusReport::Redone));
     QCOMPARE(rig.spy("error").count(), 0);
 }
 
@@ -240,6 +279,10 @@ void TestLibrarian::undoIsRefusedWhenTheUnitChangedBehindTheEditor()
                  outcome.contains("banks[2].name: unit has \"SOMEONE ELSE\""),
              qPrintable(outcome));
     QCOMPARE(rig.unit().readState(), changedBehind);
+    QCOMPARE(rig.lastReport().text,
+             QString("UNDO SWAP BANKS 2 AND 9 REFUSED: THE UNIT WAS CHANGED SINCE, IN 1 VALUE; "
+                     "NOTHING WAS WRITTEN"));
+    QCOMPARE(int(rig.lastReport().kind), int(StatusReport::Refused));
     // The step stays, to be tried again once the unit holds what it left.
     QCOMPARE(*rig.spy("historyChanged").last().at(0).value<QString *>(),
              QString("SWAP BANKS 2 AND 9"));
@@ -255,6 +298,8 @@ void TestLibrarian::aPageEditIsAStepToo()
     rig.post([](DeviceController *c) { c->changeBankName(new QString("SET ONE"), new int(3)); });
     QVERIFY(rig.sync(answerMs));
     QCOMPARE(*rig.spy("historyChanged").last().at(0).value<QString *>(), QString("RENAME BANK 3"));
+    QCOMPARE(rig.lastReport().text,
+             QString::fromUtf8("RENAME BANK 3: NAME \"AMBIENT 1\" \u2192 \"SET ONE\""));
     const int mark = rig.unit().journal().size();
     QVERIFY(undo(rig));
     QCOMPARE(rig.unit().readState(), before);
@@ -262,6 +307,37 @@ void TestLibrarian::aPageEditIsAStepToo()
     QCOMPARE(rig.unit().journal().mid(mark),
              QStringList({"RBB A3 -> 0", "WBB A3 -> 0", "RBB A3 -> 0"}));
     QCOMPARE(rig.model()->bankCopy(3)->name, std::string("AMBIENT 1"));
+}
+
+// The history and the status line name a MIDI device by its name before the change, and its
+// values as the page shows them.
+void TestLibrarian::midiDeviceStepsAreNamedByTheDevice()
+{
+    ControllerRig rig;
+    QVERIFY(rig.connectToUnit());
+    rig.post([](DeviceController *c) { c->getMidiDevicesData(); });
+    rig.post([](DeviceController *c) { c->changeMidiDeviceChannel(new int(255), new int(4)); });
+    QVERIFY(rig.sync(answerMs));
+    const auto undoLabel = [&] {
+        return *rig.spy("historyChanged").last().at(0).value<QString *>();
+    };
+    QCOMPARE(undoLabel(), QString("MIDI DEVICE 4 (MODULATION)"));
+    QCOMPARE(rig.lastReport().text,
+             QString::fromUtf8("MIDI DEVICE 4 (MODULATION): CHANNEL 4 \u2192 INACTIVE"));
+
+    rig.post([](DeviceController *c) { c->changeMidiDeviceName(new QString("AMP"), new int(4)); });
+    QVERIFY(rig.sync(answerMs));
+    QCOMPARE(undoLabel(), QString("RENAME MIDI DEVICE 4 (MODULATION)"));
+    rig.post([](DeviceController *c) {
+        c->changeTapTempo(new MidiDeviceTapTempo(TAP_TEMPO_NOTE), new int(4));
+    });
+    QVERIFY(rig.sync(answerMs));
+    QCOMPARE(undoLabel(), QString("MIDI DEVICE 4 (AMP)"));
+    QVERIFY2(rig.lastReport().text.endsWith(QString::fromUtf8("\u2192 TAP TEMPO NOTE")),
+             qPrintable(rig.lastReport().text));
+    QVERIFY(undo(rig));
+    QCOMPARE(rig.lastReport().text, QString("UNDONE: MIDI DEVICE 4 (AMP)"));
+    QCOMPARE(rig.spy("error").count(), 0);
 }
 
 void TestLibrarian::requestsThatCannotBeCarriedOutEndWithAnOutcome_data()
@@ -317,6 +393,8 @@ void TestLibrarian::requestsThatCannotBeCarriedOutEndWithAnOutcome()
     QVERIFY(run(rig, request));
     QCOMPARE(*rig.spy("jobFinished").last().at(0).value<QString *>(), outcome);
     QCOMPARE(*rig.spy("jobFinished").last().at(1).value<bool *>(), false);
+    QCOMPARE(rig.lastReport().text, outcome);
+    QCOMPARE(int(rig.lastReport().kind), int(StatusReport::Refused));
     QCOMPARE(rig.unit().readState(), before);
 }
 

@@ -188,10 +188,11 @@ void TestSetupFiles::sendWritesOnlyTheChangesAndTheUnitMatches()
         c->compareWithUnit();
     });
     QVERIFY(rig.spy("comparisonReady").wait(answerMs));
-    QCOMPARE(*rig.spy("comparisonReady").at(0).at(0).value<QStringList *>(),
-             QStringList({QString::fromUtf8("bank 3 preset 2: name \"OUTRO 3\" \u2192 \"CHORUS\""),
-                          QString::fromUtf8("MIDI device 4: channel 4 \u2192 5"),
-                          QString::fromUtf8("switch outputs: output 1 1 \u2192 3")}));
+    QCOMPARE(
+        *rig.spy("comparisonReady").at(0).at(0).value<QStringList *>(),
+        QStringList({QString::fromUtf8("bank 3 preset 2: name \"OUTRO 3\" \u2192 \"CHORUS\""),
+                     QString::fromUtf8("MIDI device 4 (MODULATION): channel 4 \u2192 5"),
+                     QString::fromUtf8("switch outputs: output 1 LATCHING \u2192 MOMENTARY")}));
 
     const int mark = rig.unit().journal().size();
     rig.post([](DeviceController *c) { c->sendSetupToUnit(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/DataFromDevice.h"
+#include "control/StatusReport.h"
 #include "ui/MainWindow.h"
 
 #include <QComboBox>

@@ -4,6 +4,7 @@
 //   DISPLAY=:91 QT_SCALE_FACTOR=2 build/tests/ui/ui_page_shots OUTDIR 2
 // which writes OUTDIR/<page>-2.png. A root capture paints popups black, so every picture is taken
 // with QWidget::grab() and an open drop-down list is drawn into its window's picture.
+#include "LongDifferences.h"
 #include "LongValuesUnit.h"
 #include "ObservedMainWindow.h"
 #include "ReportsOfEveryKind.h"
@@ -28,8 +29,10 @@
 #include "ui/tabs/MidiEditorWindow.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
@@ -168,6 +171,30 @@ int main(int argc, char *argv[])
     shootOpenList(&window, tableCombo("tableWidget_footswitchFunction", 1, 2),
                   "presets-footswitch-function-list");
 
+    // Preset 1 copied onto preset 5 and taken back, then a paste of text that holds no preset:
+    // the status line tells each, and the row the keys act on is marked.
+    window.activateWindow();
+    waitFor([&] { return window.isActiveWindow(); }, 5000);
+    auto presetName = [&](int preset) {
+        return table("tableWidget_footswitchFunction")->cellWidget(preset + 1, 4);
+    };
+    auto statusSays = [&](const char *words) {
+        return waitFor([&] { return window.text("label_status").contains(words); }, 20000);
+    };
+    presetName(1)->setFocus();
+    window.findChild<QAction *>("actionCopyPreset")->trigger();
+    presetName(5)->setFocus();
+    window.findChild<QAction *>("actionPastePreset")->trigger();
+    statusSays("PASTED");
+    shoot(&window, "status-pasted");
+    window.findChild<QAction *>("actionUndo")->trigger();
+    statusSays("UNDONE");
+    QGuiApplication::clipboard()->setText("SET LIST FOR FRIDAY");
+    window.findChild<QAction *>("actionPastePreset")->trigger();
+    statusSays("REFUSED");
+    shoot(&window, "status-refused");
+    window.boxes.clear();
+
     button("pushButton_loopsTab")->click();
     shoot(&window, "presets-loops");
     shootOpenList(&window, tableCombo("tableWidget_loops", 3, 5), "presets-loops-list");
@@ -227,6 +254,8 @@ int main(int argc, char *argv[])
     drivers.setReportSource(reportsOfEveryKind);
     drivers.show();
     shoot(&drivers, "drivers");
+    drivers.findChild<QPushButton *>("pushButton_installDrivers")->click();
+    shoot(&drivers, "drivers-note");
     drivers.close();
 
     // The device menu, with setup files opened before: two of one name, and one that is gone.
@@ -328,12 +357,7 @@ int main(int argc, char *argv[])
     waitFor([&] { return window.dialogs.contains("FindWindow"); }, 60000);
     window.findChild<QAction *>("actionMoveBank")->trigger();
     window.dialogShown = nullptr;
-    const QStringList differences = {
-        "bank 0: name \"MODERN HIGH GAIN\" \u2192 \"CRUNCH 1\"",
-        "bank 99 preset 9: program change for MIDI device 10 127 \u2192 0",
-        "MIDI device 10: controller 20 name \"MODULATION DEPTH\" \u2192 \"REVERB PRE DELAY\"",
-        "bank 12 preset 3: expression pedal controller number 255 \u2192 11",
-    };
+    const QStringList differences = longDifferences();
     for (const auto purpose :
          {ComparisonWindow::Purpose::Compare, ComparisonWindow::Purpose::Send}) {
         ComparisonWindow comparison(differences, purpose);

@@ -1,5 +1,6 @@
 #include "ObservedMainWindow.h"
 #include "protocol/Connection.h"
+#include "ui/DeviceMenu.h"
 #include "ui/LoadingOverlay.h"
 #include "ui/UiResources.h"
 #include "ui/dialogs/FirmwareQuestion.h"
@@ -475,7 +476,8 @@ void TestMainWindow::menuListsItsEntries()
         "SAVE ALL TO FILE...", "LOAD ALL FROM FILE...,LOAD ALL FROM FILE, WRITING EVERY VALUE...",
         "OPEN SETUP FILE...,(OPEN RECENT),NEW SETUP FILE,(GET FROM UNIT),(SAVE SETUP FILE),"
         "(SAVE SETUP FILE AS...),(CLOSE SETUP FILE),-,(COMPARE WITH UNIT...),(SEND TO UNIT...)",
-        "(EXPORT BANK...),(IMPORT BANK...),(EXPORT MIDI DEVICE...),(IMPORT MIDI DEVICE...)", ""};
+        "(EXPORT BANK...),(IMPORT BANK...),(EXPORT MIDI DEVICE...),(IMPORT MIDI DEVICE...)",
+        '(' + DeviceMenu::factoryResetText + "),NEW SETUP FILE"};
     for (int i = 0; i < submenus.size(); ++i) {
         QVERIFY(actions[f + i + 1]->menu());
         QCOMPARE(actions[f + i + 1]->menu()->title(), submenus[i]);
@@ -485,8 +487,7 @@ void TestMainWindow::menuListsItsEntries()
                       : entry->isEnabled() ? entry->text()
                                            : '(' + entry->text() + ')');
         QCOMPARE(texts.join(','), entries[i]);
-        // An entry with nothing behind it is shown greyed.
-        QCOMPARE(actions[f + i + 1]->isEnabled(), !entries[i].isEmpty());
+        QVERIFY(actions[f + i + 1]->isEnabled());
         QVERIFY(actions[f + i + 1]->menu()->styleSheet().contains("#828282"));
     }
     QCOMPARE(actions[f + 6]->text(), QString("HISTORY..."));

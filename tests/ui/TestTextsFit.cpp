@@ -1,8 +1,8 @@
+#include "LongDifferences.h"
 #include "LongValuesUnit.h"
 #include "ObservedMainWindow.h"
 #include "ReportsOfEveryKind.h"
 #include "control/PresetSetting.h"
-#include "control/SetupDifferences.h"
 #include "protocol/Connection.h"
 #include "protocol/TrafficLog.h"
 #include "ui/Appearance.h"
@@ -617,7 +617,6 @@ private:
         QFile(scratch.filePath("file")).open(QIODevice::WriteOnly);
         return scratch.filePath("file/folder");
     }
-    static QStringList longDifferences();
     static QList<HistoryWindow::Entry> longHistory();
     void openPage(const QStringList &buttons);
 
@@ -711,6 +710,13 @@ void TestTextsFit::initTestCase()
     auto *names = window->widget<QTableWidget>("tableWidget_footswitchFunction");
     QTRY_COMPARE_WITH_TIMEOUT(qobject_cast<QLineEdit *>(names->cellWidget(1, 4))->text(),
                               QString("STEREO WIDE LEAD"), 10000);
+    // Every page is walked with the status line telling a failure longer than the window.
+    window->statusReported(new StatusReport{
+        StatusReport::Failed,
+        "PASTE SETTINGS TO BANK 99 PRESET 9 FAILED: THE UNIT REFUSED THE VALUE OF THE PRESET'S "
+        "FOOTSWITCH FUNCTION; THE UNIT COULD NOT BE RETURNED TO ITS STATE BEFORE; ITS JOURNAL "
+        "OFFERS THE REST AT THE NEXT START"});
+    QVERIFY(!window->widget<QLabel>("label_status")->text().isEmpty());
 }
 
 void TestTextsFit::cleanupTestCase()
@@ -769,22 +775,6 @@ void TestTextsFit::fillTrafficWindow(TrafficWindow *traffic)
     Connection::enableLog = false;
 }
 
-// The longest lines a comparison shows: the deepest places, the longest names on both sides.
-QStringList TestTextsFit::longDifferences()
-{
-    const QString arrow = QStringLiteral(" \u2192 ");
-    return {
-        SetupDifferences::describe("banks[99].presets[9].programChangeNumbers[9]") + " 127" +
-            arrow + "0",
-        SetupDifferences::describe("midiDevices[9].controllers[19].name") +
-            " \"MODULATION DEPTH\"" + arrow + "\"REVERB PRE DELAY\"",
-        SetupDifferences::describe("banks[99].presets[9].expressionPedal.controllerNumber") +
-            " 255" + arrow + "127",
-        SetupDifferences::describe("banks[99].presets[9].name") + " \"STEREO WIDE LEAD\"" + arrow +
-            "\"DOUBLE TRACK DRY\"",
-    };
-}
-
 // The longest entries the history shows: the longest job names and change lines.
 QList<HistoryWindow::Entry> TestTextsFit::longHistory()
 {
@@ -811,6 +801,8 @@ QWidget *TestTextsFit::showPlace(const QString &place)
     else if (place == "drivers") {
         auto drivers = std::make_unique<InstallDriversWindow>();
         drivers->setReportSource(reportsOfEveryKind);
+        drivers->show();
+        drivers->findChild<QPushButton *>("pushButton_installDrivers")->click();
         dialog = std::move(drivers);
     } else if (place.startsWith("midi editor"))
         // Preset 7 of bank 0 sends to several devices and has its pedal on one.

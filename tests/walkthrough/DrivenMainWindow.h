@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/DataFromDevice.h"
+#include "control/StatusReport.h"
 #include "ui/MainWindow.h"
 
 #include <QAction>
@@ -38,6 +39,7 @@ public:
     };
 
     using MainWindow::MainWindow;
+    using MainWindow::statusShown;
 
     QList<Box> boxes;
     QString firmwarePath;

@@ -128,6 +128,7 @@ private slots:
     void findsTheNextOneAndKeepsTheText();
     void printsTheSetlist();
     void comparesAndRestoresAnEarlierStateFromTheHistory();
+    void marksThePresetRowTheKeysActOn();
 
 private:
     QTableWidget *footswitch() const
@@ -141,10 +142,13 @@ private:
     const QMap<QString, QJsonValue> &currentLeaves();
     // Waits until the unit or the file holds exactly `expected`, then takes it as the state.
     void expectState(const QJsonObject &expected);
-    // The step's own state, then the state before it after Ctrl+Z or the MENU's undo entry
-    // `undoEntry`, then the step's state again after Ctrl+Shift+Z.
+    // The step's own state (and `done` on the status line, when given), then the state before
+    // it after Ctrl+Z or the MENU's undo entry `undoEntry`, then the step's state again after
+    // Ctrl+Shift+Z; with `undoEntry`, the status line tells each of the two by the step's name.
     void expectUndoAndRedo(const QJsonObject &before, const QJsonObject &after,
-                           const QString &undoEntry = QString());
+                           const QString &undoEntry = QString(), const QString &done = QString());
+    // Waits until the status line tells `text`, and then for a report of `kind`.
+    void expectStatus(StatusReport::Kind kind, const QString &text);
     void showBank(int bank);
     void rightClickRow(int preset, const QString &choice);
     // The number of a preset's row, by which it is dragged and selected.
@@ -245,10 +249,21 @@ void TestLibrarianWalkthrough::expectState(const QJsonObject &expected)
     state = expected;
 }
 
-void TestLibrarianWalkthrough::expectUndoAndRedo(const QJsonObject &before,
-                                                 const QJsonObject &after, const QString &undoEntry)
+void TestLibrarianWalkthrough::expectStatus(StatusReport::Kind kind, const QString &text)
 {
+    QTRY_COMPARE_WITH_TIMEOUT(window->statusShown().text, text, jobMs);
+    QCOMPARE(int(window->statusShown().kind), int(kind));
+}
+
+void TestLibrarianWalkthrough::expectUndoAndRedo(const QJsonObject &before,
+                                                 const QJsonObject &after, const QString &undoEntry,
+                                                 const QString &done)
+{
+    // The status line first: on a file, expectState saves it, and the line then tells that.
+    if (!done.isEmpty())
+        expectStatus(StatusReport::Done, done);
     expectState(after);
+    const QString step = undoEntry.mid(QStringLiteral("UNDO ").size());
     // The history is told after the step: until then there is nothing to undo.
     QTRY_VERIFY_WITH_TIMEOUT(window->widget<QAction>("actionUndo")->isEnabled(), answerMs);
     if (undoEntry.isEmpty()) {
@@ -259,9 +274,13 @@ void TestLibrarianWalkthrough::expectUndoAndRedo(const QJsonObject &before,
         click(window->widget<QPushButton>("pushButton_menu"));
         QVERIFY2(window->lastMenu.contains(undoEntry), qPrintable(window->lastMenu.join(", ")));
     }
+    if (!step.isEmpty())
+        expectStatus(StatusReport::Undone, "UNDONE: " + step);
     expectState(before);
     QTRY_VERIFY_WITH_TIMEOUT(window->widget<QAction>("actionRedo")->isEnabled(), answerMs);
     press(window.get(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    if (!step.isEmpty())
+        expectStatus(StatusReport::Redone, "REDONE: " + step);
     expectState(after);
 }
 
@@ -342,6 +361,7 @@ void TestLibrarianWalkthrough::copiesAndPastesAPreset()
     showBank(0);
     cell<QComboBox>(footswitch(), presetRow(1), 2)->setFocus();
     press(window.get(), QKeySequence::Copy);
+    expectStatus(StatusReport::Done, "COPIED BANK 0 PRESET 1");
     // The copy is on the system clipboard as the preset's text.
     QString problem;
     const std::optional<PresetData> copied =
@@ -352,7 +372,8 @@ void TestLibrarianWalkthrough::copiesAndPastesAPreset()
     showBank(2);
     rightClickRow(3, "PASTE PRESET");
     expectUndoAndRedo(before, withPreset(before, 2, 3, presetOf(before, 0, 1)),
-                      "UNDO PASTE PRESET TO BANK 2 PRESET 3");
+                      "UNDO PASTE PRESET TO BANK 2 PRESET 3",
+                      "PASTED BANK 0 PRESET 1 TO BANK 2 PRESET 3");
     QTRY_COMPARE_WITH_TIMEOUT(cellText(footswitch(), presetRow(3), 4),
                               presetOf(before, 0, 1)["name"].toString(), answerMs);
 }
@@ -394,6 +415,7 @@ void TestLibrarianWalkthrough::refusesASwapWithACopyThatWasTakenBack()
                  "REFUSED: BANK 3 PRESET 0 NO LONGER HOLDS THE COPIED PRESET; NOTHING WAS CHANGED. "
                  "COPY IT AGAIN."),
              qPrintable(window->boxes[0].text));
+    expectStatus(StatusReport::Refused, window->boxes[0].text);
     window->boxes.clear();
     expectState(undone);
     press(window.get(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
@@ -429,7 +451,8 @@ void TestLibrarianWalkthrough::movesABankAcrossOthers()
     const QJsonValue moved = banks[2];
     banks.removeAt(2);
     banks.insert(6, moved);
-    expectUndoAndRedo(before, withBanks(before, banks));
+    expectUndoAndRedo(before, withBanks(before, banks), "UNDO MOVE BANK 2 TO 6",
+                      "MOVED BANK 2 TO 6");
     // The moved bank stays in view.
     QCOMPARE(cellText(footswitch(), presetRow(0), 0), QString("6"));
     QTRY_COMPARE_WITH_TIMEOUT(cellText(footswitch(), presetRow(0), 3),
@@ -445,7 +468,7 @@ void TestLibrarianWalkthrough::pastesABank()
     rightClickRow(0, "PASTE BANK");
     QJsonArray banks = banksOf(before);
     banks[9] = banks[1];
-    expectUndoAndRedo(before, withBanks(before, banks));
+    expectUndoAndRedo(before, withBanks(before, banks), QString(), "PASTED BANK 1 TO BANK 9");
 }
 
 // Preset 2 of bank 3 is dragged by its number, held over the up arrow until the table shows
@@ -659,7 +682,9 @@ void TestLibrarianWalkthrough::undoesAPageEditByName()
     QJsonObject bank = banks[3].toObject();
     bank["name"] = "SET ONE";
     banks[3] = bank;
-    expectUndoAndRedo(before, withBanks(before, banks), "UNDO RENAME BANK 3");
+    expectUndoAndRedo(before, withBanks(before, banks), "UNDO RENAME BANK 3",
+                      QString::fromUtf8("RENAME BANK 3: NAME \"%1\" \u2192 \"SET ONE\"")
+                          .arg(banksOf(before)[3].toObject()["name"].toString()));
 }
 
 // In a field, Ctrl+Z first takes back typing not yet entered; once Return entered it, the same
@@ -757,6 +782,9 @@ void TestLibrarianWalkthrough::pastesTextFromElsewhere()
     QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, answerMs);
     QCOMPARE(window->boxes[0].title, QString("PASTE PRESET"));
     QVERIFY2(window->boxes[0].text.startsWith(problem), qPrintable(window->boxes[0].text));
+    QCOMPARE(window->statusShown().text,
+             "PASTE PRESET REFUSED: " + StatusReport::oneLine(window->boxes[0].text));
+    QCOMPARE(int(window->statusShown().kind), int(StatusReport::Refused));
     window->boxes.clear();
     QVERIFY(!window->overlayShown());
     expectState(before);
@@ -1033,6 +1061,70 @@ void TestLibrarianWalkthrough::printsTheSetlist()
     QVERIFY2(missing.isEmpty(), qPrintable(missing.mid(0, 20).join('\n')));
     QVERIFY(text.contains("BANKS 10 TO 14"));
     QVERIFY(!text.contains("BANK 9 ") && !text.contains("BANK 15 "));
+}
+
+// Whichever bank table is shown, the row whose cell holds the focus is outlined, on that table
+// only, and it is the preset Ctrl+C copies; the wah pads table and a focus off the rows mark none.
+void TestLibrarianWalkthrough::marksThePresetRowTheKeysActOn()
+{
+    struct Table
+    {
+        const char *tab;
+        const char *table;
+        int column; // of a cell in the row
+    };
+    const Table tables[] = {
+        {"pushButton_footswitchFunctionTab", "tableWidget_footswitchFunction", 2},
+        {"pushButton_loopsTab", "tableWidget_loops", 6},
+        {"pushButton_switchTab", "tableWidget_switch", 4},
+        {"pushButton_midiTab", "tableWidget_midi", 7}};
+    const auto shownMarks = [this] {
+        QStringList shown;
+        for (QWidget *outline : window->findChildren<QWidget *>("widget_presetMark"))
+            if (outline->isVisible())
+                shown << outline->parentWidget()->parentWidget()->objectName();
+        return shown;
+    };
+    // The focus moves, and the mark with it, only while the window is the active one.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    int preset = 2;
+    for (const Table &each : tables) {
+        click(window->widget<QPushButton>(each.tab));
+        auto *table = window->widget<QTableWidget>(each.table);
+        QWidget *target = table->cellWidget(presetRow(preset), each.column);
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(shownMarks(), QStringList{each.table}, answerMs);
+        QWidget *outline = table->viewport()->findChild<QWidget *>("widget_presetMark");
+        // Around the row's cells, from the bank number to the last column.
+        QTRY_COMPARE_WITH_TIMEOUT(outline->geometry().top(),
+                                  table->cellWidget(presetRow(preset), 0)->y(), answerMs);
+        QVERIFY(outline->geometry().contains(target->geometry()));
+        QVERIFY(!outline->geometry().intersects(
+            table->cellWidget(presetRow(preset + 1), 0)->geometry()));
+        press(window.get(), QKeySequence::Copy);
+        // Each table shows the bank it was last turned to.
+        expectStatus(
+            StatusReport::Done,
+            QString("COPIED BANK %1 PRESET %2").arg(cellText(table, presetRow(0), 0)).arg(preset));
+        ++preset;
+    }
+    click(window->widget<QPushButton>("pushButton_wahPads"));
+    auto *wahPads = window->widget<QTableWidget>("tableWidget_wahPads");
+    auto *wahPadAction = wahPads->findChild<QComboBox *>();
+    QVERIFY(wahPadAction);
+    wahPadAction->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(shownMarks(), QStringList(), answerMs);
+    click(window->widget<QPushButton>("pushButton_footswitchFunctionTab"));
+    cell<QComboBox>(footswitch(), presetRow(7), 2)->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(shownMarks(), QStringList{"tableWidget_footswitchFunction"},
+                              answerMs);
+    window->widget<QPushButton>("pushButton_menu")->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(shownMarks(), QStringList(), answerMs);
+    press(window.get(), QKeySequence::Copy);
+    expectStatus(StatusReport::Refused,
+                 "COPY PRESET REFUSED: NO PRESET IS CHOSEN; CLICK INTO ITS ROW FIRST");
 }
 
 int main(int argc, char *argv[])

@@ -396,11 +396,13 @@ void TestSendToUnit::sendsOnlyTheChanges()
     click(window->widget<QPushButton>("pushButton_menu"));
     QTRY_VERIFY_WITH_TIMEOUT(mark >= 0, wholeUnitMs);
     QCOMPARE(count, QString("3 CHANGES WILL BE WRITTEN"));
-    QCOMPARE(offered,
-             QStringList({QString::fromUtf8("bank 3 preset 2: name \"OUTRO 3\" \u2192 \"CHORUS\""),
-                          QString::fromUtf8("MIDI device 4: channel 4 \u2192 5"),
-                          QString::fromUtf8("switch outputs: output 1 1 \u2192 3")}));
-    QCOMPARE(found, QStringList{QString::fromUtf8("MIDI device 4: channel 4 \u2192 5")});
+    QCOMPARE(
+        offered,
+        QStringList({QString::fromUtf8("bank 3 preset 2: name \"OUTRO 3\" \u2192 \"CHORUS\""),
+                     QString::fromUtf8("MIDI device 4 (MODULATION): channel 4 \u2192 5"),
+                     QString::fromUtf8("switch outputs: output 1 LATCHING \u2192 MOMENTARY")}));
+    QCOMPARE(found,
+             QStringList{QString::fromUtf8("MIDI device 4 (MODULATION): channel 4 \u2192 5")});
 
     QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, wholeUnitMs);
     QCOMPARE(window->boxes[0].title, QString("SEND TO UNIT"));

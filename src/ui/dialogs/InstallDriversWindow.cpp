@@ -76,7 +76,9 @@ void InstallDriversWindow::hideEvent(QHideEvent *event)
 
 void InstallDriversWindow::showReports()
 {
-    const QString list = reportList(reportSource ? reportSource() : PortReports());
+    QString list = reportList(reportSource ? reportSource() : PortReports());
+    if (noteShown)
+        list.prepend(QStringLiteral("<p>%1</p>").arg(driverNote().toHtmlEscaped()));
     QLabel *label = ui->label_portReports;
     if (label->text() == list)
         return;
@@ -183,6 +185,23 @@ QString InstallDriversWindow::reportList(const PortReports &reports)
     return list;
 }
 
+QString InstallDriversWindow::driverNote()
+{
+#if defined(Q_OS_WIN)
+    return inCapitals(QStringLiteral(
+        "The editor brings no driver: Windows 10 and later drive the unit's USB serial port "
+        "themselves. On an older Windows, install the driver that came with the unit."));
+#elif defined(Q_OS_MACOS)
+    return inCapitals(QStringLiteral(
+        "No driver is needed on macOS: the system drives the unit's USB serial port itself."));
+#else
+    return inCapitals(QStringLiteral(
+        "No driver is needed on this system: the kernel drives the unit's USB serial port "
+        "itself. What may be missing is the udev rule 70-keltra.rules, which gives the port to "
+        "whoever is at the computer: the keltra-editor package installs it."));
+#endif
+}
+
 void InstallDriversWindow::mousePressEvent(QMouseEvent *event)
 {
     dragBand.press(event);
@@ -216,5 +235,10 @@ void InstallDriversWindow::on_label_footer_linkActivated(const QString &link)
 // This form has no logo; the slot is kept for parity with the about window.
 void InstallDriversWindow::on_pushButton_logo_clicked() {}
 
-// No driver installer exists for any platform; the button only reassures.
-void InstallDriversWindow::on_pushButton_installDrivers_clicked() {}
+// There is no driver to install on any system the editor runs on; the button says so, and what
+// may be missing instead, above the ports' findings.
+void InstallDriversWindow::on_pushButton_installDrivers_clicked()
+{
+    noteShown = true;
+    showReports();
+}

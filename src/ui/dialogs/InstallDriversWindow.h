@@ -37,6 +37,8 @@ public:
     // The list the window shows for `reports` (rich text): ports with the same finding and
     // advice together, named ports first; a unit that answered is not listed.
     static QString reportList(const PortReports &reports);
+    // What INSTALL DRIVERS tells: the editor brings no driver, and what this system needs instead.
+    static QString driverNote();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -62,4 +64,6 @@ private:
     DragBand dragBand;
     ReportSource reportSource;
     QTimer refreshTimer;
+    // Whether INSTALL DRIVERS was pressed: its note then heads the list.
+    bool noteShown = false;
 };

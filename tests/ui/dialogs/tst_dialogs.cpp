@@ -18,7 +18,7 @@ private slots:
     void dragOnlyFromTopBand_data();
     void dragOnlyFromTopBand();
     void releaseEndsDrag();
-    void installDriversDoesNothing();
+    void installDriversSaysWhatThisSystemNeeds();
     void portsListedWithWhatToDo();
     void portListFollowsTheSearch();
     void serialDeviceGroup();
@@ -98,19 +98,6 @@ void DialogsTest::releaseEndsDrag()
     QCOMPARE(w.pos(), start);
 }
 
-void DialogsTest::installDriversDoesNothing()
-{
-    InstallDriversWindow w;
-    w.show();
-    auto *button = w.findChild<QPushButton *>("pushButton_installDrivers");
-    QVERIFY(button);
-    QCOMPARE(button->text(), QString("INSTALL DRIVERS"));
-    QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(w.isVisible());
-    QTest::mouseClick(w.findChild<QPushButton *>("pushButton_closeWindow"), Qt::LeftButton);
-    QVERIFY(!w.isVisible());
-}
-
 namespace {
 
 // The list as the user reads it, a line per line of the window.
@@ -122,6 +109,44 @@ QStringList shownList(const InstallDriversWindow &window)
 }
 
 } // namespace
+
+// The editor brings no driver: the button says so above the ports' findings, which go on
+// following the search, and the window grows to hold both.
+void DialogsTest::installDriversSaysWhatThisSystemNeeds()
+{
+    PortReports reports{reportsOfEveryKind().first()};
+    InstallDriversWindow w;
+    w.setReportSource([&reports] { return reports; });
+    w.show();
+    auto *button = w.findChild<QPushButton *>("pushButton_installDrivers");
+    QVERIFY(button);
+    QCOMPARE(button->text(), QString("INSTALL DRIVERS"));
+    const QStringList before = shownList(w);
+    const int height = w.height();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(w.isVisible());
+    const QStringList after = shownList(w);
+    QCOMPARE(after.mid(1), before);
+    QCOMPARE(after.value(0), InstallDriversWindow::driverNote());
+#ifdef Q_OS_LINUX
+    QVERIFY2(after.value(0).startsWith("NO DRIVER IS NEEDED"), qPrintable(after.value(0)));
+    QVERIFY2(after.value(0).contains("THE UDEV RULE 70-keltra.rules"), qPrintable(after.value(0)));
+    QVERIFY2(after.value(0).contains("THE keltra-editor PACKAGE INSTALLS IT"),
+             qPrintable(after.value(0)));
+#endif
+    auto *list = w.findChild<QLabel *>("label_portReports");
+    QVERIFY(w.height() > height);
+    QVERIFY(w.height() > list->geometry().bottom());
+
+    reports = {};
+    QTRY_COMPARE_WITH_TIMEOUT(shownList(w).value(1),
+                              QString("NO SERIAL PORT FOUND YET: CHECK THAT THE UNIT IS "
+                                      "SWITCHED ON AND ITS USB CABLE IS PLUGGED IN."),
+                              3 * InstallDriversWindow::refreshMs);
+    QCOMPARE(shownList(w).value(0), InstallDriversWindow::driverNote());
+    QTest::mouseClick(w.findChild<QPushButton *>("pushButton_closeWindow"), Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+}
 
 void DialogsTest::portsListedWithWhatToDo()
 {
