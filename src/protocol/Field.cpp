@@ -1,9 +1,8 @@
 #include "protocol/Field.h"
 
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/split.hpp>
 #include <boost/lexical_cast.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 const std::map<FieldLevel, char> Field::separatorMap = {
@@ -13,16 +12,26 @@ const std::map<FieldLevel, char> Field::separatorMap = {
 };
 
 Field::Field(FieldLevel level, std::string text)
+    : Field(level, std::string_view(text), InPlace())
+{
+}
+
+Field::Field(FieldLevel level, std::string_view text, InPlace)
     : descriptor(0)
     , level(level)
 {
     if (text.empty())
         throw std::invalid_argument("empty field text");
     descriptor = text[0];
-    if (hasSubfield(text))
-        addSubfieldFromParsedField(text.substr(1));
+    if (carriesSubfields(text))
+        addParsedSubfields(text.substr(1));
     else
-        value = text.substr(1);
+        value.assign(text.data() + 1, text.size() - 1);
+}
+
+Field Field::parse(FieldLevel level, std::string_view text)
+{
+    return Field(level, text, InPlace());
 }
 
 Field::Field(char descriptor, std::string value, FieldLevel level)
@@ -71,20 +80,39 @@ std::string Field::parseSubField() const
 
 bool Field::hasSubfield(std::string text) const
 {
+    return carriesSubfields(text);
+}
+
+// The descriptor counts too: a text that starts with the separator is a
+// container.
+bool Field::carriesSubfields(std::string_view text) const
+{
     if (level >= LEVEL_2)
         return false;
-    return text.find(separatorMap.at(childLevel())) != std::string::npos;
+    return text.find(separatorMap.at(childLevel())) != std::string_view::npos;
 }
 
 void Field::addSubfieldFromParsedField(std::string text)
 {
     checkInsertion(childLevel());
-    std::vector<std::string> pieces;
+    addParsedSubfields(text);
+}
+
+// Every piece between separators, adjacent ones giving empty pieces that are
+// dropped; the level was checked by the caller, so each piece goes straight in.
+void Field::addParsedSubfields(std::string_view text)
+{
     const char separator = separatorMap.at(childLevel());
-    boost::split(pieces, text, boost::is_any_of(std::string(1, separator)));
-    for (const std::string &piece : pieces) {
-        if (!piece.empty())
-            insertSubField(piece);
+    subfields.reserve(subfields.size() +
+                      std::size_t(std::count(text.begin(), text.end(), separator)) + 1);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start)
+            subfields.push_back(Field(childLevel(), text.substr(start, end - start), InPlace()));
+        start = end + 1;
     }
 }
 

@@ -10,9 +10,9 @@ SlaveFrame::SlaveFrame(std::vector<unsigned char> bytes)
 {
     if (!isCheckSumFromParsedFrameCorrect(bytes))
         throw new std::runtime_error("Incorrect Checksum");
-    const std::string text = Converter::vectorToString(std::move(bytes));
+    std::string text = Converter::vectorToString(std::move(bytes));
     setHeader(text);
-    setData(text);
+    setData(std::move(text));
 }
 
 bool SlaveFrame::isCheckSumFromParsedFrameCorrect(std::vector<unsigned char> bytes) const
