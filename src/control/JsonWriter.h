@@ -36,13 +36,16 @@ public:
     QByteArray take();
 
 private:
+    // `bytes` more at the end of the text, to be filled in.
+    char *room(qsizetype bytes);
     void item(const char *key);
     void open(const char *key, char bracket);
     void close(char bracket);
     void escaped(const QByteArray &utf8);
 
-    // Appending to a std::string stays inline; the text is handed over once.
-    std::string out;
+    // Written up to `length`; the rest is room already made.
+    QByteArray out;
+    qsizetype length = 0;
     // Per open container, whether it holds an item yet.
     std::vector<bool> filled;
 };
