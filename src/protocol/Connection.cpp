@@ -129,29 +129,49 @@ std::string Connection::getFrameFromStream()
     // The wait for the first byte is the wait of the first getCharWithTimeout().
     lastReceiveBytes = 0;
     lastPeerGone = false;
-    std::vector<unsigned char> frame;
-    char byte = 0;
-    do {
-        // A zero byte is line noise like any other byte before STX.
-        byte = getCharWithTimeout();
-    } while (byte != STX);
-    frame.push_back(static_cast<unsigned char>(byte));
-    while (byte != ETX) {
-        byte = getCharWithTimeout();
+    std::string frame;
+    // Takes one byte; true once the frame is complete.
+    const auto take = [&frame](char byte) {
+        // Before STX every byte is line noise, a zero one included.
+        if (frame.empty()) {
+            if (byte == STX) {
+                frame += byte;
+            }
+            return false;
+        }
         // Frames never contain a zero; the shortened frame fails its checksum.
         if (byte == 0) {
-            break;
+            return true;
         }
-        frame.push_back(static_cast<unsigned char>(byte));
+        frame += byte;
+        return byte == ETX;
+    };
+    bool complete = false;
+    while (!complete) {
+        // What the port holds already is taken in one piece, up to the end of
+        // the frame and no further: whatever follows belongs to no reply and
+        // is cleared before the next command. Only an empty buffer waits, a
+        // byte at a time, each under its own deadline.
+        char block[512];
+        const qint64 held = port->isOpen() ? port->peek(block, sizeof block) : 0;
+        if (held <= 0) {
+            complete = take(getCharWithTimeout());
+            continue;
+        }
+        qint64 used = 0;
+        while (used < held && !complete) {
+            complete = take(block[used++]);
+        }
+        port->skip(used);
+        lastReceiveBytes += static_cast<int>(used);
     }
 
-    const std::string frameText = Converter::vectorToString(frame);
-    log(RECEIVED_FROM_DEVICE, frameText);
+    log(RECEIVED_FROM_DEVICE, frame);
     replyPending = false;
     if (!inSession()) {
         closeConnection();
     }
-    return frameText;
+    return frame;
 }
 
 void Connection::beginSession()
