@@ -3,6 +3,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 const std::map<FieldLevel, char> Field::separatorMap = {
@@ -151,9 +152,27 @@ void Field::insertIntValue(int v)
     value = boost::lexical_cast<std::string>(v);
 }
 
+// By hand, for it is read for nearly every field of every reply; it takes and
+// refuses what the lexical-cast facility does, and fails the same way.
 int Field::intValue() const
 {
-    return boost::lexical_cast<int>(value);
+    const auto refused = [] { return boost::bad_lexical_cast(typeid(std::string), typeid(int)); };
+    const bool hasSign = !value.empty() && (value[0] == '+' || value[0] == '-');
+    const bool negative = hasSign && value[0] == '-';
+    if (value.size() == (hasSign ? 1u : 0u))
+        throw refused();
+    long long magnitude = 0;
+    for (std::size_t i = hasSign ? 1 : 0; i < value.size(); ++i) {
+        const char digit = value[i];
+        if (digit < '0' || digit > '9')
+            throw refused();
+        magnitude = magnitude * 10 + (digit - '0');
+        if (magnitude > -static_cast<long long>(INT_MIN))
+            throw refused();
+    }
+    if (!negative && magnitude > INT_MAX)
+        throw refused();
+    return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
 bool Field::doesContain(char descriptor) const
