@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 const char *const BackupFile::formatName = "keltra-backup";
@@ -602,51 +603,216 @@ QString shown(const QJsonValue &v)
     return "nothing";
 }
 
-void compare(const QJsonValue &wanted, const QJsonValue &found, const QString &at,
-             QList<BackupFile::Difference> &differences)
+// One step of a walk over the members a restore writes: an object or a list
+// opens, its members or elements follow, an end closes it; a value is one step.
+struct Step
 {
-    if (wanted.isObject() && found.isObject()) {
-        const QJsonObject w = wanted.toObject();
-        const QJsonObject f = found.toObject();
-        for (auto it = w.begin(); it != w.end(); ++it)
-            compare(it.value(), f.value(it.key()), at.isEmpty() ? it.key() : at + "." + it.key(),
-                    differences);
-        return;
+    enum Kind
+    {
+        Object,
+        List,
+        End,
+        Number,
+        Flag,
+        Text
+    };
+    Kind kind;
+    // Null for a list's element.
+    const char *key;
+    // A value, or a list's length.
+    int number;
+    const std::string *text;
+};
+
+// Lists a backup's members as steps, leaving out what no command writes: the
+// device information (and the format, version and firmware texts, which are
+// not read into anything), the expression pedal's calibration and its
+// on-the-fly flag. Texts point into the backup, which must outlive the steps.
+class Steps
+{
+public:
+    std::vector<Step> steps;
+
+    template <class Members>
+    void document(Members members)
+    {
+        open(Step::Object, nullptr, 0);
+        members();
+        close();
     }
-    if (wanted.isArray() && found.isArray()) {
-        const QJsonArray w = wanted.toArray();
-        const QJsonArray f = found.toArray();
-        if (w.size() != f.size())
-            differences.append(
-                {at, QString("%1 entries").arg(f.size()), QString::number(w.size())});
-        for (int i = 0; i < std::min(w.size(), f.size()); ++i)
-            compare(w[i], f[i], QString("%1[%2]").arg(at).arg(i), differences);
-        return;
+    template <class Members>
+    void object(const char *key, Members members)
+    {
+        if (outer.size() == 1 && std::strcmp(key, "deviceInfo") == 0)
+            return;
+        open(Step::Object, key, 0);
+        members();
+        close();
     }
-    if (wanted != found)
-        differences.append({at, shown(found), shown(wanted)});
-}
+    template <class Element>
+    void each(const char *key, int count, Element element)
+    {
+        open(Step::List, key, count);
+        for (int i = 0; i < count; ++i) {
+            open(Step::Object, nullptr, 0);
+            element(i);
+            close();
+        }
+        close();
+    }
+    template <class T, class Element>
+    void each(const char *key, int, const std::vector<T> &records, const T &, Element element)
+    {
+        each(key, int(records.size()), [&](int i) { element(records[std::size_t(i)]); });
+    }
+    template <class T>
+    void number(const char *key, int, int, std::initializer_list<int>, const T &value)
+    {
+        if (written(key))
+            steps.push_back({Step::Number, key, int(value), nullptr});
+    }
+    template <class T, std::size_t N>
+    void numbers(const char *key, int, int, std::initializer_list<int>,
+                 const std::array<T, N> &values)
+    {
+        open(Step::List, key, int(N));
+        for (const T &value : values)
+            steps.push_back({Step::Number, nullptr, int(value), nullptr});
+        close();
+    }
+    void flag(const char *key, bool value)
+    {
+        if (written(key))
+            steps.push_back({Step::Flag, key, value ? 1 : 0, nullptr});
+    }
+    void name(const char *key, const std::string &value)
+    {
+        steps.push_back({Step::Text, key, 0, &value});
+    }
+    void text(const char *key, const std::string &value) { name(key, value); }
+    void keptByUnit(const std::vector<ControlChangeData> &) {}
+    void firmwareVersion(const DeviceInfo &) {}
+    void format() {}
+    void version() {}
+
+private:
+    void open(Step::Kind kind, const char *key, int count)
+    {
+        steps.push_back({kind, key, count, nullptr});
+        outer.push_back(key);
+    }
+    void close()
+    {
+        steps.push_back({Step::End, nullptr, 0, nullptr});
+        outer.pop_back();
+    }
+    // Inside the document's own expression pedal, not a preset's.
+    bool written(const char *key) const
+    {
+        if (outer.size() != 2 || !outer[1] || std::strcmp(outer[1], "expressionPedal") != 0)
+            return true;
+        for (const char *unwritten :
+             {"calibrationUp", "calibrationDown", "calibrationInversion", "onTheFlyMode"}) {
+            if (std::strcmp(key, unwritten) == 0)
+                return false;
+        }
+        return true;
+    }
+
+    // The keys of the objects and lists open now, the document's first.
+    std::vector<const char *> outer;
+};
 
 // Only what a restore writes takes part in the comparison, as the unit keeps
 // it. A preset pedal's controller 0 (what a preset without a pedal reads back
 // as) is written as 255, and both mean none; a control change of value 255 is
 // none too.
-QJsonObject writablePart(UnitBackup backup)
+UnitBackup writablePart(UnitBackup backup)
 {
     for (PresetData &preset : backup.presets) {
         if (preset.expressionPedal.controllerNumber == 0)
             preset.expressionPedal.controllerNumber = 255;
         preset.controlChanges = ControlChangeData::keptByUnit(preset.controlChanges);
     }
-    QJsonObject o = toObject(backup);
-    for (const char *key : {"format", "version", "firmwareVersion", "deviceInfo"})
-        o.remove(key);
-    QJsonObject pedal = o.value("expressionPedal").toObject();
-    for (const char *key :
-         {"calibrationUp", "calibrationDown", "calibrationInversion", "onTheFlyMode"})
-        pedal.remove(key);
-    o.insert("expressionPedal", pedal);
-    return o;
+    return backup;
+}
+
+std::vector<Step> stepsOf(const UnitBackup &backup)
+{
+    Steps walk;
+    walk.document([&] { walkBackup(walk, backup); });
+    return std::move(walk.steps);
+}
+
+// Past the step at `i`, and past everything inside it.
+void skip(const std::vector<Step> &steps, std::size_t &i)
+{
+    int depth = 0;
+    do {
+        const Step::Kind kind = steps[i++].kind;
+        depth += kind == Step::Object || kind == Step::List ? 1 : kind == Step::End ? -1 : 0;
+    } while (depth > 0);
+}
+
+QString quoted(const QString &text)
+{
+    return "\"" + text + "\"";
+}
+
+// Compares the member that starts at w[i] with the same member of the other
+// backup at f[j], moving both past it. Both walks have the same members in the
+// same order; only lists may differ in length, which is a difference of its
+// own beside those of the entries both have.
+void compare(const std::vector<Step> &w, std::size_t &i, const std::vector<Step> &f, std::size_t &j,
+             const Path &at, QList<BackupFile::Difference> &differences)
+{
+    const Step &wanted = w[i++];
+    const Step &found = f[j++];
+    switch (wanted.kind) {
+    case Step::Object:
+        while (w[i].kind != Step::End)
+            compare(w, i, f, j, at.member(w[i].key), differences);
+        ++i;
+        ++j;
+        return;
+    case Step::List: {
+        if (wanted.number != found.number)
+            differences.append({at.spelled(), QString("%1 entries").arg(found.number),
+                                QString::number(wanted.number)});
+        const int both = std::min(wanted.number, found.number);
+        for (int k = 0; k < both; ++k)
+            compare(w, i, f, j, at.element(k), differences);
+        for (int k = both; k < wanted.number; ++k)
+            skip(w, i);
+        for (int k = both; k < found.number; ++k)
+            skip(f, j);
+        ++i;
+        ++j;
+        return;
+    }
+    case Step::Number:
+        if (wanted.number != found.number)
+            differences.append({at.spelled(), QString::number(double(found.number)),
+                                QString::number(double(wanted.number))});
+        return;
+    case Step::Flag:
+        if (wanted.number != found.number)
+            differences.append(
+                {at.spelled(), found.number ? "true" : "false", wanted.number ? "true" : "false"});
+        return;
+    case Step::Text: {
+        if (*wanted.text == *found.text)
+            return;
+        // As the file holds them: bytes that are no UTF-8 are U+FFFD there.
+        const QString w = QString::fromStdString(*wanted.text);
+        const QString f = QString::fromStdString(*found.text);
+        if (w != f)
+            differences.append({at.spelled(), quoted(f), quoted(w)});
+        return;
+    }
+    case Step::End:
+        return;
+    }
 }
 
 } // namespace
@@ -775,8 +941,13 @@ QString BackupFile::tooLargeProblem(const QString &path, const char *kind)
 QList<BackupFile::Difference> BackupFile::differences(const UnitBackup &wanted,
                                                       const UnitBackup &found)
 {
+    const UnitBackup w = writablePart(wanted);
+    const UnitBackup f = writablePart(found);
+    const std::vector<Step> wantedSteps = stepsOf(w);
+    const std::vector<Step> foundSteps = stepsOf(f);
     QList<Difference> differences;
-    compare(writablePart(wanted), writablePart(found), "", differences);
+    std::size_t i = 0, j = 0;
+    compare(wantedSteps, i, foundSteps, j, Path(), differences);
     return differences;
 }
 

@@ -191,7 +191,12 @@ void TestBackupFile::differencesNameOnlyWritableMembers()
     // A pedal without a controller is written with 255 for the 0 it reads as.
     QCOMPARE(int(wanted.preset(0, 0).expressionPedal.controllerNumber), 0);
     found.preset(0, 0).expressionPedal.controllerNumber = 255;
-    QVERIFY(BackupFile::writableDifferences(wanted, found).isEmpty());
+    // Bytes that are no UTF-8 are U+FFFD in the file, whichever they were.
+    UnitBackup wantedLatin = wanted;
+    wantedLatin.banks[10].name = "CAF\xE9";
+    found.banks[10].name = "CAF\xE8";
+    QVERIFY(BackupFile::writableDifferences(wantedLatin, found).isEmpty());
+    found.banks[10].name = wanted.banks[10].name;
 
     found.banks[3].name = "OTHER";
     found.preset(42, 1).loops[4] = LOOP_ON;
