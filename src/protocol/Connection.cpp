@@ -130,23 +130,33 @@ std::string Connection::getFrameFromStream()
     lastReceiveBytes = 0;
     lastPeerGone = false;
     std::string frame;
-    // Takes one byte; true once the frame is complete.
-    const auto take = [&frame](char byte) {
+    bool complete = false;
+    // Takes what belongs to the frame from the start of `bytes`; gives how
+    // many bytes that was.
+    const auto take = [&](const char *bytes, qint64 size) {
+        const char *const end = bytes + size;
+        const char *at = bytes;
         // Before STX every byte is line noise, a zero one included.
         if (frame.empty()) {
-            if (byte == STX) {
-                frame += byte;
+            at = std::find(at, end, STX);
+            if (at == end) {
+                return size;
             }
-            return false;
+            frame += *at++;
         }
         // Frames never contain a zero; the shortened frame fails its checksum.
-        if (byte == 0) {
-            return true;
+        const char *const stop =
+            std::find_if(at, end, [](char byte) { return byte == ETX || byte == 0; });
+        frame.append(at, stop);
+        if (stop == end) {
+            return size;
         }
-        frame += byte;
-        return byte == ETX;
+        complete = true;
+        if (*stop == ETX) {
+            frame += ETX;
+        }
+        return static_cast<qint64>(stop + 1 - bytes);
     };
-    bool complete = false;
     while (!complete) {
         // What the port holds already is taken in one piece, up to the end of
         // the frame and no further: whatever follows belongs to no reply and
@@ -155,13 +165,11 @@ std::string Connection::getFrameFromStream()
         char block[512];
         const qint64 held = port->isOpen() ? port->peek(block, sizeof block) : 0;
         if (held <= 0) {
-            complete = take(getCharWithTimeout());
+            const char byte = getCharWithTimeout();
+            take(&byte, 1);
             continue;
         }
-        qint64 used = 0;
-        while (used < held && !complete) {
-            complete = take(block[used++]);
-        }
+        const qint64 used = take(block, held);
         port->skip(used);
         lastReceiveBytes += static_cast<int>(used);
     }
