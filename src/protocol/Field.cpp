@@ -3,6 +3,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <stdexcept>
 
@@ -11,6 +12,20 @@ const std::map<FieldLevel, char> Field::separatorMap = {
     {LEVEL_1, 0x1E},
     {LEVEL_2, 0x1F},
 };
+
+namespace {
+
+// The separators by level, taken from the table once: they are looked up for
+// every field of every reply.
+char separatorOf(FieldLevel level)
+{
+    static const std::array<char, 3> separators = {Field::separatorMap.at(LEVEL_0),
+                                                   Field::separatorMap.at(LEVEL_1),
+                                                   Field::separatorMap.at(LEVEL_2)};
+    return separators[std::size_t(level)];
+}
+
+} // namespace
 
 Field::Field(FieldLevel level, std::string text)
     : Field(level, std::string_view(text), InPlace())
@@ -70,7 +85,7 @@ std::string Field::parseSubField() const
     std::string text;
     if (subfields.empty())
         return text;
-    const char separator = separatorMap.at(childLevel());
+    const char separator = separatorOf(childLevel());
     for (std::size_t i = 0; i < subfields.size(); ++i) {
         if (i > 0)
             text += separator;
@@ -90,7 +105,7 @@ bool Field::carriesSubfields(std::string_view text) const
 {
     if (level >= LEVEL_2)
         return false;
-    return text.find(separatorMap.at(childLevel())) != std::string_view::npos;
+    return text.find(separatorOf(childLevel())) != std::string_view::npos;
 }
 
 void Field::addSubfieldFromParsedField(std::string text)
@@ -103,7 +118,7 @@ void Field::addSubfieldFromParsedField(std::string text)
 // dropped; the level was checked by the caller, so each piece goes straight in.
 void Field::addParsedSubfields(std::string_view text)
 {
-    const char separator = separatorMap.at(childLevel());
+    const char separator = separatorOf(childLevel());
     subfields.reserve(subfields.size() +
                       std::size_t(std::count(text.begin(), text.end(), separator)) + 1);
     std::size_t start = 0;
