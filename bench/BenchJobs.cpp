@@ -503,10 +503,11 @@ int main(int argc, char **argv)
                  return moveBankZeroToLast(port, dir.filePath("controller-snapshots"));
              },
              [&] { sim.restart(); }},
+            // A folder of its own: the journals the move left would be read at every start.
             {"first bank shown",
              {0, 2},
              [&](const QString &port) {
-                 return firstBankShown(port, dir.filePath("controller-snapshots"));
+                 return firstBankShown(port, dir.filePath("start-snapshots"));
              },
              {}},
             {"keltra-cli backup",
@@ -543,8 +544,13 @@ int main(int argc, char **argv)
     {
         Simulator sim(dir.filePath("contended-unit"), {});
         std::atomic<bool> backingUp{true};
+        // The other program starts once the backup holds the port: a program that is there
+        // first keeps the backup out, as it should, and that is not what is measured here.
+        std::atomic<bool> started{false};
         int tries = 0, refused = 0, answered = 0;
         std::thread other([&] {
+            while (!started && backingUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             while (backingUp) {
                 QProcess cli;
                 cli.start(parser.value(cliOption), {"--port", sim.port, "info"});
@@ -554,7 +560,7 @@ int main(int argc, char **argv)
             }
         });
         KELTRA proxy = proxyOn(sim.port);
-        BackupJob backup(proxy, cancel);
+        BackupJob backup(proxy, cancel, [&started](int, int) { started = true; });
         const Clock::time_point start = Clock::now();
         const JobOutcome outcome = backup.run(dir.filePath("contended.json"));
         const double ms = msSince(start);
