@@ -226,6 +226,10 @@ double median(std::vector<double> values)
 // without the file work that follows them.
 Clock::time_point lastExchange;
 
+// When a job's result reached its user, for a job that goes on after that
+// (a worker answering what was asked later, its thread ending); untimed then.
+Clock::time_point resultShown;
+
 UnitJob::Progress markLastExchange()
 {
     return [](int done, int total) {
@@ -278,11 +282,14 @@ bool compare(const char *what, const QString &port, int runs, double goal,
             const Clock::time_point start = Clock::now();
             if (jobFirst == (turn == 0)) {
                 lastExchange = Clock::time_point();
+                resultShown = Clock::time_point();
                 if (!job(port)) {
                     std::printf("%-22s FAILED\n", what);
                     return false;
                 }
-                jobMs.push_back(msSince(start));
+                const Clock::time_point end =
+                    resultShown != Clock::time_point() ? resultShown : Clock::now();
+                jobMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
                 if (lastExchange != Clock::time_point())
                     exchangeMs.push_back(
                         std::chrono::duration<double, std::milli>(lastExchange - start).count());
@@ -324,12 +331,12 @@ bool moveBankZeroToLast(const QString &port, const QString &snapshots)
     return succeeded;
 }
 
-// What the window asks for once the unit is found (the pages' requests as
-// they arrive with the model): the MIDI devices for the MIDI page, then bank 0
-// for the page in view. Keep this in step with the window.
+// What the window asks for first once the unit is found: bank 0 for the page
+// in view. The MIDI devices it asks for next wait behind bank 0 on the worker
+// and cannot delay it; left out, the replay is the same exchanges as the
+// time measured. Keep this in step with the window.
 void askAsTheWindowDoes(DeviceController *controller)
 {
-    QMetaObject::invokeMethod(controller, [controller] { controller->getMidiDevicesData(); });
     QMetaObject::invokeMethod(controller,
                               [controller] { controller->getBankAndPresetData(new int(0)); });
 }
@@ -351,7 +358,10 @@ bool firstBankShown(const QString &port, const QString &snapshots)
     QObject::connect(controller, &DeviceController::found, &window,
                      [controller](DataFromDevice *) { askAsTheWindowDoes(controller); });
     QObject::connect(controller, &DeviceController::gotBankAndPresetData, &window, [&](int *bank) {
-        shown = shown || *bank == 0;
+        if (!shown && *bank == 0) {
+            resultShown = Clock::now();
+            shown = true;
+        }
         delete bank;
         if (shown)
             window.quit();
@@ -359,8 +369,7 @@ bool firstBankShown(const QString &port, const QString &snapshots)
     QTimer::singleShot(10 * timeoutMs, &window, &QEventLoop::quit);
     worker.start();
     window.exec();
-    // Whatever the window asked for after bank 0 is answered before the worker
-    // ends, and not timed.
+    // The worker's end is not timed.
     worker.requestInterruption();
     QMetaObject::invokeMethod(controller, [&worker] { worker.quit(); });
     worker.wait();
