@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -568,7 +569,9 @@ int main(int argc, char **argv)
                 (cli.exitCode() == 0 ? answered : refused) += 1;
             }
         });
-        KELTRA proxy = proxyOn(sim.port);
+        // The device the link leads to, as keltra-cli opens it: Qt names the lock file after
+        // the name opened, and under the link's name the backup's lock would not keep it off.
+        KELTRA proxy = proxyOn(QFileInfo(sim.port).canonicalFilePath());
         BackupJob backup(proxy, cancel, [&started](int, int) { started = true; });
         const Clock::time_point start = Clock::now();
         const JobOutcome outcome = backup.run(dir.filePath("contended.json"));
