@@ -1,13 +1,17 @@
 // Measures the whole-unit jobs (backup, firmware upload, a restore onto a unit
-// that differs in every record, a restore of the unit's own backup) against a
-// raw POSIX client that keeps the port open and replays the very command
-// frames the job sent, to the same simulated unit, interleaved run by run; at
-// each reply delay of the unit, 0 for the pseudo-terminal alone and 2 ms for a
-// link with a USB round trip. Also runs a backup while another program tries
-// `keltra-cli info` on the same port in a loop.
+// that differs in every record, a restore of the unit's own backup, moving
+// bank 0 to 99), the start to the first bank shown and `keltra-cli backup` as
+// a whole process against a raw POSIX client that keeps the port open and
+// replays the very command frames the job sent, to the same simulated unit,
+// interleaved run by run; at each reply delay of the unit, 0 for the
+// pseudo-terminal alone and 2 ms for a link with a USB round trip. Also runs a
+// backup while another program tries `keltra-cli info` on the same port in a
+// loop.
 
 #include "control/BackupFile.h"
 #include "control/BackupJob.h"
+#include "control/DataFromDevice.h"
+#include "control/DeviceController.h"
 #include "control/RestoreJob.h"
 #include "device/KELTRA.h"
 #include "protocol/Connection.h"
@@ -15,8 +19,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -166,19 +174,37 @@ void replay(const QString &port, const std::vector<QByteArray> &commands)
     ::close(fd);
 }
 
+// The simulated unit, reached through a link of its own that stays where it
+// is when the unit is started again.
 struct Simulator
 {
     QProcess process;
     QString port;
+    QStringList args;
 
-    explicit Simulator(const QStringList &args = {})
+    Simulator(const QString &link, const QStringList &options)
+        : port(link)
+        , args(options + QStringList{"--link", link, "--exit-with-parent"})
     {
-        process.start(KELTRA_SIM_PATH, args + QStringList{"--exit-with-parent"});
+        start();
+    }
+    ~Simulator() { stop(); }
+    // The unit as it first was, for a job that changes it on every run.
+    void restart()
+    {
+        stop();
+        start();
+    }
+
+private:
+    void start()
+    {
+        process.start(KELTRA_SIM_PATH, args);
         if (!process.waitForStarted(5000) || !process.waitForReadyRead(5000))
             throw std::runtime_error("keltra-sim did not start");
-        port = QString::fromLocal8Bit(process.readLine()).trimmed();
+        process.readLine();
     }
-    ~Simulator()
+    void stop()
     {
         process.terminate();
         process.waitForFinished(5000);
@@ -200,6 +226,10 @@ double median(std::vector<double> values)
 // When a job's last exchange was answered, for the time of its exchanges
 // without the file work that follows them.
 Clock::time_point lastExchange;
+
+// When a job's result reached its user, for a job that goes on after that
+// (a worker answering what was asked later, its thread ending); untimed then.
+Clock::time_point resultShown;
 
 UnitJob::Progress markLastExchange()
 {
@@ -253,11 +283,14 @@ bool compare(const char *what, const QString &port, int runs, double goal,
             const Clock::time_point start = Clock::now();
             if (jobFirst == (turn == 0)) {
                 lastExchange = Clock::time_point();
+                resultShown = Clock::time_point();
                 if (!job(port)) {
                     std::printf("%-22s FAILED\n", what);
                     return false;
                 }
-                jobMs.push_back(msSince(start));
+                const Clock::time_point end =
+                    resultShown != Clock::time_point() ? resultShown : Clock::now();
+                jobMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
                 if (lastExchange != Clock::time_point())
                     exchangeMs.push_back(
                         std::chrono::duration<double, std::milli>(lastExchange - start).count());
@@ -275,6 +308,90 @@ bool compare(const char *what, const QString &port, int runs, double goal,
         std::printf("  %-24s %6s         its exchanges %8.1f ms               ratio %5.2f\n", "",
                     "", median(exchangeMs), median(exchangeMs) / median(rawMs));
     return ratio <= goal;
+}
+
+// Moves bank 0 to 99 through the controller's own request, on this thread as
+// its worker thread would run it: a search that finds the unit on `port`,
+// then the move with its journal, its writes and their read-back.
+bool moveBankZeroToLast(const QString &port, const QString &snapshots)
+{
+    DeviceController controller;
+    controller.setSnapshotFolder(snapshots);
+    controller.addPortName(port);
+    controller.setSystemPortsProbed(false);
+    bool succeeded = false;
+    QObject::connect(&controller, &DeviceController::jobFinished, [&](QString *text, bool *ok) {
+        succeeded = *ok;
+        if (!*ok)
+            std::printf("  the move failed: %s\n", qPrintable(*text));
+        delete text;
+        delete ok;
+    });
+    controller.searchDevice();
+    controller.moveBank(new int(0), new int(UnitLayout::banks - 1));
+    return succeeded;
+}
+
+// What the window asks for first once the unit is found: bank 0 for the page
+// in view. The MIDI devices it asks for next wait behind bank 0 on the worker
+// and cannot delay it; left out, the replay is the same exchanges as the
+// time measured. Keep this in step with the window.
+void askAsTheWindowDoes(DeviceController *controller)
+{
+    QMetaObject::invokeMethod(controller,
+                              [controller] { controller->getBankAndPresetData(new int(0)); });
+}
+
+// From the start of the controller's search on its worker thread to bank 0
+// arriving on this thread, where the window would show it; false when it did
+// not come within the time-out.
+bool firstBankShown(const QString &port, const QString &snapshots)
+{
+    QThread worker;
+    auto *controller = new DeviceController;
+    controller->setSnapshotFolder(snapshots);
+    controller->addPortName(port);
+    controller->setSystemPortsProbed(false);
+    controller->moveToThread(&worker);
+    QEventLoop window;
+    bool shown = false;
+    QObject::connect(&worker, &QThread::started, controller, &DeviceController::searchDevice);
+    QObject::connect(controller, &DeviceController::found, &window,
+                     [controller](DataFromDevice *) { askAsTheWindowDoes(controller); });
+    QObject::connect(controller, &DeviceController::gotBankAndPresetData, &window, [&](int *bank) {
+        if (!shown && *bank == 0) {
+            resultShown = Clock::now();
+            shown = true;
+        }
+        delete bank;
+        if (shown)
+            window.quit();
+    });
+    QTimer::singleShot(10 * timeoutMs, &window, &QEventLoop::quit);
+    worker.start();
+    window.exec();
+    // The worker's end is not timed.
+    worker.requestInterruption();
+    QMetaObject::invokeMethod(controller, [&worker] { worker.quit(); });
+    worker.wait();
+    delete controller;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    return shown;
+}
+
+// `keltra-cli backup` as a user runs it, the program's start and the file
+// included. Its data folder is one of its own: the journals other programs
+// left in the user's would be read at its start.
+bool cliBackup(const QString &cli, const QString &port, const QString &file,
+               const QString &dataHome)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", dataHome);
+    process.setProcessEnvironment(environment);
+    process.start(cli, {"--port", port, "backup", file});
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 UnitBackup differentEverywhere(UnitBackup b)
@@ -322,7 +439,8 @@ int main(int argc, char **argv)
 
     for (const int delay : delays) {
         // No state file: the unit's own saving would be most of a restore's time.
-        Simulator sim(delay > 0 ? QStringList{"--reply-delay-ms", QString::number(delay)}
+        Simulator sim(dir.filePath("unit"),
+                      delay > 0 ? QStringList{"--reply-delay-ms", QString::number(delay)}
                                 : QStringList{});
 
         // What the unit holds at first, and a setup that differs from it in every record.
@@ -388,6 +506,27 @@ int main(int argc, char **argv)
              [&] { makeUnitHold(other); }},
             // The unit holds its own backup here: the restore before this one ends there.
             {"restore of own backup", {0, 2}, restoreOf(own, &ownWrites), {}},
+            // Every run starts on the unit as it was first, which is its own backup again.
+            {"move bank 0 to 99",
+             {0, 2},
+             [&](const QString &port) {
+                 return moveBankZeroToLast(port, dir.filePath("controller-snapshots"));
+             },
+             [&] { sim.restart(); }},
+            // A folder of its own: the journals the move left would be read at every start.
+            {"first bank shown",
+             {0, 2},
+             [&](const QString &port) {
+                 return firstBankShown(port, dir.filePath("start-snapshots"));
+             },
+             {}},
+            {"keltra-cli backup",
+             {0, 2},
+             [&](const QString &port) {
+                 return cliBackup(parser.value(cliOption), port, dir.filePath("cli.json"),
+                                  dir.filePath("cli-data"));
+             },
+             {}},
         };
 
         std::printf("Reply delay %d ms (goal: within %.2f times the replay):\n", delay,
@@ -413,10 +552,15 @@ int main(int argc, char **argv)
 
     // A backup while another program keeps trying the same port.
     {
-        Simulator sim;
+        Simulator sim(dir.filePath("contended-unit"), {});
         std::atomic<bool> backingUp{true};
+        // The other program starts once the backup holds the port: a program that is there
+        // first keeps the backup out, as it should, and that is not what is measured here.
+        std::atomic<bool> started{false};
         int tries = 0, refused = 0, answered = 0;
         std::thread other([&] {
+            while (!started && backingUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             while (backingUp) {
                 QProcess cli;
                 cli.start(parser.value(cliOption), {"--port", sim.port, "info"});
@@ -425,8 +569,10 @@ int main(int argc, char **argv)
                 (cli.exitCode() == 0 ? answered : refused) += 1;
             }
         });
-        KELTRA proxy = proxyOn(sim.port);
-        BackupJob backup(proxy, cancel);
+        // The device the link leads to, as keltra-cli opens it: Qt names the lock file after
+        // the name opened, and under the link's name the backup's lock would not keep it off.
+        KELTRA proxy = proxyOn(QFileInfo(sim.port).canonicalFilePath());
+        BackupJob backup(proxy, cancel, [&started](int, int) { started = true; });
         const Clock::time_point start = Clock::now();
         const JobOutcome outcome = backup.run(dir.filePath("contended.json"));
         const double ms = msSince(start);

@@ -55,8 +55,8 @@ public:
     // Writes a temporary file beside `path` and renames it over `path` only
     // when everything was written, so a failure never leaves half a file.
     // `refused`, when given, gets the problems fromJson would find in the
-    // file (values the unit reported that a restore would refuse), for the
-    // price of building the document once.
+    // file (values the unit reported that a restore would refuse), found on
+    // the records by the reader's own rules rather than by reading the file.
     static bool save(const QString &path, const UnitBackup &backup, QString &error,
                      QStringList *refused = nullptr);
     // Whether `path` could be saved now (its folder exists and takes files),

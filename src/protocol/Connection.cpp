@@ -129,29 +129,57 @@ std::string Connection::getFrameFromStream()
     // The wait for the first byte is the wait of the first getCharWithTimeout().
     lastReceiveBytes = 0;
     lastPeerGone = false;
-    std::vector<unsigned char> frame;
-    char byte = 0;
-    do {
-        // A zero byte is line noise like any other byte before STX.
-        byte = getCharWithTimeout();
-    } while (byte != STX);
-    frame.push_back(static_cast<unsigned char>(byte));
-    while (byte != ETX) {
-        byte = getCharWithTimeout();
-        // Frames never contain a zero; the shortened frame fails its checksum.
-        if (byte == 0) {
-            break;
+    std::string frame;
+    bool complete = false;
+    // Takes what belongs to the frame from the start of `bytes`; gives how
+    // many bytes that was.
+    const auto take = [&](const char *bytes, qint64 size) {
+        const char *const end = bytes + size;
+        const char *at = bytes;
+        // Before STX every byte is line noise, a zero one included.
+        if (frame.empty()) {
+            at = std::find(at, end, STX);
+            if (at == end) {
+                return size;
+            }
+            frame += *at++;
         }
-        frame.push_back(static_cast<unsigned char>(byte));
+        // Frames never contain a zero; the shortened frame fails its checksum.
+        const char *const stop =
+            std::find_if(at, end, [](char byte) { return byte == ETX || byte == 0; });
+        frame.append(at, stop);
+        if (stop == end) {
+            return size;
+        }
+        complete = true;
+        if (*stop == ETX) {
+            frame += ETX;
+        }
+        return static_cast<qint64>(stop + 1 - bytes);
+    };
+    while (!complete) {
+        // What the port holds already is taken in one piece, up to the end of
+        // the frame and no further: whatever follows belongs to no reply and
+        // is cleared before the next command. Only an empty buffer waits, a
+        // byte at a time, each under its own deadline.
+        char block[512];
+        const qint64 held = port->isOpen() ? port->peek(block, sizeof block) : 0;
+        if (held <= 0) {
+            const char byte = getCharWithTimeout();
+            take(&byte, 1);
+            continue;
+        }
+        const qint64 used = take(block, held);
+        port->skip(used);
+        lastReceiveBytes += static_cast<int>(used);
     }
 
-    const std::string frameText = Converter::vectorToString(frame);
-    log(RECEIVED_FROM_DEVICE, frameText);
+    log(RECEIVED_FROM_DEVICE, frame);
     replyPending = false;
     if (!inSession()) {
         closeConnection();
     }
-    return frameText;
+    return frame;
 }
 
 void Connection::beginSession()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,4 +14,6 @@ public:
     virtual ~Crc16() = default;
 
     static std::uint16_t calculate(std::vector<unsigned char> bytes);
+    // The same over bytes where they lie, without a copy into a vector.
+    static std::uint16_t calculate(const unsigned char *bytes, std::size_t size);
 };

@@ -1,9 +1,10 @@
 #include "protocol/Field.h"
 
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/split.hpp>
 #include <boost/lexical_cast.hpp>
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <stdexcept>
 
 const std::map<FieldLevel, char> Field::separatorMap = {
@@ -12,17 +13,41 @@ const std::map<FieldLevel, char> Field::separatorMap = {
     {LEVEL_2, 0x1F},
 };
 
+namespace {
+
+// The separators by level, taken from the table once: they are looked up for
+// every field of every reply.
+char separatorOf(FieldLevel level)
+{
+    static const std::array<char, 3> separators = {Field::separatorMap.at(LEVEL_0),
+                                                   Field::separatorMap.at(LEVEL_1),
+                                                   Field::separatorMap.at(LEVEL_2)};
+    return separators[std::size_t(level)];
+}
+
+} // namespace
+
 Field::Field(FieldLevel level, std::string text)
+    : Field(level, std::string_view(text), InPlace())
+{
+}
+
+Field::Field(FieldLevel level, std::string_view text, InPlace)
     : descriptor(0)
     , level(level)
 {
     if (text.empty())
         throw std::invalid_argument("empty field text");
     descriptor = text[0];
-    if (hasSubfield(text))
-        addSubfieldFromParsedField(text.substr(1));
+    if (carriesSubfields(text))
+        addParsedSubfields(text.substr(1));
     else
-        value = text.substr(1);
+        value.assign(text.data() + 1, text.size() - 1);
+}
+
+Field Field::parse(FieldLevel level, std::string_view text)
+{
+    return Field(level, text, InPlace());
 }
 
 Field::Field(char descriptor, std::string value, FieldLevel level)
@@ -60,7 +85,7 @@ std::string Field::parseSubField() const
     std::string text;
     if (subfields.empty())
         return text;
-    const char separator = separatorMap.at(childLevel());
+    const char separator = separatorOf(childLevel());
     for (std::size_t i = 0; i < subfields.size(); ++i) {
         if (i > 0)
             text += separator;
@@ -71,20 +96,39 @@ std::string Field::parseSubField() const
 
 bool Field::hasSubfield(std::string text) const
 {
+    return carriesSubfields(text);
+}
+
+// The descriptor counts too: a text that starts with the separator is a
+// container.
+bool Field::carriesSubfields(std::string_view text) const
+{
     if (level >= LEVEL_2)
         return false;
-    return text.find(separatorMap.at(childLevel())) != std::string::npos;
+    return text.find(separatorOf(childLevel())) != std::string_view::npos;
 }
 
 void Field::addSubfieldFromParsedField(std::string text)
 {
     checkInsertion(childLevel());
-    std::vector<std::string> pieces;
-    const char separator = separatorMap.at(childLevel());
-    boost::split(pieces, text, boost::is_any_of(std::string(1, separator)));
-    for (const std::string &piece : pieces) {
-        if (!piece.empty())
-            insertSubField(piece);
+    addParsedSubfields(text);
+}
+
+// Every piece between separators, adjacent ones giving empty pieces that are
+// dropped; the level was checked by the caller, so each piece goes straight in.
+void Field::addParsedSubfields(std::string_view text)
+{
+    const char separator = separatorOf(childLevel());
+    subfields.reserve(subfields.size() +
+                      std::size_t(std::count(text.begin(), text.end(), separator)) + 1);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start)
+            subfields.push_back(Field(childLevel(), text.substr(start, end - start), InPlace()));
+        start = end + 1;
     }
 }
 
@@ -123,9 +167,27 @@ void Field::insertIntValue(int v)
     value = boost::lexical_cast<std::string>(v);
 }
 
+// By hand, for it is read for nearly every field of every reply; it takes and
+// refuses what the lexical-cast facility does, and fails the same way.
 int Field::intValue() const
 {
-    return boost::lexical_cast<int>(value);
+    const auto refused = [] { return boost::bad_lexical_cast(typeid(std::string), typeid(int)); };
+    const bool hasSign = !value.empty() && (value[0] == '+' || value[0] == '-');
+    const bool negative = hasSign && value[0] == '-';
+    if (value.size() == (hasSign ? 1u : 0u))
+        throw refused();
+    long long magnitude = 0;
+    for (std::size_t i = hasSign ? 1 : 0; i < value.size(); ++i) {
+        const char digit = value[i];
+        if (digit < '0' || digit > '9')
+            throw refused();
+        magnitude = magnitude * 10 + (digit - '0');
+        if (magnitude > -static_cast<long long>(INT_MIN))
+            throw refused();
+    }
+    if (!negative && magnitude > INT_MAX)
+        throw refused();
+    return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
 bool Field::doesContain(char descriptor) const

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One field of a data block: a descriptor character followed either by a text
@@ -24,7 +25,17 @@ public:
     Field(char descriptor, int value, FieldLevel level);
     // An empty container to which subfields are added.
     Field(char descriptor, FieldLevel level);
+    // The virtual destructor would otherwise suppress moving: every field
+    // handed to a list or returned by value would copy its whole subtree.
+    Field(const Field &) = default;
+    Field(Field &&) noexcept = default;
+    Field &operator=(const Field &) = default;
+    Field &operator=(Field &&) noexcept = default;
     virtual ~Field() = default;
+
+    // The same as Field(level, std::string(text)), for a piece of a larger
+    // text (a reply's data block) that is parsed where it lies.
+    static Field parse(FieldLevel level, std::string_view text);
 
     std::string toString() const;
     // The value, or the rendered subfields when there are any. A container
@@ -57,6 +68,12 @@ public:
     FieldLevel level;
 
 private:
+    struct InPlace
+    {
+    };
+    Field(FieldLevel level, std::string_view text, InPlace);
+    bool carriesSubfields(std::string_view text) const;
+    void addParsedSubfields(std::string_view text);
     void checkInsertion(FieldLevel childLevel) const;
     FieldLevel childLevel() const;
 };

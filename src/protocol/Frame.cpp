@@ -5,6 +5,18 @@
 
 #include <stdexcept>
 
+namespace {
+
+std::string checksumOf(const std::string &covered)
+{
+    const std::uint16_t crc =
+        Crc16::calculate(reinterpret_cast<const unsigned char *>(covered.data()), covered.size());
+    return Converter::vectorToHexString(
+        {static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc & 0xFF)});
+}
+
+} // namespace
+
 const char Frame::startOfText = 0x02;
 const char Frame::endOfText = 0x03;
 const char Frame::endOfHeader = 0x1C;
@@ -24,10 +36,11 @@ boost::optional<Field &> Frame::operator[](const char &descriptor)
     return data->getFieldByDescriptorOrNull(descriptor);
 }
 
+// The text under the checksum is rendered once for both.
 std::string Frame::toString() const
 {
-    return startOfText + header->toString() + endOfHeader + data->toString() + checksum() +
-           endOfText;
+    const std::string covered = header->toString() + endOfHeader + data->toString();
+    return startOfText + covered + checksumOf(covered) + endOfText;
 }
 
 std::vector<unsigned char> Frame::toByteArray() const
@@ -37,10 +50,7 @@ std::vector<unsigned char> Frame::toByteArray() const
 
 std::string Frame::checksum() const
 {
-    const std::string covered = header->toString() + endOfHeader + data->toString();
-    const std::uint16_t crc = Crc16::calculate(Converter::stringToVector(covered));
-    return Converter::vectorToHexString(
-        {static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc & 0xFF)});
+    return checksumOf(header->toString() + endOfHeader + data->toString());
 }
 
 std::string Frame::parseField() const

@@ -1,10 +1,9 @@
 #include "protocol/Header.h"
 
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/split.hpp>
 #include <boost/lexical_cast.hpp>
 
-#include <vector>
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -18,11 +17,11 @@ constexpr char senderDefault[] = "";
 constexpr unsigned long long frameNumberDefault = 1;
 
 // An empty numeric element reads as 0; a leading '-' wraps modulo 2^64.
-unsigned long long numericElement(const std::string &piece)
+unsigned long long numericElement(std::string_view piece)
 {
     if (piece.empty())
         return 0;
-    return boost::lexical_cast<unsigned long long>(piece);
+    return boost::lexical_cast<unsigned long long>(piece.data(), piece.size());
 }
 
 } // namespace
@@ -63,6 +62,9 @@ std::string Header::toString() const
 {
     const int last = lastNonDefaultElement();
     std::string text = boost::lexical_cast<std::string>(frameID);
+    // Every command header is its ID alone.
+    if (last == 0)
+        return text;
     const std::string elements[] = {
         receiverStatus,
         boost::lexical_cast<std::string>(frameNumber),
@@ -95,18 +97,22 @@ int Header::lastNonDefaultElement() const
     return 0;
 }
 
+// Walks the pieces between separators where they lie; adjacent separators
+// give empty pieces, and an empty text one empty piece.
 void Header::deparseHeader(std::string text)
 {
-    std::vector<std::string> pieces;
-    boost::split(pieces, text, boost::is_any_of(std::string(1, separator)));
-    for (std::size_t i = 0; i < pieces.size() && i < 7; ++i) {
-        const std::string &piece = pieces[i];
+    const std::string_view all(text);
+    std::size_t start = 0;
+    for (int i = 0; i < 7 && start <= all.size(); ++i) {
+        const std::size_t end = std::min(all.find(separator, start), all.size());
+        const std::string_view piece = all.substr(start, end - start);
+        start = end + 1;
         switch (i) {
         case 0:
             frameID = numericElement(piece);
             break;
         case 1:
-            receiverStatus = piece;
+            receiverStatus = std::string(piece);
             break;
         case 2:
             frameNumber = numericElement(piece);
@@ -115,13 +121,13 @@ void Header::deparseHeader(std::string text)
             maxFrameNumber = numericElement(piece);
             break;
         case 4:
-            dataTransformation = piece;
+            dataTransformation = std::string(piece);
             break;
         case 5:
-            direction = piece;
+            direction = std::string(piece);
             break;
         case 6:
-            sender = piece;
+            sender = std::string(piece);
             break;
         }
     }

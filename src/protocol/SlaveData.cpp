@@ -1,27 +1,31 @@
 #include "protocol/SlaveData.h"
 
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/split.hpp>
 #include <boost/lexical_cast.hpp>
 
-#include <vector>
+#include <algorithm>
+#include <string_view>
 
 SlaveData::SlaveData(std::string dataText)
 {
     setDescriptorAndFields(std::move(dataText));
 }
 
+// The pieces between GS are parsed where they lie in the text; adjacent
+// separators give empty pieces, which are skipped.
 void SlaveData::setDescriptorAndFields(std::string dataText)
 {
-    std::vector<std::string> pieces;
+    const std::string_view text(dataText);
     const char separator = Field::separatorMap.at(LEVEL_0);
-    boost::split(pieces, dataText, boost::is_any_of(std::string(1, separator)));
+    std::size_t end = std::min(text.find(separator), text.size());
     // An empty status piece reads as 0; anything else must be a number.
-    if (!pieces.empty() && !pieces[0].empty())
-        descriptor = boost::lexical_cast<int>(pieces[0]);
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-        if (!pieces[i].empty())
-            insertField(Field(LEVEL_0, pieces[i]));
+    if (end > 0)
+        descriptor = boost::lexical_cast<int>(text.data(), end);
+    fields.reserve(fields.size() + std::size_t(std::count(text.begin(), text.end(), separator)));
+    while (end < text.size()) {
+        const std::size_t start = end + 1;
+        end = std::min(text.find(separator, start), text.size());
+        if (end > start)
+            insertField(Field::parse(LEVEL_0, text.substr(start, end - start)));
     }
 }
 

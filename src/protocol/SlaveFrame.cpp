@@ -10,9 +10,9 @@ SlaveFrame::SlaveFrame(std::vector<unsigned char> bytes)
 {
     if (!isCheckSumFromParsedFrameCorrect(bytes))
         throw new std::runtime_error("Incorrect Checksum");
-    const std::string text = Converter::vectorToString(std::move(bytes));
+    std::string text = Converter::vectorToString(std::move(bytes));
     setHeader(text);
-    setData(text);
+    setData(std::move(text));
 }
 
 bool SlaveFrame::isCheckSumFromParsedFrameCorrect(std::vector<unsigned char> bytes) const
@@ -20,8 +20,7 @@ bool SlaveFrame::isCheckSumFromParsedFrameCorrect(std::vector<unsigned char> byt
     const std::size_t n = bytes.size();
     if (n < 6)
         return false;
-    const std::uint16_t crc =
-        Crc16::calculate(std::vector<unsigned char>(bytes.begin() + 1, bytes.end() - 5));
+    const std::uint16_t crc = Crc16::calculate(bytes.data() + 1, n - 6);
     const std::string expected = Converter::vectorToHexString(
         {static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc & 0xFF)});
     for (std::size_t i = 0; i < 4; ++i) {

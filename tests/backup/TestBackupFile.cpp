@@ -22,8 +22,15 @@ private slots:
     void problemsAreCollectedAcrossTheFile();
     void differencesNameOnlyWritableMembers();
     void saveReplacesTheFileWhole();
+    void fileIsTheTextQtRenders();
+    void refusedValuesAreWhatLoadingFinds_data();
+    void refusedValuesAreWhatLoadingFinds();
     void anythingTheUnitHoldsLoadsAgain();
 };
+
+// A change made to a backup before it is saved.
+using Change = void (*)(UnitBackup &);
+Q_DECLARE_METATYPE(Change)
 
 namespace {
 
@@ -184,7 +191,12 @@ void TestBackupFile::differencesNameOnlyWritableMembers()
     // A pedal without a controller is written with 255 for the 0 it reads as.
     QCOMPARE(int(wanted.preset(0, 0).expressionPedal.controllerNumber), 0);
     found.preset(0, 0).expressionPedal.controllerNumber = 255;
-    QVERIFY(BackupFile::writableDifferences(wanted, found).isEmpty());
+    // Bytes that are no UTF-8 are U+FFFD in the file, whichever they were.
+    UnitBackup wantedLatin = wanted;
+    wantedLatin.banks[10].name = "CAF\xE9";
+    found.banks[10].name = "CAF\xE8";
+    QVERIFY(BackupFile::writableDifferences(wantedLatin, found).isEmpty());
+    found.banks[10].name = wanted.banks[10].name;
 
     found.banks[3].name = "OTHER";
     found.preset(42, 1).loops[4] = LOOP_ON;
@@ -255,6 +267,89 @@ void TestBackupFile::anythingTheUnitHoldsLoadsAgain()
     QCOMPARE(loaded->deviceInfo.value1, INT_MIN);
     QCOMPARE(loaded->deviceInfo.value2, INT_MAX);
     QCOMPARE(loaded->deviceInfo.firmwareVersionMajor, INT_MIN);
+}
+
+// The file is written straight from the records; Qt, reading it and writing
+// it again, must give the very same bytes: the members in its order, its
+// layout and its escapes, also for texts that are no UTF-8.
+void TestBackupFile::fileIsTheTextQtRenders()
+{
+    UnitBackup b = variedBackup();
+    b.deviceInfo.text1 = std::string("Q\"B\\S\b\f\n\r\t\x01\x1f\x7f", 13) + std::string(1, '\0');
+    b.deviceInfo.text2 = "LATIN \xE9, CUT \xE2\x99, EMOJI \xF0\x9F\x8E\xB8";
+    b.deviceInfo.value1 = INT_MIN;
+    b.deviceInfo.value2 = -1;
+    b.preset(3, 4).name = "SOLO \"LEAD\"";
+    const QByteArray text = BackupFile::toJson(b);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(document.toJson(QJsonDocument::Indented), text);
+    QCOMPARE(document.object(), BackupFile::toDocument(b));
+}
+
+void TestBackupFile::refusedValuesAreWhatLoadingFinds_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("firstRefused"); // empty when nothing is
+
+    QTest::newRow("nothing wrong") << Change([](UnitBackup &) {}) << QString();
+    QTest::newRow("32-bit extremes in the device information") << Change([](UnitBackup &b) {
+        b.deviceInfo = DeviceInfo("\x01", "", INT_MIN, INT_MAX, 0, 0);
+    }) << QString();
+    QTest::newRow("name that is no UTF-8")
+        << Change([](UnitBackup &b) { b.banks[4].name = "\xE9T\xE9"; }) << QString();
+    QTest::newRow("loop out of range")
+        << Change([](UnitBackup &b) { b.preset(5, 2).loops[3] = LoopType(9); })
+        << "banks[5].presets[2].loops[3]: 9 is outside 1 to 4";
+    QTest::newRow("footswitch type past the last")
+        << Change([](UnitBackup &b) { b.preset(0, 9).footswitchType = FootswitchType(4); })
+        << "banks[0].presets[9].footswitchType: 4 is outside 0 to 3";
+    QTest::newRow("control change value 200")
+        << Change([](UnitBackup &b) { b.preset(7, 7).controlChanges[3].value = 200; })
+        << "banks[7].presets[7].controlChanges[3].value: 200 is outside 0 to 127 or 254 or 255";
+    QTest::newRow("21 control changes") << Change([](UnitBackup &b) {
+        b.preset(7, 7).controlChanges.push_back(b.preset(7, 7).controlChanges.front());
+    }) << "banks[7].presets[7].controlChanges: has 21 entries, at most 20 allowed";
+    QTest::newRow("preset pedal device 11")
+        << Change([](UnitBackup &b) { b.preset(2, 1).expressionPedal.midiDeviceNumber = 11; })
+        << "banks[2].presets[1].expressionPedal.midiDeviceNumber: 11 is outside 1 to 10 or 255";
+    QTest::newRow("bank name with a line feed")
+        << Change([](UnitBackup &b) { b.banks[3].name = "A\nB"; })
+        << "banks[3].name: holds the reserved byte 0x0a";
+    QTest::newRow("controller name with DEL")
+        << Change([](UnitBackup &b) { b.midiDevices[4].controllers[19].name = "\x7F"; })
+        << "midiDevices[4].controllers[19].name: holds the reserved byte 0x7f";
+    QTest::newRow("MIDI channel 0") << Change([](UnitBackup &b) { b.midiDevices[0].channel = 0; })
+                                    << "midiDevices[0].channel: 0 is outside 1 to 16 or 255";
+    QTest::newRow("switch output 4")
+        << Change([](UnitBackup &b) { b.switchOut.outputs[5] = SwitchOutSetting(4); })
+        << "switchOut.outputs[5]: 4 is outside 1 to 3";
+    QTest::newRow("pedal period 9, after a bank's") << Change([](UnitBackup &b) {
+        b.expressionPedal.period = ExpressionPedalPeriod(9);
+        b.banks[99].wahPad2PresetNumber = 10;
+    }) << "banks[99].wahPad2PresetNumber: 10 is outside 0 to 9";
+}
+
+// What a backup reports as values a restore would refuse is found on the
+// records themselves; it must be exactly what reading the file finds.
+void TestBackupFile::refusedValuesAreWhatLoadingFinds()
+{
+    QFETCH(Change, change);
+    QFETCH(QString, firstRefused);
+
+    UnitBackup b = variedBackup();
+    change(b);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("unit.json");
+    QString error;
+    QStringList refused{"not set"};
+    QVERIFY2(BackupFile::save(path, b, error, &refused), qPrintable(error));
+    QStringList problems;
+    const bool loads = BackupFile::load(path, problems).has_value();
+    QCOMPARE(refused, problems);
+    QCOMPARE(loads, firstRefused.isEmpty());
+    QCOMPARE(refused.value(0), firstRefused);
 }
 
 QTEST_GUILESS_MAIN(TestBackupFile)

@@ -152,6 +152,7 @@ private slots:
 
     void sessionHoldsThePortBetweenExchanges();
     void sessionDiscardsStaleInputBeforeEachCommand();
+    void sessionTakesNoReplyFromBytesAfterEtx();
     void sessionFailureReleasesThePortAndTheNextExchangeReopens_data();
     void sessionFailureReleasesThePortAndTheNextExchangeReopens();
     void nestedSessionsReleaseAtTheOutermostEnd();
@@ -222,19 +223,26 @@ void TestConnection::receivesOneFrame_data()
 {
     QTest::addColumn<QByteArray>("peerBytes");
     QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<int>("bytesTaken"); // noise, the frame, and a zero that ended it
 
-    QTest::newRow("reply alone") << replyA3 << replyA3;
-    QTest::newRow("printable noise before STX") << "xyz 12" + replyA3 << replyA3;
+    const int n = replyA3.size();
+    QTest::newRow("reply alone") << replyA3 << replyA3 << n;
+    QTest::newRow("printable noise before STX") << "xyz 12" + replyA3 << replyA3 << 6 + n;
     QTest::newRow("zero and control bytes before STX")
-        << QByteArray::fromHex("00ff1d0a00") + replyA3 << replyA3;
-    QTest::newRow("ETX before STX") << QByteArray::fromHex("0303") + replyA3 << replyA3;
-    QTest::newRow("bytes after ETX") << replyA3 + commandRdi << replyA3;
+        << QByteArray::fromHex("00ff1d0a00") + replyA3 << replyA3 << 5 + n;
+    QTest::newRow("ETX before STX") << QByteArray::fromHex("0303") + replyA3 << replyA3 << 2 + n;
+    QTest::newRow("bytes after ETX") << replyA3 + commandRdi << replyA3 << n;
+    QTest::newRow("zero ends the frame")
+        << replyA3.left(5) + QByteArray(1, '\0') + replyA3.mid(5) << replyA3.left(5) << 6;
+    QTest::newRow("STX inside the frame is part of it")
+        << replyA3.left(4) + replyA3 << replyA3.left(4) + replyA3 << 4 + n;
 }
 
 void TestConnection::receivesOneFrame()
 {
     QFETCH(QByteArray, peerBytes);
     QFETCH(QByteArray, frame);
+    QFETCH(int, bytesTaken);
 
     Connection connection(peer->portPath(), 100);
     connection.putDataToStream(toBytes(commandRdi));
@@ -243,6 +251,7 @@ void TestConnection::receivesOneFrame()
     std::string text;
     QCOMPARE(failureOf([&] { connection >> text; }), QString());
     QCOMPARE(QByteArray::fromStdString(text), frame);
+    QCOMPARE(connection.bytesOfLastReceive(), bytesTaken);
 }
 
 void TestConnection::staleBytesAreDiscardedBeforeSend()
@@ -430,6 +439,24 @@ void TestConnection::sessionDiscardsStaleInputBeforeEachCommand()
     // of the session; the next command must not take it for its reply.
     peer->send(replyA3);
     QTest::qWait(20);
+    const QByteArray reply = QByteArray::fromHex("02371c353139373903");
+    QCOMPARE(exchange(connection, reply), QString());
+    connection.endSession();
+}
+
+// A reply followed at once by a whole second frame, all of it in the port's
+// buffer together: the frame after ETX must not answer the next command.
+void TestConnection::sessionTakesNoReplyFromBytesAfterEtx()
+{
+    Connection connection(peer->portPath(), 100);
+    connection.beginSession();
+    connection.putDataToStream(toBytes(commandRdi));
+    const QByteArray late = QByteArray::fromHex("02341c303141343903");
+    peer->send(replyA3 + late);
+    QTest::qWait(20);
+    std::string text;
+    connection >> text;
+    QCOMPARE(QByteArray::fromStdString(text), replyA3);
     const QByteArray reply = QByteArray::fromHex("02371c353139373903");
     QCOMPARE(exchange(connection, reply), QString());
     connection.endSession();
