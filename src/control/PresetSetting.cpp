@@ -2,6 +2,7 @@
 
 #include "device/PresetData.h"
 #include "device/UnitLayout.h"
+#include "device/ValueNames.h"
 
 #include <QMap>
 
@@ -19,19 +20,6 @@ PresetSetting::PresetSetting(Kind kind, int index, int value)
     , m_index(index)
     , m_value(value)
 {
-}
-
-const QStringList &PresetSetting::footswitchNames()
-{
-    static const QStringList names = {"P - PRESET", "S - SWITCH MODIFIER", "L - LOOP MODIFIER",
-                                      "M - MIDI MODIFIER"};
-    return names;
-}
-
-const QStringList &PresetSetting::stateNames()
-{
-    static const QStringList names = {"ON", "OFF", "TOGGLE", "INACTIVE"};
-    return names;
 }
 
 QVector<PresetSetting> PresetSetting::every()
@@ -106,19 +94,14 @@ QString PresetSetting::valueName(int value) const
 {
     switch (m_kind) {
     case Kind::FootswitchFunction:
-        if (value >= 0 && value < footswitchNames().size())
-            return footswitchNames()[value];
-        break;
+        return ValueNames::name(ValueNames::List::FootswitchType, value);
     case Kind::BufferLoop:
     case Kind::Loop:
+        return ValueNames::name(ValueNames::List::LoopType, value);
     case Kind::Switch:
-        if (isState(value))
-            return stateNames()[value - 1];
-        break;
+        return ValueNames::name(ValueNames::List::SwitchType, value);
     case Kind::ProgramChange:
-        if (value == 255)
-            return QStringLiteral("INACTIVE");
-        break;
+        return ValueNames::numberOrInactive(value);
     }
     return QString::number(value);
 }
@@ -207,10 +190,10 @@ QString PresetSetting::refusalOn(const QVector<QPair<int, PresetData>> &presets)
                       .arg(function.valueName(group.key()));
     const int modifier =
         m_kind == Kind::Switch ? FOOTSWITCH_SWITCH_MODIFIER : FOOTSWITCH_LOOP_MODIFIER;
-    const QString modifierName = footswitchNames()[modifier];
+    const QString modifierName = function.valueName(modifier);
     const QString takers = m_value == LOOP_TOGGLE || m_value == LOOP_INACTIVE
                                ? modifierName
-                               : footswitchNames()[FOOTSWITCH_PRESET] + " AND " + modifierName;
+                               : function.valueName(FOOTSWITCH_PRESET) + " AND " + modifierName;
     return QStringLiteral("%1 CAN BE %2 ONLY ON %3 PRESETS; %4")
         .arg(name(), valueName(), takers, groups.join(", "));
 }

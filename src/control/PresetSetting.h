@@ -9,8 +9,8 @@ struct PresetData;
 
 // One setting of a preset with a value, as a batch edit gives it to several presets at once:
 // the footswitch function, the buffer loop, a loop, a switch or the program change for a MIDI
-// device. It names both as the pages do ("LOOP 3", "S - SWITCH MODIFIER"), and holds the rule
-// of which loop and switch states a preset's footswitch function allows.
+// device. It names both as the pages do ("LOOP 3", "S - SWITCH MODIFIER", from ValueNames), and
+// holds the rule of which loop and switch states a preset's footswitch function allows.
 class PresetSetting
 {
 public:
@@ -61,9 +61,6 @@ public:
     // setting's modifier, TOGGLE and INACTIVE (3, 4) only for the modifier (the loop modifier
     // for loops, the switch modifier for switches).
     static bool allowsState(int footswitchType, int state, int modifierType);
-
-    static const QStringList &footswitchNames();
-    static const QStringList &stateNames();
 
     bool operator==(const PresetSetting &other) const
     {

@@ -3,6 +3,7 @@
 
 #include "control/DataFromDevice.h"
 #include "control/DeviceController.h"
+#include "device/ValueNames.h"
 #include "ui/MainWindow.h"
 #include "ui/tabs/BankPresetTable.h"
 
@@ -146,12 +147,11 @@ SettingsPages::SettingsPages(Ui::MainWindow &ui, MainWindow *window)
         for (QLabel *label : page->findChildren<QLabel *>())
             label->setFont(DataFromDevice::fontSettingsLabel);
 
-    const QStringList noYes = {QStringLiteral("NO"), QStringLiteral("YES")};
-    const QStringList inactive = {QStringLiteral("INACTIVE")};
-    QStringList wahPadItems;
-    for (int loop = 1; loop <= 6; ++loop)
-        wahPadItems << QStringLiteral("LOOP %1").arg(loop);
-    wahPadItems << QStringLiteral("INACTIVE");
+    using L = ValueNames::List;
+    const auto names = [](L list) { return ValueNames::names(list); };
+    const QStringList noYes = names(L::Flag);
+    const QStringList inactive = {ValueNames::inactive};
+    const QStringList wahPadItems = names(L::WahPadSetting);
     using M = MainWindow;
     using DC = DeviceController;
     const auto add = [this](QComboBox *comboBox, QStringList items, Rule rule, Reader stored,
@@ -163,11 +163,10 @@ SettingsPages::SettingsPages(Ui::MainWindow &ui, MainWindow *window)
     // SETTINGS
     add(ui.comboBox_loopsSplit, noYes, Rule::Flag, field(&Settings::loopsSplit),
         &M::loopsSplitChanged, change(&M::changeLoopsSplit, &DC::changeLoopsSplit));
-    add(ui.comboBox_keyboardType, {QStringLiteral("QWERTY"), QStringLiteral("AZERTY")},
-        Rule::Enumeration, field(&Settings::keyboardType), &M::keyboardTypeChanged,
+    add(ui.comboBox_keyboardType, names(L::KeyboardType), Rule::Enumeration,
+        field(&Settings::keyboardType), &M::keyboardTypeChanged,
         change(&M::changeKeyboardType, &DC::changeKeyboardType));
-    add(ui.comboBox_clickProtection,
-        {QStringLiteral("LOW"), QStringLiteral("MID"), QStringLiteral("HIGH")}, Rule::Enumeration,
+    add(ui.comboBox_clickProtection, names(L::ClickProtection), Rule::Enumeration,
         field(&Settings::clickProtection), &M::clickProtectionChanged,
         change(&M::changeClickProtection, &DC::changeClickProtection));
     add(ui.comboBox_oneTimeModeMidiSend, noYes, Rule::Flag, field(&Settings::oneTimeModeMidiSend),
@@ -176,11 +175,11 @@ SettingsPages::SettingsPages(Ui::MainWindow &ui, MainWindow *window)
     add(ui.comboBox_recallUserBanksOnly, noYes, Rule::Flag, field(&Settings::recallUsersBankOnly),
         &M::recallUserBanksOnlyChanged,
         change(&M::changeRecallUserBanksOnly, &DC::changeRecallUserBanksOnly));
-    add(ui.comboBox_bankPresetChangeMode, {QStringLiteral("DIRECT"), QStringLiteral("INDIRECT")},
-        Rule::Enumeration, field(&Settings::bankPresetChangeMode), &M::bankPresetChangeModeChanged,
+    add(ui.comboBox_bankPresetChangeMode, names(L::BankPresetChangeMode), Rule::Enumeration,
+        field(&Settings::bankPresetChangeMode), &M::bankPresetChangeModeChanged,
         change(&M::changeBankPresetChangeMode, &DC::changeBankPresetChangeMode));
-    add(ui.comboBox_presetChangeName, {QStringLiteral("ALWAYS"), QStringLiteral("PRESET ONLY")},
-        Rule::Enumeration, field(&Settings::presetChangeName), &M::presetChangeNameChanged,
+    add(ui.comboBox_presetChangeName, names(L::PresetChangeName), Rule::Enumeration,
+        field(&Settings::presetChangeName), &M::presetChangeNameChanged,
         change(&M::changePresetChangeName, &DC::changePresetChangeName));
     add(ui.comboBox_wahPad1, wahPadItems, Rule::Enumeration, field(&Settings::wahPad1),
         &M::wahPad1Changed, change(&M::changeWahPad1, &DC::changeWahPad1));
@@ -191,12 +190,10 @@ SettingsPages::SettingsPages(Ui::MainWindow &ui, MainWindow *window)
     add(ui.comboBox_channel, inactive + BankPresetTable::numberItems(1, 16),
         Rule::NumberWithInactive, field(&MidiInData::channel), &M::channelChanged,
         change(&M::changeChannel, &DC::changeChannel));
-    add(ui.comboBox_PCFunction,
-        {QStringLiteral("UNUSED"), QStringLiteral("BANK 1-10"), QStringLiteral("BANK + PRESET")},
-        Rule::Enumeration, field(&MidiInData::pcFunction), &M::pcFunctionChanged,
+    add(ui.comboBox_PCFunction, names(L::MidiInPCFunction), Rule::Enumeration,
+        field(&MidiInData::pcFunction), &M::pcFunctionChanged,
         change(&M::changePCFunction, &DC::changePCFunction));
-    add(ui.comboBox_CCFunction,
-        {QStringLiteral("UNUSED"), QStringLiteral("NUMBER-BANK, VALUE-PRESET")}, Rule::Enumeration,
+    add(ui.comboBox_CCFunction, names(L::MidiInCCFunction), Rule::Enumeration,
         field(&MidiInData::ccFunction), &M::ccFunctionChanged,
         change(&M::changeCCFunction, &DC::changeCCFunction));
 
@@ -204,15 +201,11 @@ SettingsPages::SettingsPages(Ui::MainWindow &ui, MainWindow *window)
     // is never sent; the on-the-fly mode is hidden. The device and controller names follow the
     // MIDI device records (fillMidiDeviceNames).
     using P = ExpressionPedalData;
-    add(ui.comboBox_characteristic,
-        {QStringLiteral("FAST/SLOW"), QStringLiteral("LINEAR"), QStringLiteral("SLOW/FAST")},
-        Rule::Enumeration, field(&P::characteristic), &M::characteristicChanged,
+    add(ui.comboBox_characteristic, names(L::ExpressionPedalCharacteristic), Rule::Enumeration,
+        field(&P::characteristic), &M::characteristicChanged,
         change(&M::changeCharacteristic, &DC::changeCharacteristic));
-    add(ui.comboBox_period,
-        {QStringLiteral("4 [ms] "), QStringLiteral("8 [ms] "), QStringLiteral("16 [ms]"),
-         QStringLiteral("32 [ms]"), QStringLiteral("64 [ms]")},
-        Rule::Enumeration, field(&P::period), &M::periodChanged,
-        change(&M::changePeriod, &DC::changePeriod));
+    add(ui.comboBox_period, names(L::ExpressionPedalPeriod), Rule::Enumeration, field(&P::period),
+        &M::periodChanged, change(&M::changePeriod, &DC::changePeriod));
     add(ui.comboBox_toeUpValue, BankPresetTable::numberItems(0, 127), Rule::Number,
         field(&P::toeUp), &M::toeUpChanged, change(&M::changeToeUp, &DC::changeToeUp));
     add(ui.comboBox_toeDownValue, BankPresetTable::numberItems(0, 127), Rule::Number,
@@ -244,11 +237,9 @@ SettingsPages::SettingsPages(Ui::MainWindow &ui, MainWindow *window)
             emit window->changeSwitchOut(new SwitchOutSetting(SwitchOutSetting(value)),
                                          new int(output));
         };
-        add(switchOuts[element],
-            {QStringLiteral("LATCHING"), QStringLiteral("PULSE"), QStringLiteral("MOMENTARY")},
-            Rule::Enumeration, reading<SwitchOutData>([element](const SwitchOutData &data) {
-                return data.outputs[element];
-            }),
+        add(switchOuts[element], names(L::SwitchOutSetting), Rule::Enumeration,
+            reading<SwitchOutData>(
+                [element](const SwitchOutData &data) { return data.outputs[element]; }),
             switchOutHandlers[element], {send, nullptr});
     }
 
@@ -349,7 +340,7 @@ void SettingsPages::fillMidiDeviceNames()
     {
         const QSignalBlocker blocker(devices);
         devices->clear();
-        devices->addItem(QStringLiteral("INACTIVE"));
+        devices->addItem(ValueNames::inactive);
         for (int deviceNumber = 1; deviceNumber <= 10; ++deviceNumber)
             devices->addItem(midiDeviceName(m_model, deviceNumber));
         setIndex(devices, chosen);
@@ -366,7 +357,7 @@ void SettingsPages::rebuildControllerNames(int midiDeviceIndex)
     const int remembered = comboBox->currentIndex();
     const QSignalBlocker blocker(comboBox);
     comboBox->clear();
-    comboBox->addItem(QStringLiteral("INACTIVE"));
+    comboBox->addItem(ValueNames::inactive);
     if (midiDeviceIndex > 0 && m_model) {
         if (const std::optional<MidiDevice> device = m_model->midiDeviceCopy(midiDeviceIndex))
             for (const Controller &controller : device->controllers)

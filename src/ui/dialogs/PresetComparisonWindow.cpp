@@ -5,6 +5,7 @@
 #include "control/PresetSetting.h"
 #include "device/MidiDevice.h"
 #include "device/UnitLayout.h"
+#include "device/ValueNames.h"
 
 #include <QHeaderView>
 #include <QTableWidgetItem>
@@ -41,10 +42,8 @@ QString controlChanges(const PresetData &preset, int number,
     for (const ControlChangeData &change : preset.controlChanges) {
         if (change.midiDeviceNumber != number)
             continue;
-        const QString value = change.value == 254   ? QStringLiteral("TOGGLE")
-                              : change.value == 255 ? QStringLiteral("INACTIVE")
-                                                    : QString::number(change.value);
-        sent << controllerName(device, change.controllerNumber) + ' ' + value;
+        sent << controllerName(device, change.controllerNumber) + ' ' +
+                    ValueNames::controllerValue(change.value);
     }
     return sent.isEmpty() ? QStringLiteral("NONE") : sent.join(", ");
 }
@@ -54,7 +53,7 @@ QString pedal(const PresetData &preset, const DataFromDevice *model)
     const PresetExpressionPedal &pedal = preset.expressionPedal;
     if (!UnitLayout::isMidiDevice(pedal.midiDeviceNumber) ||
         !UnitLayout::isControllerSlot(pedal.controllerNumber))
-        return QStringLiteral("INACTIVE");
+        return ValueNames::inactive;
     const std::optional<MidiDevice> device =
         model ? model->midiDeviceCopy(pedal.midiDeviceNumber) : std::nullopt;
     return QStringLiteral("MIDI %1 %2")
@@ -64,9 +63,8 @@ QString pedal(const PresetData &preset, const DataFromDevice *model)
 
 QString characteristic(const PresetData &preset)
 {
-    static const QStringList names = {"FAST/SLOW", "LINEAR", "SLOW/FAST"};
-    const int value = preset.expressionPedal.characteristic;
-    return value >= 1 && value <= names.size() ? names[value - 1] : QString::number(value);
+    return ValueNames::name(ValueNames::List::ExpressionPedalCharacteristic,
+                            preset.expressionPedal.characteristic);
 }
 
 QVector<Line> linesOf(const PresetData &left, const PresetData &right, const DataFromDevice *model)

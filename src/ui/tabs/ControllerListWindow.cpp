@@ -1,5 +1,6 @@
 #include "ui/tabs/ControllerListWindow.h"
 #include "device/UnitLayout.h"
+#include "device/ValueNames.h"
 #include "ui/tabs/EditorLook.h"
 #include "ui_ControllerListWindow.h"
 
@@ -38,7 +39,7 @@ ControllerListWindow::ControllerListWindow(DataFromDevice *dataFromDevice, int d
     if (!device)
         return;
     QStringList numbers = BankPresetTable::numberItems(0, 127);
-    numbers.append("INACTIVE");
+    numbers.append(ValueNames::inactive);
     for (int i = 0; i < UnitLayout::controllersPerDevice; ++i) {
         const Controller &controller = device->controllers[size_t(i)];
         const int row = table->rowCount();

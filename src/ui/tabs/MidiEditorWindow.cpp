@@ -1,5 +1,6 @@
 #include "ui/tabs/MidiEditorWindow.h"
 #include "device/UnitLayout.h"
+#include "device/ValueNames.h"
 #include "ui/tabs/EditorLook.h"
 #include "ui_MidiEditorWindow.h"
 
@@ -79,7 +80,7 @@ MidiEditorWindow::MidiEditorWindow(DataFromDevice *dataFromDevice, int bankNumbe
             .arg(deviceNumber)
             .arg(device ? QString::fromStdString(device->name) : QString()));
 
-    programChangeComboBox->addItem("INACTIVE");
+    programChangeComboBox->addItem(ValueNames::inactive);
     programChangeComboBox->addItems(BankPresetTable::numberItems(1, 128));
     if (preset && deviceColumn >= 0 && deviceColumn < UnitLayout::midiDevices) {
         const int stored = preset->programChangeNumbers[size_t(deviceColumn)];
@@ -118,7 +119,8 @@ MidiEditorWindow::MidiEditorWindow(DataFromDevice *dataFromDevice, int bankNumbe
         controllersComboBox->setCurrentIndex(pedalHere ? row : -1);
     }
 
-    characteristicComboBox->addItems({"FAST/SLOW", "LINEAR", "SLOW/FAST"});
+    characteristicComboBox->addItems(
+        ValueNames::names(ValueNames::List::ExpressionPedalCharacteristic));
     characteristicComboBox->setCurrentIndex(pedalWithoutController ? -1
                                                                    : int(pedal.characteristic) - 1);
     toeUpComboBox->addItems(BankPresetTable::numberItems(0, 127));
@@ -173,7 +175,7 @@ void MidiEditorWindow::addControllerRow(int slotNumber, const QString &name,
     auto *comboBox = new QComboBox();
     comboBox->setStyleSheet(coloredComboBoxStyle(colorName));
     comboBox->addItems(BankPresetTable::numberItems(0, 127));
-    comboBox->addItems({"INACTIVE", "TOGGLE"});
+    comboBox->addItems({ValueNames::inactive, ValueNames::toggle});
     table->setCellWidget(row, 1, comboBox);
 
     controllersButtons.append(button);

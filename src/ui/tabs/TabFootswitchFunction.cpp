@@ -1,22 +1,18 @@
 #include "ui/tabs/TabFootswitchFunction.h"
 #include "device/UnitLayout.h"
+#include "device/ValueNames.h"
 #include "ui/tabs/EditorLook.h"
 
 #include <QTableWidget>
 
 namespace {
 
-struct Function
-{
-    const char *text;
-    QColor color;
-};
-
-const Function functions[] = {
-    {"P - PRESET", QColor(139, 0, 0)},
-    {"S - SWITCH MODIFIER", QColor(92, 119, 40)},
-    {"L - LOOP MODIFIER", QColor(0, 5, 243)},
-    {"M - MIDI MODIFIER", QColor(250, 131, 15)},
+// The list's colour of each footswitch function, in the order of the values.
+const QColor functionColors[] = {
+    QColor(139, 0, 0),
+    QColor(92, 119, 40),
+    QColor(0, 5, 243),
+    QColor(250, 131, 15),
 };
 
 } // namespace
@@ -40,9 +36,10 @@ TabFootswitchFunction::TabFootswitchFunction(QTableWidget *table)
 
         auto *comboBox = EditorLook::newComboBox(table);
         EditorLook::recolorByFootswitchType(comboBox, 0);
-        for (int index = 0; index < 4; ++index) {
-            comboBox->addItem(QIcon(), functions[index].text);
-            comboBox->setItemData(index, QBrush(functions[index].color), Qt::BackgroundRole);
+        const QStringList &functions = ValueNames::names(ValueNames::List::FootswitchType);
+        for (int index = 0; index < functions.size(); ++index) {
+            comboBox->addItem(QIcon(), functions[index]);
+            comboBox->setItemData(index, QBrush(functionColors[index]), Qt::BackgroundRole);
         }
         connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &TabFootswitchFunction::setColorOfSelectedItemInCombobox);

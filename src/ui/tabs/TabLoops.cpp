@@ -1,5 +1,6 @@
 #include "ui/tabs/TabLoops.h"
 #include "device/UnitLayout.h"
+#include "device/ValueNames.h"
 #include "ui/tabs/EditorLook.h"
 
 #include <QTableWidget>
@@ -37,7 +38,7 @@ TabLoops::TabLoops(QTableWidget *table)
         for (int c = 0; c < loopColumns; ++c) {
             auto *comboBox = EditorLook::newComboBox(table);
             EditorLook::recolorByFootswitchType(comboBox, 0);
-            comboBox->addItems({"ON", "OFF", "TOGGLE", "INACTIVE"});
+            comboBox->addItems(ValueNames::names(ValueNames::List::LoopType));
             comboBox->setCurrentIndex(1);
             table->setCellWidget(row, 4 + c, comboBox);
             connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

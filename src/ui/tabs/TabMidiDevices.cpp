@@ -1,5 +1,6 @@
 #include "ui/tabs/TabMidiDevices.h"
 #include "device/UnitLayout.h"
+#include "device/ValueNames.h"
 #include "ui/tabs/EditorLook.h"
 
 #include "ui/tabs/BankPresetTable.h"
@@ -60,8 +61,7 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
                                           QStringLiteral("QPushButton{%1}").arg(buttonStyle));
 
     QStringList tapValues = BankPresetTable::numberItems(0, 127);
-    tapValues << "INACTIVE"
-              << "TOGGLE";
+    tapValues << ValueNames::inactive << ValueNames::toggle;
     for (int d = 0; d < deviceRows; ++d) {
         const int row = table->rowCount();
         table->insertRow(row);
@@ -71,8 +71,8 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
         connect(name, &QLineEdit::editingFinished, this, &TabMidiDevices::deviceNameChanged);
         namesLineEdits.append(name);
 
-        auto *channel =
-            newComboBox(table, QStringList("INACTIVE") + BankPresetTable::numberItems(1, 16), 0);
+        auto *channel = newComboBox(
+            table, QStringList(ValueNames::inactive) + BankPresetTable::numberItems(1, 16), 0);
         connect(channel, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &TabMidiDevices::deviceChannelChanged);
         channelComboBoxes.append(channel);
@@ -83,7 +83,8 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
         connect(sendFirst, &QPushButton::clicked, this, &TabMidiDevices::sendFirstCCChanged);
         sendFirstCCButtons.append(sendFirst);
 
-        auto *tapTempo = newComboBox(table, {"UNUSED", "TAP CTRL", "TAP TEMPO NOTE"}, 0);
+        auto *tapTempo =
+            newComboBox(table, ValueNames::names(ValueNames::List::MidiDeviceTapTempo), 0);
         connect(tapTempo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &TabMidiDevices::tapTempoChanged);
         tapTempoComboBoxes.append(tapTempo);
@@ -109,7 +110,7 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
                 &TabMidiDevices::noteNumberChanged);
         noteNumberComboBoxes.append(noteNumber);
 
-        auto *noteType = newComboBox(table, {"ON", "OFF", "TOGGLE"}, 1);
+        auto *noteType = newComboBox(table, ValueNames::names(ValueNames::List::TapTempoNote), 1);
         connect(noteType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &TabMidiDevices::noteTypeChanged);
         noteTypeComboBoxes.append(noteType);

@@ -1,5 +1,6 @@
 #include "ui/tabs/TabSwitch.h"
 #include "device/UnitLayout.h"
+#include "device/ValueNames.h"
 #include "ui/tabs/EditorLook.h"
 
 #include <QTableWidget>
@@ -31,7 +32,7 @@ TabSwitch::TabSwitch(QTableWidget *table)
         for (int c = 0; c < switchColumns; ++c) {
             auto *comboBox = EditorLook::newComboBox(table);
             EditorLook::recolorByFootswitchType(comboBox, 0);
-            comboBox->addItems({"ON", "OFF", "TOGGLE", "INACTIVE"});
+            comboBox->addItems(ValueNames::names(ValueNames::List::SwitchType));
             comboBox->setCurrentIndex(1);
             table->setCellWidget(row, 4 + c, comboBox);
             connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

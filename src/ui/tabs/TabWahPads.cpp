@@ -1,5 +1,6 @@
 #include "ui/tabs/TabWahPads.h"
 #include "device/UnitLayout.h"
+#include "device/ValueNames.h"
 #include "ui/tabs/EditorLook.h"
 
 #include <QTableWidget>
@@ -26,7 +27,7 @@ TabWahPads::TabWahPads(QTableWidget *table)
         m_common.addBankNumberField(row);
         m_common.addBankNameField(row, 1);
         m_wahPadNumberFields.append(m_common.placeNumberField(row, 2, QString::number(pad + 1)));
-        actions[pad]->addItems({"ADD", "TURN LOOP ON", "CHANGE TO PRESET"});
+        actions[pad]->addItems(ValueNames::names(ValueNames::List::WahPadAction));
         actions[pad]->setCurrentIndex(0);
         table->setCellWidget(row, 3, actions[pad]);
         table->setCellWidget(row, 4, presets[pad]);
