@@ -50,4 +50,7 @@ public:
     static QString controllerValue(int value);
     // `thing` followed by the name the unit keeps for it, when it has one: "MIDI DEVICE 4 (AMP)".
     static QString withName(const QString &thing, const std::string &name);
+    // Controller slot `slot` (1 to 20) as every list shows it: the name the unit keeps for it,
+    // or "CONTROLLER 7 (UNNAMED)" for a slot with none, which would otherwise be a blank row.
+    static QString controllerName(int slot, const std::string &name);
 };
