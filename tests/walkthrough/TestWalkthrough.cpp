@@ -275,7 +275,8 @@ void TestWalkthrough::editsWhatAPresetSendsInTheMidiEditor()
         cell<QComboBox>(controllers, 1, 1)->setCurrentIndex(64);
         cell<QComboBox>(controllers, 4, 1)->setCurrentText("TOGGLE");
         combo("comboBox_programChangeNumber")->setCurrentText("20");
-        combo("comboBox_controllers")->setCurrentIndex(0);
+        // NONE comes first, then slot 1.
+        combo("comboBox_controllers")->setCurrentIndex(1);
         combo("comboBox_characteristic")->setCurrentText("SLOW/FAST");
         combo("comboBox_toeUpValue")->setCurrentText("5");
         combo("comboBox_toeDownValue")->setCurrentText("120");
