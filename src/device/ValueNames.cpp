@@ -116,3 +116,10 @@ QString ValueNames::controllerName(int slot, const std::string &name)
         return QString::fromStdString(name);
     return QStringLiteral("CONTROLLER %1 (UNNAMED)").arg(slot);
 }
+
+QString ValueNames::shortControllerName(int slot, const std::string &name)
+{
+    if (!name.empty())
+        return QString::fromStdString(name);
+    return QStringLiteral("SLOT %1").arg(slot);
+}

@@ -53,4 +53,6 @@ public:
     // Controller slot `slot` (1 to 20) as every list shows it: the name the unit keeps for it,
     // or "CONTROLLER 7 (UNNAMED)" for a slot with none, which would otherwise be a blank row.
     static QString controllerName(int slot, const std::string &name);
+    // The same for a box too narrow for that: "SLOT 7" for a slot with no name.
+    static QString shortControllerName(int slot, const std::string &name);
 };

@@ -185,7 +185,7 @@ void TabMidiDevices::gotMidiDevicesData()
         tapController->clear();
         for (int slot = 1; slot <= UnitLayout::controllersPerDevice; ++slot)
             tapController->addItem(
-                ValueNames::controllerName(slot, device->controllers[size_t(slot - 1)].name));
+                ValueNames::shortControllerName(slot, device->controllers[size_t(slot - 1)].name));
         tapController->setCurrentIndex(device->tapController - 1);
         tapController->blockSignals(wasBlocked);
 

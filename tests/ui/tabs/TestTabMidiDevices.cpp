@@ -149,7 +149,7 @@ void TestTabMidiDevices::refreshShowsEveryColumn()
     QCOMPARE(tapController->itemText(3), QString("C4")); // undefined, listed all the same
     QCOMPARE(tapController->currentIndex(), 6);
     // The chosen slot has no name: it shows as a slot, not as a blank.
-    QCOMPARE(tapController->currentText(), QString("CONTROLLER 7 (UNNAMED)"));
+    QCOMPARE(tapController->currentText(), QString("SLOT 7"));
     QCOMPARE(devices.widget<QComboBox>(7, TapValueColumn)->currentIndex(), 100);
     QCOMPARE(devices.widget<QComboBox>(7, NoteNumberColumn)->currentIndex(), 60);
     QCOMPARE(devices.widget<QComboBox>(7, NoteTypeColumn)->currentIndex(), 0);
