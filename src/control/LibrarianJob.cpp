@@ -82,6 +82,8 @@ QVector<PresetData> presetsOf(const UnitBackup &image, int bank)
 LibrarianJob::LibrarianJob(QString label, RecordSet records, Change change)
     : name(std::move(label))
     , set(records)
+    , before(records.onlyBank())
+    , after(before)
     , change(std::move(change))
 {
 }
@@ -232,7 +234,7 @@ LibrarianJob LibrarianJob::moveBank(int from, int to)
     RecordSet records;
     for (int bank = first; bank <= last; ++bank)
         records.addBankWithPresets(bank);
-    return LibrarianJob(label, records, [=](UnitBackup &image, QString &) {
+    LibrarianJob job(label, records, [=](UnitBackup &image, QString &) {
         const auto bankAt = [&](int i) { return image.banks.begin() + i; };
         const auto presetAt = [&](int bank) {
             return image.presets.begin() + UnitLayout::presetIndex(bank, 0);
@@ -242,6 +244,9 @@ LibrarianJob LibrarianJob::moveBank(int from, int to)
         std::rotate(bankAt(first), bankAt(first + shift), bankAt(first + span));
         std::rotate(presetAt(first), presetAt(first + shift), presetAt(first + span));
     });
+    job.before = from;
+    job.after = to;
+    return job;
 }
 
 LibrarianJob LibrarianJob::setOnPresets(int bank, QVector<int> presets,
