@@ -942,6 +942,15 @@ void DeviceController::giveBackFreedMemory()
 #endif
 }
 
+void DeviceController::announceJobBank(int bank, const JobOutcome &outcome)
+{
+    const bool accepted =
+        outcome.status == JobOutcome::Completed || outcome.status == JobOutcome::Unverified;
+    if (accepted && outcome.writes > 0 && UnitLayout::isBank(bank) &&
+        KELTRA_CONNECTED(jobBankChanged))
+        emit jobBankChanged(new int(bank));
+}
+
 void DeviceController::finishJob(const QString &job, const JobOutcome &outcome,
                                  const StatusReport &done, const QString &completeText)
 {

@@ -171,6 +171,9 @@ signals:
     // it did or why not, with its kind ("PASTED PRESET 1 TO BANK 0 PRESET 5",
     // "UNDONE: MOVE BANK 3 TO 10"). A failure's `error` comes before it.
     void reported(StatusReport *report);
+    // Before jobFinished of a job that changed the unit: the bank the pages are to show, the one
+    // bank the job wrote or where a moved bank went (where it was, once undone).
+    void jobBankChanged(int *bankNumber);
 
     // Setup files. Once one is open, every read and change request is served
     // from it instead of the unit, until it is closed.
@@ -406,7 +409,9 @@ private:
     std::unique_ptr<JobJournal> journalFor(const UnitAccess *where, const QString &label) const;
     SnapshotStore snapshots() const;
     void rememberJob(const QString &label, const WriteJob &job, const JobOutcome &outcome,
-                     bool onUnit = false);
+                     bool onUnit = false, int bankBefore = -1, int bankAfter = -1);
+    // Tells the pages `bank` (none for -1) when `outcome` changed what they edit.
+    void announceJobBank(int bank, const JobOutcome &outcome);
     void takeStep(int *stepId, bool forward);
     // Ends a request that cannot be carried out with an outcome that says why.
     void refuse(const QString &job, const QString &why);

@@ -76,7 +76,9 @@ void DeviceController::runLibrarianJob(const LibrarianJob &librarian)
     const std::unique_ptr<JobJournal> journal = journalFor(unit(), librarian.label());
     job.setJournal(journal.get());
     const JobOutcome outcome = librarian.run(job, dataFromDevice);
-    rememberJob(librarian.label(), job, outcome);
+    rememberJob(librarian.label(), job, outcome, false, librarian.bankBefore(),
+                librarian.bankAfter());
+    announceJobBank(librarian.bankAfter(), outcome);
     finishJob(librarian.label(), outcome, {StatusReport::Done, librarian.doneText()});
 }
 
@@ -85,14 +87,18 @@ void DeviceController::runLibrarianJob(const LibrarianJob &librarian)
 // half-way was written back and left nothing to undo. Only the records it
 // changed are kept.
 void DeviceController::rememberJob(const QString &label, const WriteJob &job,
-                                   const JobOutcome &outcome, bool onUnit)
+                                   const JobOutcome &outcome, bool onUnit, int bankBefore,
+                                   int bankAfter)
 {
     const bool accepted =
         outcome.status == JobOutcome::Completed || outcome.status == JobOutcome::Unverified;
     if (!accepted || outcome.writes == 0)
         return;
-    remember({label, RecordValues(job.snapshot(), job.changed()),
-              RecordValues(job.result(), job.changed()), onUnit});
+    HistoryStep step{label, RecordValues(job.snapshot(), job.changed()),
+                     RecordValues(job.result(), job.changed()), onUnit};
+    step.bankBefore = bankBefore;
+    step.bankAfter = bankAfter;
+    remember(std::move(step));
 }
 
 void DeviceController::pastePreset(int *bankNumber, int *presetNumber, PresetData *preset,
@@ -208,6 +214,8 @@ void DeviceController::takeStep(int *stepId, bool forward)
         else
             history.undone();
     }
+    const int bank = forward ? step.bankAfter : step.bankBefore;
+    announceJobBank(bank >= 0 ? bank : to.records().onlyBank(), outcome);
     finishJob(label, outcome,
               forward ? StatusReport{StatusReport::Redone, "REDONE: " + step.label}
                       : StatusReport{StatusReport::Undone, "UNDONE: " + step.label});

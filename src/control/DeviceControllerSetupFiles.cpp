@@ -342,6 +342,7 @@ void DeviceController::importInto(const QString &job, const std::optional<UnitBa
     const std::unique_ptr<JobJournal> journal = journalFor(unit(), job);
     write.setJournal(journal.get());
     const JobOutcome outcome = write.run(*target, records, dataFromDevice);
-    rememberJob(job, write, outcome);
+    rememberJob(job, write, outcome, false, records.onlyBank(), records.onlyBank());
+    announceJobBank(records.onlyBank(), outcome);
     finishJob(job, outcome, {StatusReport::Done, doneText});
 }

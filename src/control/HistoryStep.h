@@ -54,4 +54,8 @@ struct HistoryStep
     bool onUnit = false;
     // Given by the history: the step an undo or redo request names.
     int id = 0;
+    // The bank the pages show once the step is undone and once it is made (a moved bank where
+    // it was and where it went); -1 for a step of no one bank.
+    int bankBefore = -1;
+    int bankAfter = -1;
 };

@@ -87,6 +87,8 @@ QVector<PresetData> presetsOf(const UnitBackup &image, int bank)
 LibrarianJob::LibrarianJob(QString label, RecordSet records, Change change)
     : name(std::move(label))
     , set(records)
+    , before(records.onlyBank())
+    , after(before)
     , change(std::move(change))
 {
 }
@@ -268,6 +270,8 @@ LibrarianJob LibrarianJob::moveBank(int from, int to)
         std::rotate(presetAt(first), presetAt(first + shift), presetAt(first + span));
     });
     job.done = QString("MOVED BANK %1 TO %2").arg(from).arg(to);
+    job.before = from;
+    job.after = to;
     return job;
 }
 

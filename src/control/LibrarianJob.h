@@ -62,6 +62,10 @@ public:
     // anything is read; empty when it can be run.
     const QString &refusal() const { return refused; }
     const RecordSet &records() const { return set; }
+    // The bank the pages show before the job and after it: the one bank of its records, or
+    // for a move the bank where it was and where it went; -1 when the job has no such bank.
+    int bankBefore() const { return before; }
+    int bankAfter() const { return after; }
 
     // Runs it as `job`. When what the unit holds makes it pointless (the copy
     // is no longer where it was copied from), nothing is written and the
@@ -80,5 +84,7 @@ private:
     QString done;
     QString refused;
     RecordSet set;
+    int before = -1;
+    int after = -1;
     Change change;
 };

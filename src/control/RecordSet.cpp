@@ -82,6 +82,22 @@ bool RecordSet::hasMidiDevice(int deviceNumber) const
            midiDevices.test(std::size_t(deviceNumber - 1));
 }
 
+int RecordSet::onlyBank() const
+{
+    int found = -1;
+    for (int bank = 0; bank < UnitLayout::banks; ++bank) {
+        bool held = hasBank(bank);
+        for (int preset = 0; preset < UnitLayout::presetsPerBank && !held; ++preset)
+            held = hasPreset(bank, preset);
+        if (!held)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = bank;
+    }
+    return found;
+}
+
 bool RecordSet::isEmpty() const
 {
     return banks.none() && presets.none() && midiDevices.none() && !settings && !switchOut &&

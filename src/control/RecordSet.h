@@ -38,6 +38,8 @@ public:
     bool hasExpressionPedal() const { return expressionPedal; }
     bool hasDeviceInfo() const { return deviceInfo; }
     bool isEmpty() const;
+    // The one bank whose own settings or presets the set holds; -1 for none or several.
+    int onlyBank() const;
 
     // The exchanges one read of every record in the set takes.
     int readExchanges() const;

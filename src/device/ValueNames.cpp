@@ -109,3 +109,17 @@ QString ValueNames::withName(const QString &thing, const std::string &name)
         return thing;
     return QStringLiteral("%1 (%2)").arg(thing, QString::fromStdString(name));
 }
+
+QString ValueNames::controllerName(int slot, const std::string &name)
+{
+    if (!name.empty())
+        return QString::fromStdString(name);
+    return QStringLiteral("CONTROLLER %1 (UNNAMED)").arg(slot);
+}
+
+QString ValueNames::shortControllerName(int slot, const std::string &name)
+{
+    if (!name.empty())
+        return QString::fromStdString(name);
+    return QStringLiteral("SLOT %1").arg(slot);
+}

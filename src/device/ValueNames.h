@@ -50,4 +50,9 @@ public:
     static QString controllerValue(int value);
     // `thing` followed by the name the unit keeps for it, when it has one: "MIDI DEVICE 4 (AMP)".
     static QString withName(const QString &thing, const std::string &name);
+    // Controller slot `slot` (1 to 20) as every list shows it: the name the unit keeps for it,
+    // or "CONTROLLER 7 (UNNAMED)" for a slot with none, which would otherwise be a blank row.
+    static QString controllerName(int slot, const std::string &name);
+    // The same for a box too narrow for that: "SLOT 7" for a slot with no name.
+    static QString shortControllerName(int slot, const std::string &name);
 };

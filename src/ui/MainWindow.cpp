@@ -163,6 +163,11 @@ void MainWindow::connectController()
     connect(c, &DeviceController::jobProgress, this, &MainWindow::jobProgress);
     connect(c, &DeviceController::jobFinished, this, &MainWindow::jobFinished);
     connect(c, &DeviceController::reported, this, &MainWindow::statusReported);
+    connect(c, &DeviceController::jobBankChanged, this, [this](int *bankNumber) {
+        const std::unique_ptr<int> owned(bankNumber);
+        if (!worker->isStopped() && bankNumber)
+            presetTables->showBankEverywhere(*bankNumber);
+    });
 
     settingsPages->connectTo(c);
 

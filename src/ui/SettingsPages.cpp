@@ -3,6 +3,7 @@
 
 #include "control/DataFromDevice.h"
 #include "control/DeviceController.h"
+#include "device/UnitLayout.h"
 #include "device/ValueNames.h"
 #include "ui/MainWindow.h"
 #include "ui/tabs/BankPresetTable.h"
@@ -313,8 +314,14 @@ void SettingsPages::fillMidiIn()
 
 void SettingsPages::fillExpressionPedal()
 {
-    if (m_model)
-        show(m_model->expressionPedalCopy());
+    if (!m_model)
+        return;
+    const std::optional<ExpressionPedalData> pedal = m_model->expressionPedalCopy();
+    // The controller list is that of the device the box showed before this record came: none on
+    // the page's first visit, whose list then holds no entry for the pedal's controller.
+    if (pedal)
+        rebuildControllerNames(indexOf(Rule::NumberWithInactive, pedal->midiDeviceNumber));
+    show(pedal);
 }
 
 void SettingsPages::fillSwitchOut()
@@ -360,8 +367,9 @@ void SettingsPages::rebuildControllerNames(int midiDeviceIndex)
     comboBox->addItem(ValueNames::inactive);
     if (midiDeviceIndex > 0 && m_model) {
         if (const std::optional<MidiDevice> device = m_model->midiDeviceCopy(midiDeviceIndex))
-            for (const Controller &controller : device->controllers)
-                comboBox->addItem(QString::fromStdString(controller.name));
+            for (int slot = 1; slot <= UnitLayout::controllersPerDevice; ++slot)
+                comboBox->addItem(
+                    ValueNames::controllerName(slot, device->controllers[size_t(slot - 1)].name));
     }
     setIndex(comboBox, remembered);
 }

@@ -442,7 +442,8 @@ void TestSettingsPages::pedalListsFollowTheMidiDevices()
     QComboBox *controllers = window->combo("comboBox_controllerNumber");
     window->deviceFound(model);
 
-    // First opening: device names arrive before the pedal record, controller names do not.
+    // First opening: device names arrive before the pedal record, whose device's controllers
+    // are listed once it is here, so its controller is shown at once.
     window->gotMidiDevicesData();
     QCOMPARE(devices->count(), 11);
     QCOMPARE(devices->itemText(0), QString("INACTIVE"));
@@ -450,12 +451,13 @@ void TestSettingsPages::pedalListsFollowTheMidiDevices()
     QCOMPARE(controllers->count(), 1);
     window->gotExpressionPedal();
     QCOMPARE(devices->currentText(), QString("DEVICE 2"));
-    QCOMPARE(controllers->currentIndex(), -1);
-
-    // Second opening: the chosen device's controller names are listed and the number is shown.
-    window->gotMidiDevicesData();
     QCOMPARE(controllers->count(), 21);
     QCOMPARE(controllers->itemText(1), QString("D2 C1"));
+    QCOMPARE(controllers->currentText(), QString("D2 C5"));
+
+    // Second opening: the same.
+    window->gotMidiDevicesData();
+    QCOMPARE(controllers->count(), 21);
     window->gotExpressionPedal();
     QCOMPARE(controllers->currentText(), QString("D2 C5"));
 

@@ -1015,8 +1015,18 @@ void TestTextsFit::dropDownListsAreReadable()
         if (current >= 0 && !viewport.contains(rowRect(current)))
             problems << who + ": the current row is out of view";
 
-        // Highlight another row, as the mouse does, and look at the current one.
-        const int other = current == 0 ? 1 : 0;
+        // Highlight another row, as the mouse does, and look at the current one; the mouse
+        // cannot highlight a row that is not offered.
+        int other = -1;
+        for (int row = 0; row < comboBox->count() && other < 0; ++row)
+            if (row != current &&
+                (comboBox->model()->flags(comboBox->model()->index(row, comboBox->modelColumn())) &
+                 Qt::ItemIsEnabled))
+                other = row;
+        if (other < 0) {
+            comboBox->hidePopup();
+            continue;
+        }
         view->setCurrentIndex(comboBox->model()->index(other, comboBox->modelColumn()));
         const QImage marked = view->viewport()->grab().toImage();
         for (int row = 0; row < comboBox->count(); ++row) {

@@ -282,9 +282,10 @@ void TestFilesWithoutUnit::dialogsOfferANameWhereTheirKindWasLastUsed_data()
                              << "summer gig DATE.keltra";
     QTest::newRow("open") << "OPEN SETUP FILE..."
                           << "GIGS" << QString();
+    // The tables show the bank the last import went into.
     QTest::newRow("export bank") << "EXPORT BANK..."
                                  << "HOME"
-                                 << "CLEAN 1 DATE.keltrabank";
+                                 << "CRUNCH TONE DATE.keltrabank";
     QTest::newRow("export device") << "EXPORT MIDI DEVICE..."
                                    << "HOME"
                                    << "REVERB DATE.keltradevice";

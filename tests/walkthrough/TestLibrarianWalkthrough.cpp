@@ -108,6 +108,7 @@ private slots:
     void refusesASwapWithACopyThatWasTakenBack();
     void swapsTwoBanks();
     void movesABankAcrossOthers();
+    void importsABankIntoAnotherAndShowsIt();
     void pastesABank();
     void dragsAPresetOntoOneOfAnotherBankToSwapThem();
     void ctrlDragCopiesAPreset();
@@ -451,12 +452,56 @@ void TestLibrarianWalkthrough::movesABankAcrossOthers()
     const QJsonValue moved = banks[2];
     banks.removeAt(2);
     banks.insert(6, moved);
-    expectUndoAndRedo(before, withBanks(before, banks), "UNDO MOVE BANK 2 TO 6",
-                      "MOVED BANK 2 TO 6");
-    // The moved bank stays in view.
-    QCOMPARE(cellText(footswitch(), presetRow(0), 0), QString("6"));
+    const QJsonObject after = withBanks(before, banks);
+    // The moved bank stays in view: where it went, and once undone where it was again.
+    const auto showsMovedBankAt = [&](const char *bank) {
+        QTRY_COMPARE_WITH_TIMEOUT(cellText(footswitch(), presetRow(0), 0), QString(bank), answerMs);
+        QTRY_COMPARE_WITH_TIMEOUT(cellText(footswitch(), presetRow(0), 3),
+                                  moved.toObject()["name"].toString(), answerMs);
+    };
+    expectStatus(StatusReport::Done, "MOVED BANK 2 TO 6");
+    expectState(after);
+    showsMovedBankAt("6");
+    QTRY_VERIFY_WITH_TIMEOUT(window->widget<QAction>("actionUndo")->isEnabled(), answerMs);
+    QCOMPARE(window->widget<QAction>("actionUndo")->text(), QString("UNDO MOVE BANK 2 TO 6"));
+    press(window.get(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    expectStatus(StatusReport::Undone, "UNDONE: MOVE BANK 2 TO 6");
+    expectState(before);
+    showsMovedBankAt("2");
+    QTRY_VERIFY_WITH_TIMEOUT(window->widget<QAction>("actionRedo")->isEnabled(), answerMs);
+    press(window.get(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    expectStatus(StatusReport::Redone, "REDONE: MOVE BANK 2 TO 6");
+    expectState(after);
+    showsMovedBankAt("6");
+}
+
+// Bank 4 exported and imported into bank 50: the tables turn to bank 50.
+void TestLibrarianWalkthrough::importsABankIntoAnotherAndShowsIt()
+{
+    const QJsonObject before = state;
+    showBank(4);
+    window->filePaths[MainWindow::FileKind::Bank] = dir.filePath("bank-4.json");
+    window->menuChoice = "EXPORT BANK...";
+    click(window->widget<QPushButton>("pushButton_menu"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, jobMs);
+    window->boxes.clear();
+
+    window->dialogHandler = [](QDialog *dialog) {
+        auto *number = qobject_cast<NumberDialog *>(dialog);
+        QVERIFY(number);
+        number->findChild<QLineEdit *>("lineEdit_number")->setText("50");
+        click(number->findChild<QPushButton *>("pushButton_ok"));
+    };
+    window->menuChoice = "IMPORT BANK...";
+    click(window->widget<QPushButton>("pushButton_menu"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->boxes.size(), 1, jobMs);
+    window->boxes.clear();
+    QJsonArray banks = banksOf(before);
+    banks[50] = banks[4];
+    expectState(withBanks(before, banks));
+    QTRY_COMPARE_WITH_TIMEOUT(cellText(footswitch(), presetRow(0), 0), QString("50"), answerMs);
     QTRY_COMPARE_WITH_TIMEOUT(cellText(footswitch(), presetRow(0), 3),
-                              moved.toObject()["name"].toString(), answerMs);
+                              banks[4].toObject()["name"].toString(), answerMs);
 }
 
 void TestLibrarianWalkthrough::pastesABank()

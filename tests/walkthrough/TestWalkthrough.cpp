@@ -51,6 +51,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void connects();
+    void showsTheUnitsPedalControllerOnTheFirstVisit();
     void renamesBankFive();
     void setsAFootswitchFunctionThenALoop();
     void renamesAMidiDeviceSeenOnTheMidiPage();
@@ -162,6 +163,35 @@ void TestWalkthrough::connects()
     expectChanges({});
 }
 
+// The controller list is that of the pedal's device, so the first look at the page must name
+// the controller the unit holds, and never leave the box empty.
+void TestWalkthrough::showsTheUnitsPedalControllerOnTheFirstVisit()
+{
+    const QJsonObject pedal = std::as_const(confirmed)["expressionPedal"].toObject();
+    const int device = pedal["midiDeviceNumber"].toInt();
+    const int slot = pedal["controllerNumber"].toInt();
+    QVERIFY(device >= 1 && device <= 10 && slot >= 1 && slot <= 20);
+    const QJsonObject held = std::as_const(confirmed)["midiDevices"][device - 1].toObject();
+    const QString controllerName = held["controllers"][slot - 1]["name"].toString();
+    QVERIFY(!controllerName.isEmpty());
+
+    auto *devices = window->widget<QComboBox>("comboBox_midiDeviceNumber");
+    auto *controllers = window->widget<QComboBox>("comboBox_controllerNumber");
+    QVERIFY(devices && controllers);
+    QCOMPARE(controllers->currentIndex(), -1);
+    click(button("pushButton_midiExpressionPedal"));
+    QVERIFY(controllers->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(devices->currentText(), held["name"].toString(), answerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(controllers->currentText(), controllerName, answerMs);
+    QCOMPARE(controllers->currentIndex(), slot);
+    // Every slot of the device is listed by a name, its unnamed ones too.
+    QCOMPARE(controllers->count(), 21);
+    for (int index = 0; index < controllers->count(); ++index)
+        QVERIFY2(!controllers->itemText(index).isEmpty(), qPrintable(QString::number(index)));
+    expectChanges({});
+    click(button("pushButton_presetsTab"));
+}
+
 void TestWalkthrough::renamesBankFive()
 {
     QTableWidget *footswitch = table("tableWidget_footswitchFunction");
@@ -245,7 +275,8 @@ void TestWalkthrough::editsWhatAPresetSendsInTheMidiEditor()
         cell<QComboBox>(controllers, 1, 1)->setCurrentIndex(64);
         cell<QComboBox>(controllers, 4, 1)->setCurrentText("TOGGLE");
         combo("comboBox_programChangeNumber")->setCurrentText("20");
-        combo("comboBox_controllers")->setCurrentIndex(0);
+        // NONE comes first, then slot 1.
+        combo("comboBox_controllers")->setCurrentIndex(1);
         combo("comboBox_characteristic")->setCurrentText("SLOW/FAST");
         combo("comboBox_toeUpValue")->setCurrentText("5");
         combo("comboBox_toeDownValue")->setCurrentText("120");

@@ -25,11 +25,8 @@ const QColor differenceColor(0x8a, 0x6d, 0x1f);
 
 QString controllerName(const std::optional<MidiDevice> &device, int slot)
 {
-    if (device && UnitLayout::isControllerSlot(slot)) {
-        const std::string &name = device->controllers[std::size_t(slot - 1)].name;
-        if (!name.empty())
-            return QString::fromStdString(name);
-    }
+    if (device && UnitLayout::isControllerSlot(slot))
+        return ValueNames::controllerName(slot, device->controllers[std::size_t(slot - 1)].name);
     return QStringLiteral("CONTROLLER %1").arg(slot);
 }
 

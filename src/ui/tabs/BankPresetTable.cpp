@@ -2,6 +2,7 @@
 
 #include "control/DataFromDevice.h"
 #include "control/PresetSetting.h"
+#include "device/ValueNames.h"
 #include "ui/tabs/NameValidator.h"
 #include "ui/tabs/WrappingHeaderView.h"
 
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QSize>
+#include <QStandardItemModel>
 #include <QTableWidget>
 
 namespace {
@@ -361,4 +363,27 @@ bool BankPresetTable::allowsState(int footswitchType, int index, int modifierTyp
 {
     // The items list the states in the order of their values.
     return PresetSetting::allowsState(footswitchType, index + 1, modifierType);
+}
+
+void BankPresetTable::offerAllowedStates(QComboBox *comboBox, int footswitchType, int modifierType)
+{
+    auto *items = qobject_cast<QStandardItemModel *>(comboBox->model());
+    if (items == nullptr)
+        return;
+    const QStringList &functions = ValueNames::names(ValueNames::List::FootswitchType);
+    const int firstFunction = ValueNames::firstValue(ValueNames::List::FootswitchType);
+    for (int index = 0; index < comboBox->count(); ++index) {
+        QStandardItem *item = items->item(index);
+        if (item == nullptr)
+            continue;
+        const bool allowed = allowsState(footswitchType, index, modifierType);
+        item->setEnabled(allowed);
+        QStringList takers;
+        for (int function = 0; function < functions.size(); ++function)
+            if (allowsState(firstFunction + function, index, modifierType))
+                takers << functions[function];
+        item->setToolTip(allowed ? QString()
+                                 : QStringLiteral("ONLY FOR A PRESET WITH %1")
+                                       .arg(takers.join(QStringLiteral(" OR "))));
+    }
 }

@@ -137,6 +137,9 @@ public:
     // The loop and switch rule of PresetSetting for a combo box's item index (ON, OFF, TOGGLE,
     // INACTIVE).
     static bool allowsState(int footswitchType, int index, int modifierType);
+    // Disables the items of a loop or switch box that a preset with `footswitchType` cannot
+    // take, each with a tooltip naming the functions that can; enables the others.
+    static void offerAllowedStates(QComboBox *comboBox, int footswitchType, int modifierType);
 
 private:
     QLineEdit *placeTextField(int row, int column);

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 
 const QString MidiEditorWindow::noControllersText = QStringLiteral("NO CONTROLLERS DEFINED");
+const QString MidiEditorWindow::noneText = QStringLiteral("NONE");
 
 namespace {
 
@@ -65,12 +66,15 @@ MidiEditorWindow::MidiEditorWindow(DataFromDevice *dataFromDevice, int bankNumbe
     table->setColumnWidth(1, 170);
     ui->label_midiDeviceName->setFont(DataFromDevice::fontDeviceStatus);
 
-    // Everything shown comes from these two copies; the model is not looked at again.
+    // Everything shown comes from these copies; the model is not looked at again.
     std::optional<PresetData> preset;
     std::optional<MidiDevice> device;
+    std::optional<MidiDevice> pedalDevice;
     if (dataFromDevice != nullptr) {
         preset = dataFromDevice->presetCopy(bankNumber, presetNumber);
         device = dataFromDevice->midiDeviceCopy(deviceColumn + 1);
+        if (preset)
+            pedalDevice = dataFromDevice->midiDeviceCopy(preset->expressionPedal.midiDeviceNumber);
     }
     const int deviceNumber = deviceColumn + 1;
     const QString colorName = presetColorName(preset);
@@ -91,10 +95,12 @@ MidiEditorWindow::MidiEditorWindow(DataFromDevice *dataFromDevice, int bankNumbe
     }
 
     if (device) {
+        controllersComboBox->addItem(noneText);
         for (int i = 0; i < UnitLayout::controllersPerDevice; ++i) {
             const Controller &controller = device->controllers[size_t(i)];
             if (controller.number != 255)
-                addControllerRow(i + 1, QString::fromStdString(controller.name), colorName);
+                addControllerRow(i + 1, ValueNames::controllerName(i + 1, controller.name),
+                                 colorName);
         }
     }
     for (QComboBox *comboBox : qAsConst(valuesComboBoxes))
@@ -112,11 +118,31 @@ MidiEditorWindow::MidiEditorWindow(DataFromDevice *dataFromDevice, int bankNumbe
     const PresetExpressionPedal pedal = preset ? preset->expressionPedal : PresetExpressionPedal();
     const bool pedalWithoutController = pedal.controllerNumber == 255;
     if (controllersTableRowsCount == 0) {
+        controllersComboBox->clear();
         controllersComboBox->addItem(noControllersText);
-    } else {
+    } else if (pedal.midiDeviceNumber == deviceNumber || pedalWithoutController) {
+        // A controller no longer defined opens with nothing chosen rather than a wrong one.
         const int row = controllersNumbers.indexOf(pedal.controllerNumber);
-        const bool pedalHere = pedal.midiDeviceNumber == deviceNumber && !pedalWithoutController;
-        controllersComboBox->setCurrentIndex(pedalHere ? row : -1);
+        controllersComboBox->setCurrentIndex(pedalWithoutController ? 0 : row < 0 ? -1 : row + 1);
+    } else {
+        // Choosing a controller here takes the pedal away from the device it drives: the list
+        // says which that is before anything is chosen.
+        const int slot = pedal.controllerNumber;
+        const QString drives =
+            ValueNames::withName(QStringLiteral("MIDI %1").arg(pedal.midiDeviceNumber),
+                                 pedalDevice ? pedalDevice->name : std::string());
+        const QString controller =
+            pedalDevice && UnitLayout::isControllerSlot(slot)
+                ? ValueNames::controllerName(slot, pedalDevice->controllers[size_t(slot - 1)].name)
+                : QStringLiteral("CONTROLLER %1").arg(slot);
+        controllersComboBox->setCurrentIndex(-1);
+        // The controller too would not fit the box; the tooltip names it.
+        controllersComboBox->setPlaceholderText(QStringLiteral("ON %1").arg(drives));
+        controllersComboBox->setToolTip(
+            QStringLiteral("THE PEDAL DRIVES %1 OF %2.\nA CONTROLLER CHOSEN HERE MOVES IT TO "
+                           "MIDI %3; NONE TAKES IT AWAY.")
+                .arg(controller, drives)
+                .arg(deviceNumber));
     }
 
     characteristicComboBox->addItems(
@@ -157,6 +183,14 @@ void MidiEditorWindow::styleControllerTable(QTableWidget *table)
 {
     FramelessDialog::styleTable(table);
     FramelessDialog::showWholeRows(table);
+}
+
+std::optional<int> MidiEditorWindow::chosenPedalSlot() const
+{
+    if (controllersTableRowsCount == 0 || controllerIndex < 0 ||
+        controllerIndex > controllersNumbers.size())
+        return std::nullopt;
+    return controllerIndex == 0 ? noController : controllersNumbers[controllerIndex - 1];
 }
 
 void MidiEditorWindow::addControllerRow(int slotNumber, const QString &name,

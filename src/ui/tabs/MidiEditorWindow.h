@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class DataFromDevice;
 class QComboBox;
@@ -36,8 +37,11 @@ public:
     // the user's choices, and the check has said why.
     void setOkCheck(std::function<bool()> check) { okCheck = std::move(check); }
 
-    // The current indexes of the five combo boxes when "OK" was pressed.
-    int chosenControllerIndex() const { return controllerIndex; }
+    // The pedal's controller chosen when "OK" was pressed: a slot number (1 to 20), noController
+    // for NONE, nothing when none was chosen or the device has no controllers.
+    std::optional<int> chosenPedalSlot() const;
+    static constexpr int noController = 255;
+    // The current indexes of the four other combo boxes when "OK" was pressed.
     int chosenToeUpIndex() const { return toeUpIndex; }
     int chosenToeDownIndex() const { return toeDownIndex; }
     int chosenProgramChangeIndex() const { return programChangeIndex; }
@@ -53,6 +57,8 @@ public:
     static constexpr int inactiveIndex = 128;
     static constexpr int toggleIndex = 129;
     static const QString noControllersText;
+    // The first entry of the pedal's controllers: the preset's pedal drives nothing.
+    static const QString noneText;
 
     // The combo-box look of the window, on `colorName` ("#rrggbb").
     static QString coloredComboBoxStyle(const QString &colorName);

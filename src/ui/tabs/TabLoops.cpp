@@ -130,6 +130,8 @@ void TabLoops::changeLoops()
         for (int c = 0; c < loopColumns; ++c) {
             QComboBox *comboBox = m_loopComboBoxes[c][p];
             EditorLook::recolorByFootswitchType(comboBox, int(preset->footswitchType));
+            BankPresetTable::offerAllowedStates(comboBox, int(preset->footswitchType),
+                                                loopModifier);
             BankPresetTable::setIndexQuietly(comboBox, int(cachedLoop(*preset, c)) - 1);
         }
     }

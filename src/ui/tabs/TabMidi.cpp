@@ -323,15 +323,14 @@ void TabMidi::sendExpressionPedal(const MidiEditorWindow &editor, const PresetDa
     if (editor.controllerListText() == MidiEditorWindow::noControllersText)
         return;
     PresetExpressionPedal pedal = preset.expressionPedal;
-    const int chosenController = editor.chosenControllerIndex();
-    const QVector<int> &slotNumbers = editor.controllerNumbers();
-    // A pedal that drives another device is only taken over when the user picks a controller.
-    if (pedal.midiDeviceNumber != d + 1 && chosenController < 0)
+    const std::optional<int> chosenSlot = editor.chosenPedalSlot();
+    // A pedal that drives another device is only taken over, or taken away with NONE, when the
+    // user picks an entry; the list said where it is.
+    if (pedal.midiDeviceNumber != d + 1 && !chosenSlot)
         return;
-    pedal.midiDeviceNumber = d + 1;
-    pedal.controllerNumber = chosenController >= 0 && chosenController < slotNumbers.size()
-                                 ? slotNumbers[chosenController]
-                                 : 255;
+    if (chosenSlot != MidiEditorWindow::noController)
+        pedal.midiDeviceNumber = d + 1;
+    pedal.controllerNumber = chosenSlot ? *chosenSlot : MidiEditorWindow::noController;
     const int characteristic = editor.chosenCharacteristicIndex();
     if (characteristic >= 0 && characteristic <= 2)
         pedal.characteristic = ExpressionPedalCharacteristic(characteristic + 1);

@@ -183,8 +183,9 @@ void TabMidiDevices::gotMidiDevicesData()
         QComboBox *tapController = tapControllerComboBoxes[d];
         const bool wasBlocked = tapController->blockSignals(true);
         tapController->clear();
-        for (const Controller &controller : device->controllers)
-            tapController->addItem(QString::fromStdString(controller.name));
+        for (int slot = 1; slot <= UnitLayout::controllersPerDevice; ++slot)
+            tapController->addItem(
+                ValueNames::shortControllerName(slot, device->controllers[size_t(slot - 1)].name));
         tapController->setCurrentIndex(device->tapController - 1);
         tapController->blockSignals(wasBlocked);
 

@@ -124,6 +124,8 @@ void TabSwitch::changeSwitches()
         for (int c = 0; c < switchColumns; ++c) {
             QComboBox *comboBox = m_switchComboBoxes[c][p];
             EditorLook::recolorByFootswitchType(comboBox, int(preset->footswitchType));
+            BankPresetTable::offerAllowedStates(comboBox, int(preset->footswitchType),
+                                                switchModifier);
             BankPresetTable::setIndexQuietly(comboBox, int(preset->switches[size_t(c)]) - 1);
         }
     }

@@ -57,7 +57,7 @@ void TestPresetComparison::namesEveryValueAsThePagesDo_data()
         << Change([](PresetData &, PresetData &right) {
                right.controlChanges = {{2, 1, 12}, {2, 3, 254}};
            })
-        << "MIDI 2 CONTROL CHANGES: NONE | VOLUME 12, CONTROLLER 3 TOGGLE";
+        << "MIDI 2 CONTROL CHANGES: NONE | VOLUME 12, CONTROLLER 3 (UNNAMED) TOGGLE";
     QTest::newRow("the expression pedal") << Change([](PresetData &, PresetData &right) {
         right.expressionPedal = {2, 1, CHARACTERISTIC_LINEAR, 0, 0};
     }) << "EXPRESSION PEDAL: INACTIVE | MIDI 2 VOLUME";

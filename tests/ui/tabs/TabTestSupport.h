@@ -8,6 +8,7 @@
 #include <QMetaType>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVariant>
 
@@ -77,6 +78,13 @@ inline QString shownColor(QWidget *widget)
 {
     const QImage picture = widget->grab().toImage();
     return picture.pixelColor(3, picture.height() / 2).name();
+}
+
+// Whether item `index` of `comboBox` can be picked from its list.
+inline bool isOffered(const QComboBox *comboBox, int index)
+{
+    const auto *items = qobject_cast<const QStandardItemModel *>(comboBox->model());
+    return items != nullptr && items->item(index) != nullptr && items->item(index)->isEnabled();
 }
 
 } // namespace TabTest

@@ -106,6 +106,14 @@ void TestTabLoops::choice()
     fixture.answer(5);
     QComboBox *comboBox = fixture.loop(2, column);
     QCOMPARE(comboBox->currentIndex(), cachedIndex);
+    // What the unit would refuse is offered disabled, naming the functions that may take it.
+    QCOMPARE(isOffered(comboBox, chosen), sent);
+    const QString tip = comboBox->itemData(chosen, Qt::ToolTipRole).toString();
+    QCOMPARE(tip.isEmpty(), sent);
+    if (function == 0 && chosen == 2)
+        QCOMPARE(tip, QString("ONLY FOR A PRESET WITH L - LOOP MODIFIER"));
+    if (function == 3 && chosen == 0)
+        QCOMPARE(tip, QString("ONLY FOR A PRESET WITH P - PRESET OR L - LOOP MODIFIER"));
 
     QSignalSpy loopChanges(&fixture.page, &TabLoops::changeLoopType);
     QSignalSpy bufferChanges(&fixture.page, &TabLoops::changeBufferLoop);

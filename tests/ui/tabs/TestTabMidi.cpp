@@ -173,6 +173,7 @@ private slots:
     void buttonsShowDeviceNamesAndPresetColours();
     void editorShowsDeviceAndColour_data();
     void editorShowsDeviceAndColour();
+    void editorNamesUnnamedSlotsAndThePedalsDevice();
     void okKeepsTheWindowOpenUntilTheUnitCanTakeIt();
 };
 
@@ -327,14 +328,20 @@ void TestTabMidi::expressionPedal_data()
     QTest::newRow("pedal on another device stays untouched")
         << QVector<int>{3, 7} << QVector<int>{4, 3, 1, 10, 100} << "" << -1 << 64 << QVector<int>{};
     QTest::newRow("choosing a controller moves the pedal here")
-        << QVector<int>{3, 7} << QVector<int>{4, 3, 1, 10, 100} << "" << 1 << -1
+        << QVector<int>{3, 7} << QVector<int>{4, 3, 1, 10, 100} << "" << 2 << -1
         << QVector<int>{1, 7, 1, 10, 100};
     QTest::newRow("pedal here: toe down changed")
         << QVector<int>{3, 7} << QVector<int>{1, 7, 3, 0, 127} << "CTRL 7" << -1 << 64
         << QVector<int>{1, 7, 3, 0, 64};
     QTest::newRow("pedal here without controller keeps its settings")
-        << QVector<int>{3, 7} << QVector<int>{1, 255, 2, 3, 4} << "" << -1 << -1
+        << QVector<int>{3, 7} << QVector<int>{1, 255, 2, 3, 4} << "NONE" << -1 << -1
         << QVector<int>{1, 255, 2, 3, 4};
+    QTest::newRow("NONE takes the pedal away")
+        << QVector<int>{3, 7} << QVector<int>{1, 7, 3, 0, 127} << "CTRL 7" << 0 << -1
+        << QVector<int>{1, 255, 3, 0, 127};
+    QTest::newRow("NONE takes away a pedal on another device")
+        << QVector<int>{3, 7} << QVector<int>{4, 3, 1, 10, 100} << "" << 0 << -1
+        << QVector<int>{4, 255, 1, 10, 100};
     QTest::newRow("pedal's controller no longer defined opens unselected")
         << QVector<int>{3, 7} << QVector<int>{1, 5, 2, 3, 4} << "" << -1 << -1
         << QVector<int>{1, 255, 2, 3, 4};
@@ -529,6 +536,35 @@ void TestTabMidi::editorShowsDeviceAndColour()
           formComboBox(window, "comboBox_toeDownValue")})
         QVERIFY2(comboBox->styleSheet().contains("background-color: " + color + ";\n"),
                  qPrintable(comboBox->objectName()));
+}
+
+// A defined controller without a name is listed by its slot, in the table and the pedal's list,
+// and a pedal driving another device is named before a choice would move it.
+void TestTabMidi::editorNamesUnnamedSlotsAndThePedalsDevice()
+{
+    DataFromDevice model;
+    PresetData preset = TabTest::preset(FOOTSWITCH_PRESET);
+    preset.expressionPedal = PresetExpressionPedal(5, 2, ExpressionPedalCharacteristic(1), 0, 127);
+    putPreset(model, 3, 1, preset);
+    MidiDevice here = deviceWith("WAH", {4, 7});
+    here.controllers[6].name.clear();
+    model.midiDevices[0] = new MidiDevice(here);
+    model.midiDevices[4] = new MidiDevice(deviceWith("AMP", {2}));
+
+    MidiEditorWindow window(&model, 3, 1, 0);
+    auto *table = window.findChild<QTableWidget *>("tableWidget_controllersListTable");
+    QCOMPARE(qobject_cast<QPushButton *>(table->cellWidget(1, 0))->text(),
+             QString("CONTROLLER 7 (UNNAMED)"));
+    QComboBox *controllers = formComboBox(window, "comboBox_controllers");
+    QStringList items;
+    for (int index = 0; index < controllers->count(); ++index)
+        items << controllers->itemText(index);
+    QCOMPARE(items, (QStringList{"NONE", "CTRL 4", "CONTROLLER 7 (UNNAMED)"}));
+    QCOMPARE(controllers->currentIndex(), -1);
+    QCOMPARE(controllers->placeholderText(), QString("ON MIDI 5 (AMP)"));
+    QVERIFY2(controllers->toolTip().startsWith("THE PEDAL DRIVES CTRL 2 OF MIDI 5 (AMP)") &&
+                 controllers->toolTip().contains("MOVES IT TO MIDI 1"),
+             qPrintable(controllers->toolTip()));
 }
 
 // OK with the unit gone, or found again but this bank not read yet, sends nothing and keeps the

@@ -133,7 +133,9 @@ void TestTabMidiDevices::refreshShowsEveryColumn()
     inactive.tapControllerValue = 254;
     inactive.noteType = TAP_NOTE_TOGGLE;
     devices.putDevice(4, inactive);
-    devices.putDevice(7, device("LOUD"));
+    MidiDevice loud = device("LOUD");
+    loud.controllers[6].name.clear();
+    devices.putDevice(7, loud);
     devices.page.loadDataFromDevice(&devices.model);
     devices.page.gotMidiDevicesData();
 
@@ -146,6 +148,8 @@ void TestTabMidiDevices::refreshShowsEveryColumn()
     QCOMPARE(tapController->count(), 20);
     QCOMPARE(tapController->itemText(3), QString("C4")); // undefined, listed all the same
     QCOMPARE(tapController->currentIndex(), 6);
+    // The chosen slot has no name: it shows as a slot, not as a blank.
+    QCOMPARE(tapController->currentText(), QString("SLOT 7"));
     QCOMPARE(devices.widget<QComboBox>(7, TapValueColumn)->currentIndex(), 100);
     QCOMPARE(devices.widget<QComboBox>(7, NoteNumberColumn)->currentIndex(), 60);
     QCOMPARE(devices.widget<QComboBox>(7, NoteTypeColumn)->currentIndex(), 0);

@@ -98,6 +98,14 @@ void TestTabSwitch::choice()
     fixture.answer(61);
     QComboBox *comboBox = fixture.output(7, output);
     QCOMPARE(comboBox->currentIndex(), cachedIndex);
+    // What the unit would refuse is offered disabled, naming the functions that may take it.
+    QCOMPARE(isOffered(comboBox, chosen), sent);
+    const QString tip = comboBox->itemData(chosen, Qt::ToolTipRole).toString();
+    QCOMPARE(tip.isEmpty(), sent);
+    if (function == 0 && chosen == 2)
+        QCOMPARE(tip, QString("ONLY FOR A PRESET WITH S - SWITCH MODIFIER"));
+    if (function == 3 && chosen == 0)
+        QCOMPARE(tip, QString("ONLY FOR A PRESET WITH P - PRESET OR S - SWITCH MODIFIER"));
 
     QSignalSpy changes(&fixture.page, &TabSwitch::changeSwitchType);
     comboBox->setCurrentIndex(chosen);
