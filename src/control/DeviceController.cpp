@@ -41,6 +41,10 @@ const int portWatchMs = 500;
 // answers. With the probe's own wait (the search's, 1 s), a unit that froze is
 // shown lost within 2 s of its last answer, at one exchange a second at most.
 const int idleProbeDefaultMs = 1000;
+// How long a round of the live reads takes: a change made on the unit's panel shows within
+// this time and the few milliseconds its exchanges take on a real link. A bank page (11
+// records) costs under four exchanges a second.
+const int liveRoundDefaultMs = 3000;
 // How soon a port that answered the search is taken up.
 const int searchWatchMs = 20;
 
@@ -123,6 +127,7 @@ void DeviceController::editBank(std::unique_ptr<int> &bankNumber, const QString 
             label) &&
         changed) {
         remember({label, before, after});
+        tellOverridden(LiveReads::bankKey(bank), label, before, after);
         emitBankAndPresetData(bankNumber);
     }
 }
@@ -145,6 +150,7 @@ void DeviceController::editPreset(std::unique_ptr<int> &bankNumber, int preset,
             label) &&
         changed) {
         remember({label, before, after});
+        tellOverridden(LiveReads::presetKey(bank, preset), label, before, after);
         emitBankAndPresetData(bankNumber);
     }
 }
@@ -165,6 +171,7 @@ void DeviceController::editMidiDevice(int deviceNumber, const QString &label,
             label) &&
         changed) {
         remember({label, before, after});
+        tellOverridden(LiveReads::midiDeviceKey(deviceNumber), label, before, after);
         emit gotMidiDevicesData();
     }
 }
@@ -185,6 +192,7 @@ void DeviceController::editSettings(const QString &label,
             label) &&
         changed) {
         remember({label, before, after});
+        tellOverridden(LiveReads::globalKey(LiveReads::Settings), label, before, after);
         emit gotSettings();
     }
 }
@@ -205,6 +213,7 @@ void DeviceController::editSwitchOut(const QString &label,
             label) &&
         changed) {
         remember({label, before, after});
+        tellOverridden(LiveReads::globalKey(LiveReads::SwitchOut), label, before, after);
         emit gotSwitchOut();
     }
 }
@@ -225,6 +234,7 @@ void DeviceController::editMidiIn(const QString &label,
             label) &&
         changed) {
         remember({label, before, after});
+        tellOverridden(LiveReads::globalKey(LiveReads::MidiIn), label, before, after);
         emit gotMidiIn();
     }
 }
@@ -245,6 +255,7 @@ void DeviceController::editExpressionPedal(const QString &label,
             label) &&
         changed) {
         remember({label, before, after});
+        tellOverridden(LiveReads::globalKey(LiveReads::ExpressionPedal), label, before, after);
         emit gotExpressionPedal();
     }
 }
@@ -297,13 +308,17 @@ DeviceController::DeviceController(QObject *parent)
     , watchdog(this)
     , searchWatch(this)
     , linkCheck(this)
+    , liveRead(this)
     , idleProbeMs(idleProbeDefaultMs)
+    , liveRoundMs(liveRoundDefaultMs)
 {
     qRegisterMetaType<DataFromDevice *>("DataFromDevice*");
     watchdog.setInterval(portWatchMs);
     connect(&watchdog, &QTimer::timeout, this, &DeviceController::checkPortPresent);
     linkCheck.setSingleShot(true);
     connect(&linkCheck, &QTimer::timeout, this, &DeviceController::checkLink);
+    liveRead.setSingleShot(true);
+    connect(&liveRead, &QTimer::timeout, this, &DeviceController::readLive);
     searchWatch.setInterval(searchWatchMs);
     connect(&searchWatch, &QTimer::timeout, this, &DeviceController::takeSearchAnswer);
 }
@@ -452,6 +467,9 @@ bool DeviceController::connectTo(const PortSearch::Port &port)
     search.setHeldLocation(connectedLocation);
     watchdog.start();
     linkCheck.start(idleProbeMs > 0 ? int(idleProbeMs) : idleProbeDefaultMs);
+    // What the unit changed while it was away is what the pages now read from it.
+    live.forgetUnitChanges();
+    scheduleLiveRead();
     // A unit found again may hold anything: the steps were taken on another.
     if (!setupFile)
         forgetHistory();
@@ -490,6 +508,7 @@ void DeviceController::stopBackgroundWork()
     searchWatch.stop();
     watchdog.stop();
     linkCheck.stop();
+    liveRead.stop();
     search.stopSearching();
 }
 
