@@ -476,33 +476,47 @@ int main(int argc, char *argv[])
     // The probe's own ticks would count as the editor's processor time.
     probe.stop();
 
-    // Connected and idle: the probe of the idle link against the same editor without it, in
-    // turns, so that the machine's load falls on both alike.
+    // Connected and idle on the presets page: the editor as it is (the bank in view read again,
+    // the idle link probed when a read leaves it quiet), the probe alone, and neither, in turns,
+    // so that the machine's load falls on all alike.
     const int idleMs = parser.value(idleSeconds).toInt() * 1000;
-    double idleCpu[2] = {0, 0};
-    int idleCommands[2] = {0, 0};
-    double idleWall[2] = {0, 0};
-    for (int round = 0; round < 6; ++round) {
-        const bool probing = round % 2 == 0;
-        window->setIdleProbeMs(probing ? 1000 : 0);
-        // The setting takes effect at the next check: one quiet second passes first.
+    struct IdleSetup
+    {
+        const char *name;
+        int probeMs;
+        int liveRoundMs;
+        double cpu = 0;
+        double wall = 0;
+        int commands = 0;
+    };
+    IdleSetup idleSetups[] = {
+        {"neither (reference)", 0, 0},
+        {"idle link probed, no live reads", 1000, 0},
+        {"live reads of the bank in view and probe (the editor)", 1000, 3000}};
+    for (int round = 0; round < 9; ++round) {
+        IdleSetup &setup = idleSetups[round % 3];
+        window->setIdleProbeMs(setup.probeMs);
+        window->setLiveRoundMs(setup.liveRoundMs);
+        // The settings take effect at the next check: one quiet second passes first.
         idle(1500);
         const int commandsBefore = unit.commands();
         const double cpuBefore = cpuSeconds();
         QElapsedTimer wall;
         wall.start();
         idle(idleMs);
-        idleCpu[probing] += cpuSeconds() - cpuBefore;
-        idleWall[probing] += double(wall.elapsed()) / 1000.0;
-        idleCommands[probing] += unit.commands() - commandsBefore;
+        setup.cpu += cpuSeconds() - cpuBefore;
+        setup.wall += double(wall.elapsed()) / 1000.0;
+        setup.commands += unit.commands() - commandsBefore;
     }
-    for (int probing = 1; probing >= 0; --probing)
-        std::printf("connected and idle, %s: %.3f %% of one core, %.1f exchanges a minute\n",
-                    probing ? "idle link probed" : "no probe (reference)",
-                    idleCpu[probing] / idleWall[probing] * 100.0,
-                    idleCommands[probing] * 60.0 / idleWall[probing]);
-    std::printf("    probe / reference: %.2f times the processor time\n",
-                idleCpu[0] > 0 ? idleCpu[1] / idleWall[1] / (idleCpu[0] / idleWall[0]) : 0.0);
+    const double referenceShare = idleSetups[0].cpu / idleSetups[0].wall;
+    for (const IdleSetup &setup : idleSetups) {
+        const double share = setup.cpu / setup.wall;
+        std::printf("connected and idle, %s: %.3f %% of one core (%.2f times the reference's), "
+                    "%.1f exchanges a minute\n",
+                    setup.name, share * 100.0, referenceShare > 0 ? share / referenceShare : 0.0,
+                    setup.commands * 60.0 / setup.wall);
+    }
+    window->setLiveRoundMs(3000);
     window->setIdleProbeMs(1000);
     window->close();
     window.reset();

@@ -44,6 +44,10 @@ const int portWatchMs = 500;
 // answers. With the probe's own wait (the search's, 1 s), a unit that froze is
 // shown lost within 2 s of its last answer, at one exchange a second at most.
 const int idleProbeDefaultMs = 1000;
+// How long a round of the live reads takes: a change made on the unit's panel shows within
+// this time and the few milliseconds its exchanges take on a real link. A bank page (11
+// records) costs under four exchanges a second.
+const int liveRoundDefaultMs = 3000;
 // How soon a port that answered the search is taken up.
 const int searchWatchMs = 20;
 
@@ -156,7 +160,7 @@ void DeviceController::editBank(std::unique_ptr<int> &bankNumber, const QString 
             });
         },
         label, &failure);
-    if (endEdit(label, ran, changed, failure, before, after))
+    if (endEdit(LiveReads::bankKey(bank), label, ran, changed, failure, before, after))
         emitBankAndPresetData(bankNumber);
 }
 
@@ -177,7 +181,7 @@ void DeviceController::editPreset(std::unique_ptr<int> &bankNumber, int preset,
             });
         },
         label, &failure);
-    if (endEdit(label, ran, changed, failure, before, after))
+    if (endEdit(LiveReads::presetKey(bank, preset), label, ran, changed, failure, before, after))
         emitBankAndPresetData(bankNumber);
 }
 
@@ -199,7 +203,8 @@ void DeviceController::editMidiDevice(int deviceNumber, const QString &label,
             });
         },
         named, &failure);
-    if (endEdit(named, ran, changed, failure, before, after))
+    if (endEdit(LiveReads::midiDeviceKey(deviceNumber), named, ran, changed, failure, before,
+                after))
         emit gotMidiDevicesData();
 }
 
@@ -218,7 +223,8 @@ void DeviceController::editSettings(const QString &label,
             });
         },
         label, &failure);
-    if (endEdit(label, ran, changed, failure, before, after))
+    if (endEdit(LiveReads::globalKey(LiveReads::Settings), label, ran, changed, failure, before,
+                after))
         emit gotSettings();
 }
 
@@ -237,7 +243,8 @@ void DeviceController::editSwitchOut(const QString &label,
             });
         },
         label, &failure);
-    if (endEdit(label, ran, changed, failure, before, after))
+    if (endEdit(LiveReads::globalKey(LiveReads::SwitchOut), label, ran, changed, failure, before,
+                after))
         emit gotSwitchOut();
 }
 
@@ -256,7 +263,8 @@ void DeviceController::editMidiIn(const QString &label,
             });
         },
         label, &failure);
-    if (endEdit(label, ran, changed, failure, before, after))
+    if (endEdit(LiveReads::globalKey(LiveReads::MidiIn), label, ran, changed, failure, before,
+                after))
         emit gotMidiIn();
 }
 
@@ -275,12 +283,14 @@ void DeviceController::editExpressionPedal(const QString &label,
             });
         },
         label, &failure);
-    if (endEdit(label, ran, changed, failure, before, after))
+    if (endEdit(LiveReads::globalKey(LiveReads::ExpressionPedal), label, ran, changed, failure,
+                before, after))
         emit gotExpressionPedal();
 }
 
-bool DeviceController::endEdit(const QString &label, bool ran, bool changed, const QString &failure,
-                               const RecordValues &before, const RecordValues &after)
+bool DeviceController::endEdit(int liveKey, const QString &label, bool ran, bool changed,
+                               const QString &failure, const RecordValues &before,
+                               const RecordValues &after)
 {
     if (!ran) {
         if (!failure.isEmpty())
@@ -296,6 +306,7 @@ bool DeviceController::endEdit(const QString &label, bool ran, bool changed, con
     const QString what = changedMembers(dataFromDevice, before, after);
     report(StatusReport::Done, what.isEmpty() ? label : label + ": " + what);
     remember({label, before, after});
+    tellOverridden(liveKey, label, before, after);
     return true;
 }
 
@@ -353,13 +364,17 @@ DeviceController::DeviceController(QObject *parent)
     , watchdog(this)
     , searchWatch(this)
     , linkCheck(this)
+    , liveRead(this)
     , idleProbeMs(idleProbeDefaultMs)
+    , liveRoundMs(liveRoundDefaultMs)
 {
     qRegisterMetaType<DataFromDevice *>("DataFromDevice*");
     watchdog.setInterval(portWatchMs);
     connect(&watchdog, &QTimer::timeout, this, &DeviceController::checkPortPresent);
     linkCheck.setSingleShot(true);
     connect(&linkCheck, &QTimer::timeout, this, &DeviceController::checkLink);
+    liveRead.setSingleShot(true);
+    connect(&liveRead, &QTimer::timeout, this, &DeviceController::readLive);
     searchWatch.setInterval(searchWatchMs);
     connect(&searchWatch, &QTimer::timeout, this, &DeviceController::takeSearchAnswer);
 }
@@ -508,6 +523,9 @@ bool DeviceController::connectTo(const PortSearch::Port &port)
     search.setHeldLocation(connectedLocation);
     watchdog.start();
     linkCheck.start(idleProbeMs > 0 ? int(idleProbeMs) : idleProbeDefaultMs);
+    // What the unit changed while it was away is what the pages now read from it.
+    live.forgetUnitChanges();
+    scheduleLiveRead();
     // A unit found again may hold anything: the steps were taken on another.
     if (!setupFile)
         forgetHistory();
@@ -546,6 +564,7 @@ void DeviceController::stopBackgroundWork()
     searchWatch.stop();
     watchdog.stop();
     linkCheck.stop();
+    liveRead.stop();
     search.stopSearching();
 }
 

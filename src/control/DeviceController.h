@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/EditHistory.h"
+#include "control/LiveReads.h"
 #include "control/PendingJob.h"
 #include "control/PortSearch.h"
 #include "control/RecordEditor.h"
@@ -133,6 +134,10 @@ public:
     // as a probe. Takes effect from the next check on, within a second; may be
     // called from any thread.
     void setIdleProbeMs(int milliseconds) { idleProbeMs = milliseconds; }
+    // How long one round of the live reads takes (see keepFresh): every record of the set is
+    // read again within this time, one at a time, and at least one a second; 0 reads none.
+    // Takes effect from the next read on, within a second; may be called from any thread.
+    void setLiveRoundMs(int milliseconds) { liveRoundMs = milliseconds; }
 
 signals:
     void found(DataFromDevice *dataFromDevice);
@@ -203,11 +208,20 @@ signals:
     void snapshotComparisonReady(QStringList *differences);
     // The model holds every bank's and preset's name (for finding them).
     void gotAllNames();
+    // A change the user just made replaced a value the unit had changed on its own (its panel)
+    // since the page showed it: what the unit had changed, and the change that was made.
+    void unitChangedMeanwhile(QString *message);
 
 public slots:
     void searchDevice();
     // Lets go of the unit's port and ends the search, after allowConnection(false).
     void releaseUnit();
+    // The records of the page in view, read again from the connected unit while it is idle so
+    // that a change made on the unit's own panel shows: a record the unit changed refreshes its
+    // pages through the usual signals (gotBankAndPresetData ...). Kept across connections; an
+    // empty set reads none, and then the idle link is probed as before. No read runs during a
+    // job, while a setup file is open or with the unit let go.
+    void keepFresh(RecordSet *records);
     void getDeviceInfo();
     void getBankName(int *bankNumber);
     void getPresetName(int *bankNumber, int *presetNumber);
@@ -354,6 +368,19 @@ private:
     void stopBackgroundWork();
     void checkPortPresent();
     void checkLink();
+    void readLive();
+    void scheduleLiveRead();
+    // One record of the live set read from the unit: stored and announced when it changed.
+    void readLiveRecord(int key);
+    template <typename Record>
+    void takeLiveRecord(int key, Record *held, std::unique_ptr<Record> read,
+                        const std::function<Record &(UnitBackup &)> &at,
+                        const std::function<void(Record *)> &store);
+    void announceRecord(int key);
+    // After the user's change to the record of `key`: whether it replaced what the unit had
+    // changed meanwhile, and if so the window hears of it.
+    void tellOverridden(int key, const QString &label, const RecordValues &before,
+                        const RecordValues &after);
     void takeSearchAnswer();
     // Ports that come or go wake the search and have the connected unit's port looked for.
     void startMonitor();
@@ -395,8 +422,9 @@ private:
                              const std::function<void(ExpressionPedalData &)> &change);
     // How one page edit ended (`ran` false: it failed with `failure`): told on
     // the status line, and a step of the history when the record changed.
-    // True when the pages showing the record want a refresh.
-    bool endEdit(const QString &label, bool ran, bool changed, const QString &failure,
+    // True when the pages showing the record want a refresh. `liveKey` names
+    // the record among the live reads, which tell when the unit had changed it.
+    bool endEdit(int liveKey, const QString &label, bool ran, bool changed, const QString &failure,
                  const RecordValues &before, const RecordValues &after);
     // A step done on whatever the pages edit joins the history.
     void remember(HistoryStep step);
@@ -466,8 +494,15 @@ private:
     QTimer watchdog;
     QTimer searchWatch;
     QTimer linkCheck;
+    QTimer liveRead;
+    LiveReads live;
+    // Two images of the unit equal but for the record being compared, for finding what changed
+    // in one record as a comparison with a file words it.
+    std::unique_ptr<UnitBackup> liveWas;
+    std::unique_ptr<UnitBackup> liveIs;
     std::atomic<bool> setupFileWanted{false};
     std::atomic<bool> connectionAllowed{true};
     std::atomic<int> idleProbeMs;
     bool memoryToGiveBack = false;
+    std::atomic<int> liveRoundMs;
 };

@@ -75,6 +75,12 @@ DeviceInfo KELTRA::deviceInfoFromReply(const std::string &reply)
     return translator.fromReadDeviceInfo_getDeviceInfo(frame);
 }
 
+void KELTRA::withWait(unsigned int timeoutMs, const std::function<void()> &exchanges)
+{
+    const ShorterWait shorter(*connection, timeoutMs);
+    exchanges();
+}
+
 void KELTRA::probe(unsigned int timeoutMs)
 {
     const ShorterWait shorter(*connection, timeoutMs);

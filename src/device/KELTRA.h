@@ -45,6 +45,9 @@ public:
     // The lightest exchange there is, for telling a silent unit while nothing else is sent: any
     // complete frame within `timeoutMs` is an answer. Only a failure of the link throws.
     void probe(unsigned int timeoutMs);
+    // Runs `exchanges` with every wait on the port shortened to `timeoutMs`, as the probe's, so
+    // that a read in place of the probe notices a silent unit as soon.
+    void withWait(unsigned int timeoutMs, const std::function<void()> &exchanges);
     // Since the last frame the unit sent, or since the proxy was made on a port that had just
     // answered: any exchange tells as much as a probe.
     qint64 msSinceLastReply() const { return lastReply.elapsed(); }

@@ -3,6 +3,7 @@
 
 #include "control/DataFromDevice.h"
 #include "control/DeviceController.h"
+#include "control/RecordSet.h"
 #include "protocol/Connection.h"
 #include "protocol/TrafficLog.h"
 #include "ui/ControllerThread.h"
@@ -120,6 +121,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &portNames)
 
     pages->showPage(ui->widget_presets);
     pages->showTable(ui->pushButton_footswitchFunctionTab, ui->tableWidget_footswitchFunction);
+    keepPageInViewFresh();
 }
 
 MainWindow::~MainWindow()
@@ -174,6 +176,8 @@ void MainWindow::connectController()
     connect(this, &MainWindow::searchForDevice, c, &DeviceController::searchDevice);
     connect(this, &MainWindow::releaseUnit, c, &DeviceController::releaseUnit);
     connect(c, &DeviceController::found, this, &MainWindow::deviceFound);
+    connect(this, &MainWindow::keepFresh, c, &DeviceController::keepFresh);
+    connect(c, &DeviceController::unitChangedMeanwhile, this, &MainWindow::unitChangedMeanwhile);
     connect(c, &DeviceController::error, this, &MainWindow::gotError);
 }
 
@@ -235,6 +239,43 @@ void MainWindow::rereadShownSettingsPage()
 void MainWindow::setIdleProbeMs(int milliseconds)
 {
     worker->controller()->setIdleProbeMs(milliseconds);
+}
+
+void MainWindow::setLiveRoundMs(int milliseconds)
+{
+    worker->controller()->setLiveRoundMs(milliseconds);
+}
+
+// The presets page shows one bank on all its tables; each settings page one record; MIDI
+// DEVICES the ten devices. The preview shows none: the idle link is only probed then.
+void MainWindow::keepPageInViewFresh()
+{
+    if (!presetTables)
+        return;
+    RecordSet records;
+    if (!ui->widget_presets->isHidden()) {
+        records.addBankWithPresets(presetTables->shownBank());
+    } else if (!ui->widget_settings->isHidden()) {
+        records.addSettings();
+    } else if (!ui->widget_midiIn->isHidden()) {
+        records.addMidiIn();
+    } else if (!ui->widget_expressionPedal->isHidden()) {
+        records.addExpressionPedal();
+    } else if (!ui->widget_switchOut->isHidden()) {
+        records.addSwitchOut();
+    } else if (!ui->tableWidget_midiDevices->isHidden()) {
+        for (int device = 1; device <= UnitLayout::midiDevices; ++device)
+            records.addMidiDevice(device);
+    }
+    emit keepFresh(new RecordSet(records));
+}
+
+void MainWindow::unitChangedMeanwhile(QString *message)
+{
+    const std::unique_ptr<QString> owned(message);
+    if (worker->isStopped() || !message)
+        return;
+    showMessageBox(QMessageBox::Warning, QStringLiteral("Changed on the unit"), *message);
 }
 
 bool MainWindow::isJobRunning() const
@@ -306,9 +347,11 @@ void MainWindow::gotError(QString *message)
 // ---------------------------------------------------------------------------------------------
 // Page buttons
 
+// Connected after the buttons' own slots, which have shown the page by now.
 void MainWindow::tabButtonClicked()
 {
     pages->choosePageButton(qobject_cast<QPushButton *>(sender()));
+    keepPageInViewFresh();
 }
 
 void MainWindow::on_pushButton_presetsTab_clicked()

@@ -1,5 +1,7 @@
 #pragma once
 
+// Complete for the signal that carries it: Qt 6 queues a pointer argument only to a known type.
+#include "control/RecordSet.h"
 #include "ui/FileKind.h"
 #include "ui/dialogs/AboutWindow.h"
 #include "ui/dialogs/DragBand.h"
@@ -74,6 +76,9 @@ public:
     // How long the unit's link may stay quiet before the editor asks whether it still answers
     // (0: never), from the next check on; for measuring what that costs.
     void setIdleProbeMs(int milliseconds);
+    // How long a round of reading the page in view again takes while the unit is idle (0:
+    // never), from the next read on; for tests that count exchanges and for measuring the cost.
+    void setLiveRoundMs(int milliseconds);
     // Opens a setup file to edit it in place of the unit (keltra-editor --open FILE).
     void openSetupFile(const QString &path);
     // Takes a file handed to the editor (keltra-editor FILE), whatever its name: a setup file
@@ -87,6 +92,7 @@ signals:
     void connected(DataFromDevice *dataFromDevice);
     void searchForDevice();
     void releaseUnit();
+    void keepFresh(RecordSet *records);
     void getMidiDevicesData();
     void getSettings();
     void getMidiIn();
@@ -122,6 +128,9 @@ signals:
 
 public slots:
     void deviceFound(DataFromDevice *dataFromDevice);
+    // Tells the controller which records the page in front shows, to be read again while idle.
+    void keepPageInViewFresh();
+    void unitChangedMeanwhile(QString *message);
     void setDevice(DeviceInfo *deviceInfo);
     // MENU, DISCONNECT: the editor lets go of the unit's port, for another program to use it,
     // and looks for no unit until MENU, CONNECT.

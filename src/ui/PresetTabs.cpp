@@ -65,10 +65,12 @@ void PresetTabs::refreshShownBanks()
 // What every bank page shares: the bank it asks for and the answer, and the bank and preset
 // names.
 template <class Tab>
-void PresetTabs::connectBankTab(Tab *tab, DeviceController *controller)
+void PresetTabs::connectBankTab(Tab *tab, MainWindow *window, DeviceController *controller)
 {
     DeviceController *c = controller;
     QObject::connect(tab, &Tab::getBankAndPresetData, c, &DeviceController::getBankAndPresetData);
+    // A page asks for its bank when the user turns to another: the one kept fresh changes.
+    QObject::connect(tab, &Tab::getBankAndPresetData, window, &MainWindow::keepPageInViewFresh);
     QObject::connect(c, &DeviceController::gotBankAndPresetData, tab, &Tab::gotBankAndPresetData);
     QObject::connect(tab, &Tab::changeBankNameSignal, c, &DeviceController::changeBankName);
     QObject::connect(tab, &Tab::changePresetNameSignal, c, &DeviceController::changePresetName);
@@ -89,14 +91,14 @@ void PresetTabs::connectTo(MainWindow *window, DeviceController *controller)
     QObject::connect(window, &MainWindow::connected, tabWahPads, &TabWahPads::loadDataFromDevice);
     QObject::connect(window, &MainWindow::connected, tabMidi, &TabMidi::loadDataFromDevice);
 
-    connectBankTab(tabLoops, c);
+    connectBankTab(tabLoops, window, c);
     QObject::connect(tabLoops, &TabLoops::changeBufferLoop, c, &DC::changeBufferLoop);
     QObject::connect(tabLoops, &TabLoops::changeLoopType, c, &DC::changeLoopType);
 
-    connectBankTab(tabSwitch, c);
+    connectBankTab(tabSwitch, window, c);
     QObject::connect(tabSwitch, &TabSwitch::changeSwitchType, c, &DC::changeSwitchType);
 
-    connectBankTab(tabWahPads, c);
+    connectBankTab(tabWahPads, window, c);
     QObject::connect(tabWahPads, &TabWahPads::changePresetNumberWahPad1, c,
                      &DC::changePresetNumberWahPad1);
     QObject::connect(tabWahPads, &TabWahPads::changePresetNumberWahPad2, c,
@@ -104,7 +106,7 @@ void PresetTabs::connectTo(MainWindow *window, DeviceController *controller)
     QObject::connect(tabWahPads, &TabWahPads::changePresetWahPad1, c, &DC::changePresetWahPad1);
     QObject::connect(tabWahPads, &TabWahPads::changePresetWahPad2, c, &DC::changePresetWahPad2);
 
-    connectBankTab(tabMidi, c);
+    connectBankTab(tabMidi, window, c);
     QObject::connect(tabMidi, &TabMidi::getMidiDevicesData, c, &DC::getMidiDevicesData);
     QObject::connect(tabMidi, &TabMidi::getExpressionPedalData, c, &DC::getExpressionPedalData);
     QObject::connect(tabMidi, &TabMidi::changeProgramChangeNumber, c,
@@ -114,7 +116,7 @@ void PresetTabs::connectTo(MainWindow *window, DeviceController *controller)
     QObject::connect(tabMidi, &TabMidi::changeControlChangeData, c, &DC::changeControlChangeData);
     QObject::connect(c, &DC::gotMidiDevicesData, tabMidi, &TabMidi::gotMidiDevicesData);
 
-    connectBankTab(tabFootswitchFunction, c);
+    connectBankTab(tabFootswitchFunction, window, c);
     QObject::connect(tabFootswitchFunction, &TabFootswitchFunction::changeFootswitchFunctionSignal,
                      c, &DC::changeFootswitchFunction);
 

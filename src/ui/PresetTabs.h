@@ -38,7 +38,7 @@ public:
 
 private:
     template <class Tab>
-    void connectBankTab(Tab *tab, DeviceController *controller);
+    void connectBankTab(Tab *tab, MainWindow *window, DeviceController *controller);
 
     TabFootswitchFunction *tabFootswitchFunction;
     TabLoops *tabLoops;

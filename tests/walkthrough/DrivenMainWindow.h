@@ -38,8 +38,14 @@ public:
         bool overlayShown; // whether the firmware overlay was up when the box opened
     };
 
-    using MainWindow::MainWindow;
     using MainWindow::statusShown;
+    // The live reads of the page in view are off unless a test turns them on: most tests count
+    // the unit's exchanges.
+    explicit DrivenMainWindow(QWidget *parent = nullptr, const QStringList &portNames = {})
+        : MainWindow(parent, portNames)
+    {
+        setLiveRoundMs(0);
+    }
 
     QList<Box> boxes;
     QString firmwarePath;

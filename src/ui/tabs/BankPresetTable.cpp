@@ -268,6 +268,10 @@ std::optional<BankData> BankPresetTable::shownBank() const
 // A name too long for a narrow column shows its beginning rather than its end.
 void BankPresetTable::showName(QLineEdit *field, const QString &name)
 {
+    // A name being typed keeps what is typed: the refresh may be the unit's panel changing the
+    // record meanwhile, and the user's Enter still decides.
+    if (field->hasFocus() && field->isModified())
+        return;
     const bool wasBlocked = field->blockSignals(true);
     field->setText(name);
     field->setCursorPosition(0);

@@ -38,6 +38,9 @@ int tapValueIndex(int value)
 
 void setTextQuietly(QLineEdit *field, const QString &text)
 {
+    // What is being typed stays: the refresh may be the unit's panel changing the device.
+    if (field->hasFocus() && field->isModified())
+        return;
     const bool wasBlocked = field->blockSignals(true);
     field->setText(text);
     field->blockSignals(wasBlocked);
