@@ -9,24 +9,8 @@
 #include "control/StatusReport.h"
 #include "control/UnitJob.h"
 #include "control/WriteJob.h"
-#include "device/BankPresetChangeMode.h"
-#include "device/ClickProtection.h"
 #include "device/ControlChangeData.h"
-#include "device/ExpressionPedalCharacteristic.h"
-#include "device/ExpressionPedalPeriod.h"
-#include "device/FootswitchType.h"
-#include "device/KeyboardType.h"
-#include "device/LoopType.h"
-#include "device/MidiDeviceTapTempo.h"
-#include "device/MidiInCCFunction.h"
-#include "device/MidiInPCFunction.h"
-#include "device/PresetChangeName.h"
 #include "device/PresetExpressionPedal.h"
-#include "device/SwitchOutSetting.h"
-#include "device/SwitchType.h"
-#include "device/TapTempoNote.h"
-#include "device/WahPadAction.h"
-#include "device/WahPadSetting.h"
 
 #include <QObject>
 #include <QSerialPortInfo>
@@ -43,6 +27,25 @@
 #include <optional>
 #include <vector>
 
+// The values of the page changes travel as pointers to their enumerations; the
+// enumerations' fixed base lets them be declared here without their lists.
+enum BankPresetChangeMode : int;
+enum ClickProtection : int;
+enum ExpressionPedalCharacteristic : int;
+enum ExpressionPedalPeriod : int;
+enum FootswitchType : int;
+enum KeyboardType : int;
+enum LoopType : int;
+enum MidiDeviceTapTempo : int;
+enum MidiInCCFunction : int;
+enum MidiInPCFunction : int;
+enum PresetChangeName : int;
+enum SwitchOutSetting : int;
+enum SwitchType : int;
+enum TapTempoNote : int;
+enum WahPadAction : int;
+enum WahPadSetting : int;
+
 class Connection;
 class DataFromDevice;
 class DeviceEventSource;
@@ -58,12 +61,17 @@ class UnitAccess;
 // own and is driven by queued signals: requests come in through the slots,
 // one at a time in arrival order, results and failures go out as signals.
 // While a setup file is open the same requests are served from the file;
-// the pages cannot tell. Its pieces each have a file: the search
-// (PortSearch), one change of one record (RecordEditor, with the change
-// requests in DeviceControllerChanges.cpp), the whole-unit and write jobs
-// (BackupJob, RestoreJob, WriteJob), setup files
-// (DeviceControllerSetupFiles.cpp) and the librarian with the edit history
-// (DeviceControllerLibrarian.cpp, EditHistory).
+// the pages cannot tell. Its requests and signals below are grouped under
+// the files that carry them:
+// - search and connection, and the reads of the pages (DeviceController.cpp;
+//   the search itself is PortSearch, the live reads DeviceControllerLive.cpp);
+// - the whole-unit jobs, firmware, backup and restore, and how every job ends
+//   (DeviceControllerJobs.cpp; the jobs themselves are in control/jobs);
+// - setup files and their pieces (DeviceControllerSetupFiles.cpp);
+// - the librarian with the edit history (DeviceControllerLibrarian.cpp,
+//   LibrarianJob, EditHistory);
+// - the page changes, one command each (DeviceControllerChanges.cpp, through
+//   RecordEditor).
 //
 // From `found` until the unit is lost or let go (releaseUnit), the unit's port
 // stays open and locked, so that no other program can use it meanwhile, and a
@@ -140,11 +148,14 @@ public:
     void setLiveRoundMs(int milliseconds) { liveRoundMs = milliseconds; }
 
 signals:
+    // --- Search and connection (DeviceController.cpp)
     void found(DataFromDevice *dataFromDevice);
     void finished();
     void deviceNotConnected();
     void timeout();
     void error(QString *message);
+
+    // --- Reads (DeviceController.cpp; the live reads, DeviceControllerLive.cpp)
     void gotBankName(QString *bankName);
     void gotPresetName(QString *presetName, int *presetNumber);
     void gotFootswitchFunction(FootswitchType *footswitchType, int *presetNumber);
@@ -154,6 +165,13 @@ signals:
     void gotMidiIn();
     void gotExpressionPedal();
     void gotSwitchOut();
+    // The model holds every bank's and preset's name (for finding them).
+    void gotAllNames();
+    // A change the user just made replaced a value the unit had changed on its own (its panel)
+    // since the page showed it: what the unit had changed, and the change that was made.
+    void unitChangedMeanwhile(QString *message);
+
+    // --- Whole-unit jobs, and how every job ends (DeviceControllerJobs.cpp)
     void updateComplete();
     void updateFailed();
     // Right before the `error` that refuses a firmware file (missing, empty or
@@ -179,7 +197,11 @@ signals:
     // Before jobFinished of a job that changed the unit: the bank the pages are to show, the one
     // bank the job wrote or where a moved bank went (where it was, once undone).
     void jobBankChanged(int *bankNumber);
+    // What compareSnapshotWithUnit found: one line per value in which the unit
+    // differs from the snapshot, as a comparison with a setup file words them.
+    void snapshotComparisonReady(QStringList *differences);
 
+    // --- Setup files (DeviceControllerSetupFiles.cpp)
     // Setup files. Once one is open, every read and change request is served
     // from it instead of the unit, until it is closed.
     // The file is open: its model (alive as long as the controller) and name.
@@ -195,6 +217,7 @@ signals:
     // unit holds what the file holds.
     void comparisonReady(QStringList *differences);
 
+    // --- Librarian and history (DeviceControllerLibrarian.cpp)
     // The edit history changed: what an undo and a redo would do, by name
     // ("RENAME BANK 3"), each empty when there is nothing to do, and the ids
     // of those steps (0 for none), which the undo and redo requests name.
@@ -203,19 +226,14 @@ signals:
     // link lost, a program killed): its description. Answer with
     // rollBackCutJob or keepCutJob; until then it stays pending.
     void jobCutShort(QString *description);
-    // What compareSnapshotWithUnit found: one line per value in which the unit
-    // differs from the snapshot, as a comparison with a setup file words them.
-    void snapshotComparisonReady(QStringList *differences);
-    // The model holds every bank's and preset's name (for finding them).
-    void gotAllNames();
-    // A change the user just made replaced a value the unit had changed on its own (its panel)
-    // since the page showed it: what the unit had changed, and the change that was made.
-    void unitChangedMeanwhile(QString *message);
 
 public slots:
+    // --- Search and connection (DeviceController.cpp)
     void searchDevice();
     // Lets go of the unit's port and ends the search, after allowConnection(false).
     void releaseUnit();
+
+    // --- Reads (DeviceController.cpp; the live reads, DeviceControllerLive.cpp)
     // The records of the page in view, read again from the connected unit while it is idle so
     // that a change made on the unit's own panel shows: a record the unit changed refreshes its
     // pages through the usual signals (gotBankAndPresetData ...). Kept across connections; an
@@ -233,6 +251,8 @@ public slots:
     void getMidiIn();
     void getExpressionPedal();
     void getSwitchOut();
+
+    // --- Whole-unit jobs (DeviceControllerJobs.cpp)
     // With `backUpFirst`, the whole unit is read and kept as a snapshot (FirmwareBackup) before
     // the first chunk; cancelJob stops that read, and with it the upgrade.
     void updateFirmware(QString *filePath, bool *backUpFirst);
@@ -247,6 +267,7 @@ public slots:
     // Reads the records a snapshot holds from the unit and compares them with it.
     void compareSnapshotWithUnit(QString *snapshotPath);
 
+    // --- Setup files (DeviceControllerSetupFiles.cpp)
     void openSetupFile(QString *filePath);
     // What a unit holds after a factory reset, as a new file without a name.
     void newSetupFile();
@@ -265,6 +286,7 @@ public slots:
     void exportMidiDevice(int *midiDeviceNumber, QString *filePath);
     void importMidiDevice(QString *filePath, int *midiDeviceNumber);
 
+    // --- Librarian and history (DeviceControllerLibrarian.cpp)
     // The librarian: each is one write job on whatever the pages edit, only
     // the fields that differ written, in one session, with rollback, and one
     // step of the history.
@@ -304,6 +326,7 @@ public slots:
     // PDF; only those banks and the MIDI devices are read for it.
     void printSetlist(QString *filePath, int *firstBank, int *lastBank);
 
+    // --- Page changes, one command each (DeviceControllerChanges.cpp)
     void changeBankName(QString *bankName, int *bankNumber);
     void changePresetName(QString *presetName, int *bankNumber, int *presetNumber);
     void changeFootswitchFunction(FootswitchType *footswitchType, int *bankNumber,
