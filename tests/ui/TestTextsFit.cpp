@@ -608,8 +608,8 @@ private slots:
     void textsStandOutFromTheirGround();
     void messageBoxSignIsDrawnAtTheScreensDensity();
 
-    void everyControlIsNamed_data();
-    void everyControlIsNamed();
+    void everyControlIsNamedAndExplained_data();
+    void everyControlIsNamedAndExplained();
 
 private:
     // Brings a page or window up and returns its window; dialogs live until the next call.
@@ -1160,24 +1160,28 @@ void TestTextsFit::messageBoxSignIsDrawnAtTheScreensDensity()
     QCOMPARE(sign.width(), qRound(side * ratio));
 }
 
-void TestTextsFit::everyControlIsNamed_data()
+void TestTextsFit::everyControlIsNamedAndExplained_data()
 {
     everyPageFits_data();
+    // The message box and the file dialog are Qt's own: their controls speak Qt's words.
     for (const QString &place : dialogPlaces())
-        QTest::newRow(qPrintable(place)) << place;
+        if (place != "message box" && place != "file dialog")
+            QTest::newRow(qPrintable(place)) << place;
 }
 
 // What a screen reader is told of each control the user can reach: a name for everything that
-// takes the focus (its own, or its text's or buddy's as Qt hands it on), hidden ones included, for
-// they show in other states of the page.
-void TestTextsFit::everyControlIsNamed()
+// takes the focus (its own, or its text's or buddy's as Qt hands it on), and a tooltip on
+// everything the user works; hidden ones included, for they show in other states of the page.
+void TestTextsFit::everyControlIsNamedAndExplained()
 {
     QFETCH(QString, place);
     QWidget *shown = showPlace(place);
     QVERIFY(shown);
     QStringList problems;
     for (QWidget *widget : shown->findChildren<QWidget *>()) {
-        if (widget->window() != shown || qobject_cast<QScrollBar *>(widget))
+        // Scroll bars and a table's corner button belong to Qt's own parts of the view.
+        if (widget->window() != shown || qobject_cast<QScrollBar *>(widget) ||
+            widget->inherits("QTableCornerButton"))
             continue;
         // A combo box's or spin box's own line edit is part of its box.
         if (qobject_cast<QComboBox *>(widget->parentWidget()) ||
@@ -1194,6 +1198,8 @@ void TestTextsFit::everyControlIsNamed()
         const QString name = spoken ? spoken->text(QAccessible::Name) : widget->accessibleName();
         if (focusable && name.trimmed().isEmpty())
             problems << place + ": " + describe(widget) + " has no accessible name";
+        if (control && widget->toolTip().trimmed().isEmpty())
+            problems << place + ": " + describe(widget) + " has no tooltip";
     }
     QVERIFY2(noProblems(problems), "controls are not named, listed above");
 }
