@@ -45,6 +45,7 @@ void LoadingOverlay::offerCancel()
     if (!m_cancelButton) {
         m_cancelButton = new QPushButton(QStringLiteral("CANCEL"), m_cover->parentWidget());
         m_cancelButton->setObjectName(QStringLiteral("pushButton_cancelJob"));
+        m_cancelButton->setToolTip(QStringLiteral("STOP THE JOB"));
         m_cancelButton->setGeometry(620, 490, 101, 31);
         m_cancelButton->setStyleSheet(
             QStringLiteral("background-color: #525051;\ncolor: #ffffff;border-radius: 5;"));

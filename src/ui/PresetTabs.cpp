@@ -32,6 +32,13 @@ PresetTabs::PresetTabs(Ui::MainWindow &ui)
         table->horizontalHeader()->setFont(DataFromDevice::fontTableHeader);
         table->horizontalHeader()->viewport()->setFont(DataFromDevice::fontTableHeader);
     }
+    // The tables themselves take the focus on the way to their cells.
+    ui.tableWidget_footswitchFunction->setAccessibleName("FOOTSWITCH FUNCTION TABLE");
+    ui.tableWidget_loops->setAccessibleName("LOOPS TABLE");
+    ui.tableWidget_switch->setAccessibleName("SWITCH TABLE");
+    ui.tableWidget_midi->setAccessibleName("MIDI TABLE");
+    ui.tableWidget_wahPads->setAccessibleName("WAH PAD TABLE");
+    ui.tableWidget_midiDevices->setAccessibleName("MIDI DEVICES TABLE");
 }
 
 PresetTabs::~PresetTabs()

@@ -245,6 +245,14 @@ SettingsPages::SettingsPages(Ui::MainWindow &ui, MainWindow *window)
     }
 
     for (const Row &row : m_rows) {
+        // Each box is the buddy of the caption beside it, which names it to a screen reader.
+        QString caption = QStringLiteral("label_") + row.comboBox->objectName().section('_', 1);
+        if (row.comboBox == ui.comboBox_loopsSplit)
+            caption = QStringLiteral("label_loopSplit");
+        if (auto *label = row.comboBox->parentWidget()->findChild<QLabel *>(caption)) {
+            label->setBuddy(row.comboBox);
+            row.comboBox->setAccessibleName(label->text());
+        }
         row.comboBox->addItems(row.items);
         row.comboBox->setCurrentIndex(-1);
         if (row.handler)

@@ -24,6 +24,9 @@
 #include "ui/tabs/MidiEditorWindow.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -605,6 +608,9 @@ private slots:
     void textsStandOutFromTheirGround();
     void messageBoxSignIsDrawnAtTheScreensDensity();
 
+    void everyControlIsNamedAndExplained_data();
+    void everyControlIsNamedAndExplained();
+
 private:
     // Brings a page or window up and returns its window; dialogs live until the next call.
     QWidget *showPlace(const QString &place);
@@ -1152,6 +1158,50 @@ void TestTextsFit::messageBoxSignIsDrawnAtTheScreensDensity()
     const int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
     QCOMPARE(sign.devicePixelRatio(), ratio);
     QCOMPARE(sign.width(), qRound(side * ratio));
+}
+
+void TestTextsFit::everyControlIsNamedAndExplained_data()
+{
+    everyPageFits_data();
+    // The message box and the file dialog are Qt's own: their controls speak Qt's words.
+    for (const QString &place : dialogPlaces())
+        if (place != "message box" && place != "file dialog")
+            QTest::newRow(qPrintable(place)) << place;
+}
+
+// What a screen reader is told of each control the user can reach: a name for everything that
+// takes the focus (its own, or its text's or buddy's as Qt hands it on), and a tooltip on
+// everything the user works; hidden ones included, for they show in other states of the page.
+void TestTextsFit::everyControlIsNamedAndExplained()
+{
+    QFETCH(QString, place);
+    QWidget *shown = showPlace(place);
+    QVERIFY(shown);
+    QStringList problems;
+    for (QWidget *widget : shown->findChildren<QWidget *>()) {
+        // Scroll bars and a table's corner button belong to Qt's own parts of the view.
+        if (widget->window() != shown || qobject_cast<QScrollBar *>(widget) ||
+            widget->inherits("QTableCornerButton"))
+            continue;
+        // A combo box's or spin box's own line edit is part of its box.
+        if (qobject_cast<QComboBox *>(widget->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
+            continue;
+        const bool control =
+            qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget) ||
+            qobject_cast<QLineEdit *>(widget) || qobject_cast<QAbstractSpinBox *>(widget) ||
+            qobject_cast<QAbstractSlider *>(widget);
+        const bool focusable = widget->focusPolicy() != Qt::NoFocus && widget->isEnabled();
+        if (!control && !focusable)
+            continue;
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(widget);
+        const QString name = spoken ? spoken->text(QAccessible::Name) : widget->accessibleName();
+        if (focusable && name.trimmed().isEmpty())
+            problems << place + ": " + describe(widget) + " has no accessible name";
+        if (control && widget->toolTip().trimmed().isEmpty())
+            problems << place + ": " + describe(widget) + " has no tooltip";
+    }
+    QVERIFY2(noProblems(problems), "controls are not named, listed above");
 }
 
 int main(int argc, char *argv[])

@@ -20,6 +20,10 @@ NumberDialog::NumberDialog(const QString &caption, int first, int last, int init
     ui->label_range->setText(QStringLiteral("%1 TO %2").arg(first).arg(last));
     ui->lineEdit_number->setValidator(new QIntValidator(first, last, this));
     ui->lineEdit_number->setText(QString::number(initial));
+    // The field answers the caption's question; a screen reader says it whole, even where the
+    // label shortened a file's name.
+    ui->lineEdit_number->setAccessibleName(caption);
+    ui->lineEdit_number->setAccessibleDescription(ui->label_range->text());
     ui->lineEdit_number->selectAll();
     ui->lineEdit_number->setFocus();
     ui->pushButton_ok->setDefault(true);

@@ -39,6 +39,12 @@ private:
 // variant on a dense screen, and Qt 5 and 6 stretch it differently.
 constexpr QSize arrowSize(24, 24);
 
+void setHelp(QWidget *widget, const QString &text)
+{
+    widget->setToolTip(text);
+    widget->setAccessibleDescription(text);
+}
+
 } // namespace
 
 BankPresetTable::BankPresetTable(QTableWidget *table, QObject *page)
@@ -88,12 +94,16 @@ int BankPresetTable::appendRow()
 void BankPresetTable::placeUpButton(int row)
 {
     m_upButton = new QPushButton(m_table->viewport());
+    m_upButton->setAccessibleName("NEXT BANK");
+    setHelp(m_upButton, "SHOW THE NEXT BANK");
     m_table->setCellWidget(row, 0, m_upButton);
 }
 
 void BankPresetTable::placeDownButton(int row)
 {
     m_downButton = new QPushButton(m_table->viewport());
+    m_downButton->setAccessibleName("PREVIOUS BANK");
+    setHelp(m_downButton, "SHOW THE PREVIOUS BANK");
     m_table->setCellWidget(row, 0, m_downButton);
 }
 
@@ -121,6 +131,8 @@ QLineEdit *BankPresetTable::addBankNumberField(int row)
     field->setText(QString::number(m_bankNumber));
     field->setValidator(new QIntValidator(0, 99, m_page));
     field->setMaxLength(2);
+    field->setAccessibleName("BANK NUMBER");
+    setHelp(field, "THE BANK THIS PAGE SHOWS, 0 TO 99: TYPE ONE AND PRESS RETURN");
     m_bankNumberFields.append(field);
     return field;
 }
@@ -136,6 +148,8 @@ QLineEdit *BankPresetTable::placeNumberField(int row, int column, const QString 
 QLineEdit *BankPresetTable::addPresetNumberField(int row, int column, int presetNumber)
 {
     QLineEdit *field = placeNumberField(row, column, QString::number(presetNumber));
+    setRowName(row, QString("PRESET %1").arg(presetNumber));
+    nameCell(field, row, column, "THE PRESET OF THIS ROW; A ROW ALWAYS SHOWS THE SAME PRESET");
     m_presetNumberFields.append(field);
     return field;
 }
@@ -144,6 +158,8 @@ QLineEdit *BankPresetTable::addBankNameField(int row, int column)
 {
     QLineEdit *field = placeTextField(row, column);
     field->setValidator(new NameValidator(m_page));
+    nameCell(field, row, column, "THE NAME OF THE BANK: PRESS RETURN TO SEND IT TO THE UNIT",
+             false);
     m_bankNameFields.append(field);
     return field;
 }
@@ -152,8 +168,42 @@ QLineEdit *BankPresetTable::addPresetNameField(int row, int column)
 {
     QLineEdit *field = placeTextField(row, column);
     field->setValidator(new NameValidator(m_page));
+    nameCell(field, row, column, "THE NAME OF THE PRESET: PRESS RETURN TO SEND IT TO THE UNIT");
     m_presetNameFields.append(field);
     return field;
+}
+
+void BankPresetTable::setRowName(int row, const QString &name)
+{
+    if (m_rowNames.size() <= row)
+        m_rowNames.resize(row + 1);
+    m_rowNames[row] = name;
+}
+
+void BankPresetTable::nameCell(QWidget *cell, int row, int column, const QString &toolTip,
+                               bool withRow)
+{
+    setHelp(cell, toolTip);
+    m_namedCells.append({cell, row, column, withRow});
+    cell->setAccessibleName(spokenName(m_namedCells.last()));
+}
+
+QString BankPresetTable::spokenName(const NamedCell &cell) const
+{
+    QStringList words(QString("BANK %1").arg(m_bankNumber));
+    if (cell.withRow && cell.row < m_rowNames.size() && !m_rowNames[cell.row].isEmpty())
+        words.append(m_rowNames[cell.row]);
+    if (const QTableWidgetItem *header = m_table->horizontalHeaderItem(cell.column))
+        words.append(header->text());
+    return words.join(' ');
+}
+
+void BankPresetTable::renameCells()
+{
+    for (const NamedCell &cell : qAsConst(m_namedCells)) {
+        if (cell.widget != nullptr)
+            cell.widget->setAccessibleName(spokenName(cell));
+    }
 }
 
 bool BankPresetTable::takeBankFrom(QObject *sender)
@@ -185,6 +235,7 @@ void BankPresetTable::showBankNumber()
         field->setText(text);
         field->blockSignals(wasBlocked);
     }
+    renameCells();
     if (m_dataFromDevice != nullptr)
         sendRequest();
 }

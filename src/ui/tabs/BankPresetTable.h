@@ -58,6 +58,14 @@ public:
     // A disabled field with a fixed number, placed in the table; kept by the caller.
     QLineEdit *placeNumberField(int row, int column, const QString &text);
 
+    // What a row stands for in the names of its cells ("PRESET 2", "WAH PAD 1"); the preset
+    // number fields name their rows themselves.
+    void setRowName(int row, const QString &name);
+    // Gives a cell its tooltip, its description (the same words) and a name a screen reader
+    // can say: the bank, the row and the column ("BANK 3 PRESET 2 LOOP 4"). The name follows
+    // the bank the page shows; `withRow` false leaves the row out, for what is the bank's own.
+    void nameCell(QWidget *cell, int row, int column, const QString &toolTip, bool withRow = true);
+
     // Connects the arrows and bank-number fields to Page::changeBank, the name fields to
     // Page::bankNameChanged and Page::presetNameChanged; bank requests go out through the
     // page's getBankAndPresetData, and `refresh` fills the rows from the shown records (after
@@ -148,6 +156,16 @@ private:
     void watchShows();
     static void showName(QLineEdit *field, const QString &name);
 
+    struct NamedCell
+    {
+        QPointer<QWidget> widget;
+        int row;
+        int column;
+        bool withRow;
+    };
+    QString spokenName(const NamedCell &cell) const;
+    void renameCells();
+
     QTableWidget *m_table;
     QObject *m_page;
     QVector<QLineEdit *> m_bankNumberFields;
@@ -156,6 +174,8 @@ private:
     QVector<QLineEdit *> m_presetNameFields;
     QPushButton *m_upButton = nullptr;
     QPushButton *m_downButton = nullptr;
+    QVector<QString> m_rowNames;
+    QVector<NamedCell> m_namedCells;
     int m_bankNumber = 0;
     DataFromDevice *m_dataFromDevice = nullptr;
     bool m_unitLost = false;

@@ -62,6 +62,17 @@ ControllerListWindow::ControllerListWindow(DataFromDevice *dataFromDevice, int d
         number->addItems(numbers);
         number->setCurrentIndex(controller.number <= 127 ? controller.number : inactiveIndex);
         table->setCellWidget(row, 2, number);
+        // The row button's text is the bare number; the screen reader says what it numbers.
+        const QString controllerName = QString("CONTROLLER %1").arg(i + 1);
+        rowNumber->setAccessibleName(controllerName);
+        rowNumber->setToolTip("THE CONTROLLER OF THIS ROW");
+        name->setAccessibleName(controllerName + " NAME");
+        name->setToolTip("THE CONTROLLER'S NAME, AS THE PRESETS' MIDI EDITOR SHOWS IT");
+        number->setAccessibleName(controllerName + " NUMBER");
+        number->setToolTip("THE CONTROL CHANGE NUMBER THE CONTROLLER SENDS, OR INACTIVE");
+        for (QWidget *cell : {static_cast<QWidget *>(rowNumber), static_cast<QWidget *>(name),
+                              static_cast<QWidget *>(number)})
+            cell->setAccessibleDescription(cell->toolTip());
 
         rowNumberButtons.append(rowNumber);
         namesLineEdits.append(name);

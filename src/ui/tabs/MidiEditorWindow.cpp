@@ -211,6 +211,15 @@ void MidiEditorWindow::addControllerRow(int slotNumber, const QString &name,
     comboBox->addItems(BankPresetTable::numberItems(0, 127));
     comboBox->addItems({ValueNames::inactive, ValueNames::toggle});
     table->setCellWidget(row, 1, comboBox);
+    // A controller may have no name; a screen reader still needs one to say.
+    const QString spoken =
+        name.trimmed().isEmpty() ? QString("CONTROLLER %1").arg(slotNumber) : name;
+    button->setAccessibleName(spoken);
+    button->setToolTip("THE CONTROLLER THE PRESET SENDS A VALUE FOR");
+    button->setAccessibleDescription(button->toolTip());
+    comboBox->setAccessibleName(spoken + " VALUE");
+    comboBox->setToolTip("THE VALUE THE PRESET SENDS FOR THE CONTROLLER, OR INACTIVE OR TOGGLE");
+    comboBox->setAccessibleDescription(comboBox->toolTip());
 
     controllersButtons.append(button);
     valuesComboBoxes.append(comboBox);

@@ -47,6 +47,9 @@ TabFootswitchFunction::TabFootswitchFunction(QTableWidget *table)
                 &TabFootswitchFunction::footswichFunctionChanged);
         comboBox->setCurrentIndex(0);
         table->setCellWidget(row, 2, comboBox);
+        m_common.nameCell(comboBox, row, 2,
+                          "WHAT THE PRESET'S FOOTSWITCH DOES: CALL THE PRESET, OR CHANGE ITS "
+                          "SWITCHES, LOOPS OR MIDI");
         m_comboBoxes.append(comboBox);
 
         m_common.addBankNameField(row, 3);

@@ -41,6 +41,11 @@ TabLoops::TabLoops(QTableWidget *table)
             comboBox->addItems(ValueNames::names(ValueNames::List::LoopType));
             comboBox->setCurrentIndex(1);
             table->setCellWidget(row, 4 + c, comboBox);
+            m_common.nameCell(comboBox, row, 4 + c,
+                              c == 0 ? "WHAT THE PRESET DOES WITH THE BUFFER; TOGGLE AND INACTIVE "
+                                       "ONLY UNDER L - LOOP MODIFIER"
+                                     : "WHAT THE PRESET DOES WITH THE LOOP; TOGGLE AND INACTIVE "
+                                       "ONLY UNDER L - LOOP MODIFIER");
             connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                     &TabLoops::loopTypeChanged);
             m_loopComboBoxes[c].append(comboBox);

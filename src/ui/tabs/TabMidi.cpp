@@ -67,6 +67,7 @@ TabMidi::TabMidi(QTableWidget *table)
             auto *button = new QPushButton(table->viewport());
             EditorLook::recolorByFootswitchType(button, 0);
             table->setCellWidget(row, 4 + d, button);
+            m_common.nameCell(button, row, 4 + d, "EDIT WHAT THE PRESET SENDS TO THIS MIDI DEVICE");
             connect(button, &QPushButton::clicked, this, &TabMidi::deviceButtonClicked);
             midiButtons[d].append(button);
         }

@@ -63,6 +63,18 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
                                           EditorLook::blackComboBoxRules() +
                                           QStringLiteral("QPushButton{%1}").arg(buttonStyle));
 
+    // In the order of the columns.
+    const QStringList help = {
+        "THE DEVICE'S NAME: PRESS RETURN TO SEND IT TO THE UNIT",
+        "THE MIDI CHANNEL THE DEVICE LISTENS ON",
+        "SEND THE CONTROL CHANGES BEFORE THE PROGRAM CHANGE",
+        "HOW THE UNIT TAPS THE DEVICE'S TEMPO",
+        "NAME THE DEVICE'S CONTROLLERS AND GIVE THEIR NUMBERS",
+        "THE CONTROLLER THAT TAPS THE TEMPO",
+        "THE VALUE THE TAP CONTROLLER SENDS",
+        "THE NOTE THAT TAPS THE TEMPO",
+        "HOW THE TAP TEMPO NOTE IS SENT",
+    };
     QStringList tapValues = BankPresetTable::numberItems(0, 127);
     tapValues << ValueNames::inactive << ValueNames::toggle;
     for (int d = 0; d < deviceRows; ++d) {
@@ -120,8 +132,13 @@ TabMidiDevices::TabMidiDevices(QTableWidget *table)
 
         const QVector<QWidget *> cells = {name,          channel,  sendFirst,  tapTempo, edit,
                                           tapController, tapValue, noteNumber, noteType};
-        for (int column = 0; column < cells.size(); ++column)
+        for (int column = 0; column < cells.size(); ++column) {
             table->setCellWidget(row, column, cells[column]);
+            cells[column]->setAccessibleName(
+                QString("MIDI DEVICE %1 %2").arg(d + 1).arg(columns[column].header));
+            cells[column]->setToolTip(help[column]);
+            cells[column]->setAccessibleDescription(help[column]);
+        }
     }
 }
 

@@ -35,6 +35,9 @@ TabSwitch::TabSwitch(QTableWidget *table)
             comboBox->addItems(ValueNames::names(ValueNames::List::SwitchType));
             comboBox->setCurrentIndex(1);
             table->setCellWidget(row, 4 + c, comboBox);
+            m_common.nameCell(comboBox, row, 4 + c,
+                              "WHAT THE PRESET DOES WITH THE SWITCH; TOGGLE AND INACTIVE ONLY "
+                              "UNDER S - SWITCH MODIFIER");
             connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                     &TabSwitch::switchTypeChanged);
             m_switchComboBoxes[c].append(comboBox);

@@ -24,13 +24,19 @@ TabWahPads::TabWahPads(QTableWidget *table)
     QComboBox *presets[] = {m_presetWahPad1, m_presetWahPad2};
     for (int pad = 0; pad < 2; ++pad) {
         const int row = m_common.appendRow();
+        m_common.setRowName(row, QString("WAH PAD %1").arg(pad + 1));
         m_common.addBankNumberField(row);
         m_common.addBankNameField(row, 1);
-        m_wahPadNumberFields.append(m_common.placeNumberField(row, 2, QString::number(pad + 1)));
+        QLineEdit *number = m_common.placeNumberField(row, 2, QString::number(pad + 1));
+        m_common.nameCell(number, row, 2,
+                          "THE WAH PAD OF THIS ROW; A ROW ALWAYS SHOWS THE SAME PAD");
+        m_wahPadNumberFields.append(number);
         actions[pad]->addItems(ValueNames::names(ValueNames::List::WahPadAction));
         actions[pad]->setCurrentIndex(0);
         table->setCellWidget(row, 3, actions[pad]);
+        m_common.nameCell(actions[pad], row, 3, "WHAT THE WAH PAD DOES IN THIS BANK");
         table->setCellWidget(row, 4, presets[pad]);
+        m_common.nameCell(presets[pad], row, 4, "THE PRESET OF THIS BANK THE WAH PAD WORKS WITH");
     }
     m_common.placeDownButton(m_common.appendRow());
     m_common.styleArrows();

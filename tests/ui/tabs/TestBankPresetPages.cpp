@@ -188,6 +188,8 @@ private slots:
     void newModelIsReadWhenThePageIsShown();
     void editsWhileTheUnitIsLostAreUndone_data() { pages_data(); }
     void editsWhileTheUnitIsLostAreUndone();
+    void cellNamesFollowTheBank_data();
+    void cellNamesFollowTheBank();
 };
 
 void TestBankPresetPages::pages_data()
@@ -548,4 +550,42 @@ void TestBankPresetPages::editsWhileTheUnitIsLostAreUndone()
 }
 
 QTEST_MAIN(TestBankPresetPages)
+void TestBankPresetPages::cellNamesFollowTheBank_data()
+{
+    QTest::addColumn<PageKind>("kind");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("loop") << LOOPS_PAGE << 3 << 8 << "PRESET 2 LOOP 4";
+    QTest::newRow("buffer") << LOOPS_PAGE << 10 << 4 << "PRESET 9 BUFFER";
+    QTest::newRow("switch") << SWITCH_PAGE << 1 << 4 << "PRESET 0 SWITCH 1";
+    QTest::newRow("footswitch function")
+        << FOOTSWITCH_PAGE << 5 << 2 << "PRESET 4 FOOTSWITCH FUNCTION";
+    QTest::newRow("preset name") << LOOPS_PAGE << 2 << 3 << "PRESET 1 PRESET NAME";
+    // The bank's name is the same in every row; its field says nothing of the row's preset.
+    QTest::newRow("bank name") << SWITCH_PAGE << 7 << 2 << "BANK NAME";
+    QTest::newRow("wah pad action") << WAH_PADS_PAGE << 2 << 3 << "WAH PAD 2 WAH PAD";
+    QTest::newRow("wah pad preset") << WAH_PADS_PAGE << 1 << 4 << "WAH PAD 1 PRESET";
+}
+
+// A screen reader says which bank, row and column a cell edits, and a new bank renames them all.
+void TestBankPresetPages::cellNamesFollowTheBank()
+{
+    QFETCH(PageKind, kind);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, name);
+    Page page(kind);
+    QWidget *cell = page.table.cellWidget(row, column);
+    QVERIFY(cell);
+    QCOMPARE(cell->accessibleName(), "BANK 0 " + name);
+    QVERIFY(!cell->toolTip().isEmpty());
+    QCOMPARE(cell->accessibleDescription(), cell->toolTip());
+
+    typeInto(page.bankNumberField(0), "37");
+    QCOMPARE(cell->accessibleName(), "BANK 37 " + name);
+    page.downButton()->click();
+    QCOMPARE(cell->accessibleName(), "BANK 36 " + name);
+}
+
 #include "TestBankPresetPages.moc"
