@@ -5,10 +5,10 @@
 // With a unit behind a USB link a job takes its exchanges times the round trip, so these counts
 // are what a user waits for.
 
-#include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
 #include "control/DeviceController.h"
-#include "control/RestoreJob.h"
+#include "control/jobs/BackupJob.h"
+#include "control/jobs/RestoreJob.h"
 #include "device/KELTRA.h"
 #include "protocol/Connection.h"
 

@@ -8,11 +8,11 @@
 // backup while another program tries `keltra-cli info` on the same port in a
 // loop.
 
-#include "control/BackupFile.h"
-#include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
 #include "control/DeviceController.h"
-#include "control/RestoreJob.h"
+#include "control/files/BackupFile.h"
+#include "control/jobs/BackupJob.h"
+#include "control/jobs/RestoreJob.h"
 #include "device/KELTRA.h"
 #include "protocol/Connection.h"
 

@@ -7,8 +7,8 @@
 //
 // Goal: resident memory after the edits and the move within 1.3 times that at the start.
 
-#include "ui/Appearance.h"
 #include "ui/MainWindow.h"
+#include "ui/look/Appearance.h"
 
 #include <QAction>
 #include <QApplication>

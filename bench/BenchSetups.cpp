@@ -4,13 +4,13 @@
 // The controller is driven directly on this thread, as the editor's worker
 // thread would run it.
 
-#include "control/BackupFile.h"
-#include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
 #include "control/DeviceController.h"
-#include "control/RestoreJob.h"
-#include "control/SetupDifferences.h"
-#include "control/SetupFile.h"
+#include "control/files/BackupFile.h"
+#include "control/files/SetupDifferences.h"
+#include "control/files/SetupFile.h"
+#include "control/jobs/BackupJob.h"
+#include "control/jobs/RestoreJob.h"
 #include "device/KELTRA.h"
 #include "protocol/Connection.h"
 

@@ -10,9 +10,9 @@
 
 #include "protocol/Connection.h"
 #include "protocol/TrafficLog.h"
-#include "ui/Appearance.h"
 #include "ui/MainWindow.h"
 #include "ui/dialogs/TrafficWindow.h"
+#include "ui/look/Appearance.h"
 
 #include <QApplication>
 #include <QComboBox>

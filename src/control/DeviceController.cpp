@@ -1,15 +1,15 @@
 #include "control/DeviceController.h"
 
-#include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
-#include "control/DeviceMonitor.h"
-#include "control/FirmwareBackup.h"
-#include "control/FirmwareFile.h"
 #include "control/ModelLocker.h"
-#include "control/RestoreJob.h"
-#include "control/SetupDifferences.h"
-#include "control/UnitBackup.h"
-#include "control/WritePlan.h"
+#include "control/files/FirmwareFile.h"
+#include "control/files/SetupDifferences.h"
+#include "control/files/UnitBackup.h"
+#include "control/jobs/BackupJob.h"
+#include "control/jobs/FirmwareBackup.h"
+#include "control/jobs/RestoreJob.h"
+#include "control/jobs/WritePlan.h"
+#include "control/search/DeviceMonitor.h"
 #include "device/FrameFactory.h"
 #include "device/KELTRA.h"
 #include "device/UnitSession.h"
@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
-
 
 namespace {
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "control/EditHistory.h"
 #include "control/LiveReads.h"
-#include "control/PendingJob.h"
-#include "control/PortSearch.h"
 #include "control/RecordEditor.h"
-#include "control/SetupFileUnit.h"
 #include "control/StatusReport.h"
-#include "control/UnitJob.h"
-#include "control/WriteJob.h"
+#include "control/files/SetupFileUnit.h"
+#include "control/history/EditHistory.h"
+#include "control/jobs/PendingJob.h"
+#include "control/jobs/UnitJob.h"
+#include "control/jobs/WriteJob.h"
+#include "control/search/PortSearch.h"
 #include "device/ControlChangeData.h"
 #include "device/PresetExpressionPedal.h"
 

@@ -9,13 +9,13 @@
 
 #include "control/DeviceController.h"
 
-#include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
-#include "control/JobJournal.h"
-#include "control/LibrarianJob.h"
-#include "control/PresetSetting.h"
-#include "control/RestoreJob.h"
-#include "control/SetlistSheet.h"
+#include "control/files/SetlistSheet.h"
+#include "control/jobs/BackupJob.h"
+#include "control/jobs/JobJournal.h"
+#include "control/jobs/LibrarianJob.h"
+#include "control/jobs/PresetSetting.h"
+#include "control/jobs/RestoreJob.h"
 #include "device/KELTRA.h"
 #include "device/UnitSession.h"
 

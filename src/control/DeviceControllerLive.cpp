@@ -6,9 +6,9 @@
 
 #include "control/DataFromDevice.h"
 #include "control/ModelLocker.h"
-#include "control/PortSearch.h"
-#include "control/SetupDifferences.h"
-#include "control/WritePlan.h"
+#include "control/files/SetupDifferences.h"
+#include "control/jobs/WritePlan.h"
+#include "control/search/PortSearch.h"
 #include "device/KELTRA.h"
 #include "protocol/Errors.h"
 

@@ -5,14 +5,14 @@
 
 #include "control/DeviceController.h"
 
-#include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
-#include "control/JobJournal.h"
 #include "control/ModelLocker.h"
-#include "control/RestoreJob.h"
-#include "control/SetupDifferences.h"
-#include "control/SetupFile.h"
-#include "control/SetupPiece.h"
+#include "control/files/SetupDifferences.h"
+#include "control/files/SetupFile.h"
+#include "control/files/SetupPiece.h"
+#include "control/jobs/BackupJob.h"
+#include "control/jobs/JobJournal.h"
+#include "control/jobs/RestoreJob.h"
 #include "device/KELTRA.h"
 #include "device/ValueNames.h"
 

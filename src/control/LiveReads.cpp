@@ -1,6 +1,6 @@
 #include "control/LiveReads.h"
 
-#include "control/SetupDifferences.h"
+#include "control/files/SetupDifferences.h"
 #include "device/UnitLayout.h"
 
 #include <algorithm>

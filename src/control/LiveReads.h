@@ -1,7 +1,7 @@
 #pragma once
 
-#include "control/BackupFile.h"
-#include "control/RecordSet.h"
+#include "control/files/BackupFile.h"
+#include "control/jobs/RecordSet.h"
 
 #include <QList>
 #include <QStringList>

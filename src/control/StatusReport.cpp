@@ -1,6 +1,6 @@
 #include "control/StatusReport.h"
 
-#include "control/JobOutcome.h"
+#include "control/jobs/JobOutcome.h"
 
 namespace {
 

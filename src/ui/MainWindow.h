@@ -1,8 +1,8 @@
 #pragma once
 
 // Complete for the signal that carries it: Qt 6 queues a pointer argument only to a known type.
-#include "control/RecordSet.h"
-#include "ui/FileKind.h"
+#include "control/jobs/RecordSet.h"
+#include "ui/commands/FileKind.h"
 #include "ui/dialogs/AboutWindow.h"
 #include "ui/dialogs/DragBand.h"
 #include "ui/dialogs/InstallDriversWindow.h"

@@ -1,10 +1,10 @@
 #include "protocol/Connection.h"
 #include "protocol/StateFolder.h"
 #include "protocol/TrafficLog.h"
-#include "ui/Appearance.h"
 #include "ui/DemoUnit.h"
 #include "ui/MainWindow.h"
 #include "ui/TerminationRequests.h"
+#include "ui/look/Appearance.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

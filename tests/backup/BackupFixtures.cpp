@@ -1,6 +1,6 @@
 #include "BackupFixtures.h"
 
-#include "control/BackupFile.h"
+#include "control/files/BackupFile.h"
 
 #include <QFile>
 #include <QJsonArray>

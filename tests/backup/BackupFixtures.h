@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SimulatorState.h"
-#include "control/UnitBackup.h"
+#include "control/files/UnitBackup.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
 #include "BackupFixtures.h"
-#include "control/BackupFile.h"
+#include "control/files/BackupFile.h"
 #include "device/UnitLayout.h"
 
 #include <climits>

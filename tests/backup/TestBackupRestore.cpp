@@ -1,10 +1,10 @@
 #include "BackupFixtures.h"
 #include "UnitOnPty.h"
-#include "control/BackupFile.h"
-#include "control/BackupJob.h"
 #include "control/DataFromDevice.h"
-#include "control/RestoreJob.h"
-#include "control/SnapshotStore.h"
+#include "control/files/BackupFile.h"
+#include "control/jobs/BackupJob.h"
+#include "control/jobs/RestoreJob.h"
+#include "control/jobs/SnapshotStore.h"
 
 #include <QDir>
 #include <QJsonDocument>

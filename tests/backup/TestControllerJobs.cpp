@@ -1,8 +1,8 @@
 #include "BackupFixtures.h"
 #include "SimulatorProcess.h"
-#include "control/BackupFile.h"
 #include "control/DataFromDevice.h"
 #include "control/DeviceController.h"
+#include "control/files/BackupFile.h"
 
 #include <QTemporaryDir>
 #include <QThread>

@@ -4,11 +4,11 @@
 #include "BackupFixtures.h"
 #include "SmallDisk.h"
 #include "UnitOnPty.h"
-#include "control/BackupFile.h"
-#include "control/FirmwareBackup.h"
-#include "control/RestoreJob.h"
-#include "control/SnapshotFile.h"
-#include "control/SnapshotStore.h"
+#include "control/files/BackupFile.h"
+#include "control/jobs/FirmwareBackup.h"
+#include "control/jobs/RestoreJob.h"
+#include "control/jobs/SnapshotFile.h"
+#include "control/jobs/SnapshotStore.h"
 
 #include <QDir>
 #include <QJsonDocument>

@@ -2,10 +2,10 @@
 // the system's reason and the file that was there stays as it was.
 
 #include "SmallDisk.h"
-#include "control/BackupFile.h"
-#include "control/SetlistSheet.h"
-#include "control/SetupFile.h"
-#include "control/SetupPiece.h"
+#include "control/files/BackupFile.h"
+#include "control/files/SetlistSheet.h"
+#include "control/files/SetupFile.h"
+#include "control/files/SetupPiece.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,10 +5,10 @@
 #include "SimulatorState.h"
 #include "SmallDisk.h"
 #include "UnitStateDiff.h"
-#include "control/BackupFile.h"
-#include "control/SetupPiece.h"
-#include "control/SnapshotFile.h"
-#include "control/SnapshotStore.h"
+#include "control/files/BackupFile.h"
+#include "control/files/SetupPiece.h"
+#include "control/jobs/SnapshotFile.h"
+#include "control/jobs/SnapshotStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

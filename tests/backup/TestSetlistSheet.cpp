@@ -1,8 +1,8 @@
 // The setlist sheet: what a musician needs on paper, checked in the PDF.
 
 #include "GuardedFifo.h"
-#include "control/SetlistSheet.h"
-#include "control/SetupFile.h"
+#include "control/files/SetlistSheet.h"
+#include "control/files/SetupFile.h"
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -3,11 +3,11 @@
 
 #include "BackupFixtures.h"
 #include "UnitOnPty.h"
-#include "control/BackupFile.h"
-#include "control/BackupJob.h"
-#include "control/SetupDifferences.h"
-#include "control/SetupFile.h"
-#include "control/SetupPiece.h"
+#include "control/files/BackupFile.h"
+#include "control/files/SetupDifferences.h"
+#include "control/files/SetupFile.h"
+#include "control/files/SetupPiece.h"
+#include "control/jobs/BackupJob.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "BackupFixtures.h"
 #include "SimulatorProcess.h"
-#include "control/BackupFile.h"
+#include "control/files/BackupFile.h"
 #include "ui/MainWindow.h"
 #include "ui/TerminationRequests.h"
 

@@ -1,13 +1,13 @@
 #include "BackupFixtures.h"
 #include "UnitOnPty.h"
 #include "UnitStateDiff.h"
-#include "control/BackupFile.h"
-#include "control/JobJournal.h"
-#include "control/PendingJob.h"
-#include "control/SetupFile.h"
-#include "control/SnapshotFile.h"
-#include "control/SnapshotStore.h"
-#include "control/WriteJob.h"
+#include "control/files/BackupFile.h"
+#include "control/files/SetupFile.h"
+#include "control/jobs/JobJournal.h"
+#include "control/jobs/PendingJob.h"
+#include "control/jobs/SnapshotFile.h"
+#include "control/jobs/SnapshotStore.h"
+#include "control/jobs/WriteJob.h"
 
 #include <QDir>
 #include <QTemporaryDir>

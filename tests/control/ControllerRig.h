@@ -4,7 +4,7 @@
 #include "ThreadMailbox.h"
 #include "control/DataFromDevice.h"
 #include "control/DeviceController.h"
-#include "control/DeviceEventSource.h"
+#include "control/search/DeviceEventSource.h"
 
 #include <QMap>
 #include <QObject>

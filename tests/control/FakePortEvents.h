@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/DeviceEventSource.h"
+#include "control/search/DeviceEventSource.h"
 
 #include <atomic>
 #include <memory>

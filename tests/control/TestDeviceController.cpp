@@ -1,10 +1,10 @@
 #include "ConfigLines.h"
 #include "ControllerRig.h"
 #include "GuardedFifo.h"
-#include "control/SetupFile.h"
-#include "control/SetupPiece.h"
-#include "control/SnapshotStore.h"
-#include "control/UnitJob.h"
+#include "control/files/SetupFile.h"
+#include "control/files/SetupPiece.h"
+#include "control/jobs/SnapshotStore.h"
+#include "control/jobs/UnitJob.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 // them on.
 
 #include "FakePortEvents.h"
-#include "control/DeviceMonitor.h"
+#include "control/search/DeviceMonitor.h"
 
 #include <QtTest>
 

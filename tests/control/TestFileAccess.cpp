@@ -1,11 +1,11 @@
 #include "GuardedFifo.h"
 #include "SmallDisk.h"
-#include "control/BackupFile.h"
-#include "control/FileReader.h"
-#include "control/FileWriter.h"
-#include "control/FirmwareFile.h"
-#include "control/SetupFile.h"
-#include "control/SetupPiece.h"
+#include "control/files/BackupFile.h"
+#include "control/files/FileReader.h"
+#include "control/files/FileWriter.h"
+#include "control/files/FirmwareFile.h"
+#include "control/files/SetupFile.h"
+#include "control/files/SetupPiece.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // A file handed to the editor is told by what it holds, whatever its name, as the desktop's file
 // types tell it; its name decides only when the content says nothing.
 
-#include "control/BackupFile.h"
-#include "control/FileType.h"
-#include "control/SetupFile.h"
-#include "control/SetupPiece.h"
-#include "control/SnapshotFile.h"
+#include "control/files/BackupFile.h"
+#include "control/files/FileType.h"
+#include "control/files/SetupFile.h"
+#include "control/files/SetupPiece.h"
+#include "control/jobs/SnapshotFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 // install whatever it is given.
 
 #include "FirmwareImage.h"
-#include "control/BackupFile.h"
-#include "control/FirmwareFile.h"
-#include "control/SetupFile.h"
-#include "control/SetupPiece.h"
+#include "control/files/BackupFile.h"
+#include "control/files/FirmwareFile.h"
+#include "control/files/SetupFile.h"
+#include "control/files/SetupPiece.h"
 
 #include <QFile>
 #include <QTemporaryDir>

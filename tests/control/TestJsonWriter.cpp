@@ -1,4 +1,4 @@
-#include "control/JsonWriter.h"
+#include "control/files/JsonWriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,8 +3,8 @@
 
 #include "ControllerRig.h"
 #include "SimulatorState.h"
-#include "control/PresetSetting.h"
-#include "control/SetupFile.h"
+#include "control/files/SetupFile.h"
+#include "control/jobs/PresetSetting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // What the search finds on each port, and why a port is not the unit.
 
 #include "SimulatorProcess.h"
-#include "control/PortSearch.h"
+#include "control/search/PortSearch.h"
 #include "device/FrameFactory.h"
 #include "device/Translator.h"
 #include "protocol/Connection.h"

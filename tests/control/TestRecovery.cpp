@@ -4,8 +4,8 @@
 #include "ControllerRig.h"
 #include "SimulatorState.h"
 #include "UnitStateDiff.h"
-#include "control/PendingJob.h"
-#include "control/SnapshotStore.h"
+#include "control/jobs/PendingJob.h"
+#include "control/jobs/SnapshotStore.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

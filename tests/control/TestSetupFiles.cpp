@@ -4,9 +4,9 @@
 
 #include "ControllerRig.h"
 #include "GuardedFifo.h"
-#include "control/BackupFile.h"
-#include "control/SetupFile.h"
-#include "control/SetupPiece.h"
+#include "control/files/BackupFile.h"
+#include "control/files/SetupFile.h"
+#include "control/files/SetupPiece.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The status line's one line for every way a job can end.
 
-#include "control/JobOutcome.h"
 #include "control/StatusReport.h"
+#include "control/jobs/JobOutcome.h"
 
 #include <QtTest>
 

@@ -2,9 +2,9 @@
 // installs, compiled as the system compiles it and read as a desktop reads it, against files
 // the editor's own writers make; and the menu entry that opens them.
 
-#include "control/BackupFile.h"
-#include "control/SetupFile.h"
-#include "control/SetupPiece.h"
+#include "control/files/BackupFile.h"
+#include "control/files/SetupFile.h"
+#include "control/files/SetupPiece.h"
 
 #include <QFile>
 #include <QJsonDocument>

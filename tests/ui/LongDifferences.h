@@ -1,7 +1,7 @@
 #pragma once
 
-#include "control/SetupDifferences.h"
-#include "control/UnitBackup.h"
+#include "control/files/SetupDifferences.h"
+#include "control/files/UnitBackup.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/PortReport.h"
+#include "control/search/PortReport.h"
 
 // One port for each thing a probe can find, as a search on a crowded machine would keep them:
 // a named port first, then the system's, with descriptions, a program holding a port and a run

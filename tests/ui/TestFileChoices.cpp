@@ -1,7 +1,7 @@
 // The window's file dialogs: each kind of file with its own filters and ending, a name typed
 // without an ending saved with it, the folder last used for that kind, and the name offered.
 
-#include "ui/FileChoices.h"
+#include "ui/commands/FileChoices.h"
 
 #include <QDir>
 #include <QFileDialog>

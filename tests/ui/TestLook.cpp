@@ -1,9 +1,9 @@
 #include "control/DataFromDevice.h"
-#include "ui/Appearance.h"
-#include "ui/EditorStyle.h"
 #include "ui/MainWindow.h"
 #include "ui/dialogs/AboutWindow.h"
 #include "ui/dialogs/InstallDriversWindow.h"
+#include "ui/look/Appearance.h"
+#include "ui/look/EditorStyle.h"
 #include "ui/tabs/ControllerListWindow.h"
 #include "ui/tabs/MidiEditorWindow.h"
 

@@ -1,8 +1,8 @@
 #include "ObservedMainWindow.h"
 #include "protocol/Connection.h"
-#include "ui/DeviceMenu.h"
 #include "ui/LoadingOverlay.h"
 #include "ui/UiResources.h"
+#include "ui/commands/DeviceMenu.h"
 #include "ui/dialogs/FirmwareQuestion.h"
 
 #include <QCheckBox>

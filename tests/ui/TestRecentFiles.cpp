@@ -1,7 +1,7 @@
 // The setup files offered under OPEN RECENT: the last ones opened or saved, newest first, each
 // file once however its path was spelled, and no more than are kept.
 
-#include "ui/RecentFiles.h"
+#include "ui/commands/RecentFiles.h"
 
 #include <QDir>
 #include <QFile>

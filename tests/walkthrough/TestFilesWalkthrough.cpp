@@ -8,11 +8,11 @@
 #include "SimulatorProcess.h"
 #include "UserGestures.h"
 
-#include "control/BackupFile.h"
-#include "control/SetupFile.h"
-#include "control/SetupPiece.h"
-#include "ui/GivenFiles.h"
-#include "ui/RecentFiles.h"
+#include "control/files/BackupFile.h"
+#include "control/files/SetupFile.h"
+#include "control/files/SetupPiece.h"
+#include "ui/commands/GivenFiles.h"
+#include "ui/commands/RecentFiles.h"
 #include "ui/dialogs/BankRangeDialog.h"
 #include "ui/dialogs/NumberDialog.h"
 

@@ -3,8 +3,8 @@
 #include "UnitStateDiff.h"
 #include "UserGestures.h"
 
-#include "control/BackupFile.h"
-#include "control/SetupFile.h"
+#include "control/files/BackupFile.h"
+#include "control/files/SetupFile.h"
 #include "ui/dialogs/ComparisonWindow.h"
 #include "ui/dialogs/SaveQuestion.h"
 #include "ui/tabs/MidiEditorWindow.h"

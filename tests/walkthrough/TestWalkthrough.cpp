@@ -4,7 +4,7 @@
 #include "UnitStateDiff.h"
 #include "UserGestures.h"
 
-#include "control/UnitJob.h"
+#include "control/jobs/UnitJob.h"
 #include "ui/tabs/MidiEditorWindow.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "ui_BatchEditWindow.h"
 
 #include "control/DataFromDevice.h"
-#include "ui/tabs/EditorLook.h"
+#include "ui/look/EditorLook.h"
 
 #include <QHeaderView>
 #include <QTableWidgetItem>

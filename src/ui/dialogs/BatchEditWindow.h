@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/PresetSetting.h"
+#include "control/jobs/PresetSetting.h"
 #include "device/PresetData.h"
 #include "ui/dialogs/FramelessDialog.h"
 

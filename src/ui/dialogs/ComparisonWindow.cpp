@@ -2,7 +2,7 @@
 #include "ui_ComparisonWindow.h"
 
 #include "control/DataFromDevice.h"
-#include "ui/EditorStyle.h"
+#include "ui/look/EditorStyle.h"
 
 namespace {
 

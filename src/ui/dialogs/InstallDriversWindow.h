@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/PortReport.h"
+#include "control/search/PortReport.h"
 #include "ui/dialogs/DragBand.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 #include "ui_PresetComparisonWindow.h"
 
 #include "control/DataFromDevice.h"
-#include "control/PresetSetting.h"
+#include "control/jobs/PresetSetting.h"
 #include "device/MidiDevice.h"
 #include "device/UnitLayout.h"
 #include "device/ValueNames.h"

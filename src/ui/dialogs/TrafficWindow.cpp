@@ -2,11 +2,11 @@
 #include "ui_TrafficWindow.h"
 
 #include "control/DataFromDevice.h"
-#include "control/FileWriter.h"
+#include "control/files/FileWriter.h"
 #include "protocol/Connection.h"
 #include "protocol/TrafficLog.h"
 #include "protocol/TrafficTap.h"
-#include "ui/EditorStyle.h"
+#include "ui/look/EditorStyle.h"
 
 #include <QAbstractListModel>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "ui/tabs/BankPresetTable.h"
 
 #include "control/DataFromDevice.h"
-#include "control/PresetSetting.h"
+#include "control/jobs/PresetSetting.h"
 #include "device/ValueNames.h"
 #include "ui/tabs/NameValidator.h"
 #include "ui/tabs/WrappingHeaderView.h"

@@ -1,7 +1,7 @@
 #include "ui/tabs/TabLoops.h"
 #include "device/UnitLayout.h"
 #include "device/ValueNames.h"
-#include "ui/tabs/EditorLook.h"
+#include "ui/look/EditorLook.h"
 
 #include <QTableWidget>
 

@@ -1,7 +1,7 @@
 #include "ui/tabs/TabMidi.h"
 #include "device/UnitLayout.h"
-#include "ui/EditorStyle.h"
-#include "ui/tabs/EditorLook.h"
+#include "ui/look/EditorLook.h"
+#include "ui/look/EditorStyle.h"
 
 #include "ui/tabs/MidiEditorWindow.h"
 

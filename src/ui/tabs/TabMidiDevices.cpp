@@ -1,7 +1,7 @@
 #include "ui/tabs/TabMidiDevices.h"
 #include "device/UnitLayout.h"
 #include "device/ValueNames.h"
-#include "ui/tabs/EditorLook.h"
+#include "ui/look/EditorLook.h"
 
 #include "ui/tabs/BankPresetTable.h"
 #include "ui/tabs/ControllerListWindow.h"

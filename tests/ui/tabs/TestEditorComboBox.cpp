@@ -1,6 +1,6 @@
 #include "TabTestSupport.h"
+#include "ui/look/EditorLook.h"
 #include "ui/tabs/EditorComboBox.h"
-#include "ui/tabs/EditorLook.h"
 
 #include <QTest>
 
