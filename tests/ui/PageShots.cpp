@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -453,6 +454,21 @@ int main(int argc, char *argv[])
     window.restoreAll();
     save(window.grab(), "restore-overlay");
     settle(500);
+
+    // The unit let go: the tables show nothing of it until it is connected again.
+    waitFor([&] { return window.widget<QLabel>("label_loading")->isHidden(); }, 5000);
+    const std::unique_ptr<QMenu> deviceMenu(window.createDeviceMenu());
+    deviceMenu->actions().first()->trigger();
+    waitFor([&] { return window.text("label_deviceStatus") == "DISCONNECTED BY YOU"; });
+    for (const auto &[tab, name] : {std::pair<const char *, const char *>{
+                                        "pushButton_footswitchFunctionTab", "footswitch-function"},
+                                    {"pushButton_loopsTab", "loops"},
+                                    {"pushButton_switchTab", "switch"},
+                                    {"pushButton_midiTab", "midi"},
+                                    {"pushButton_wahPads", "wah-pads"}}) {
+        button(tab)->click();
+        shoot(&window, QStringLiteral("presets-%1-no-unit").arg(QLatin1String(name)));
+    }
     window.close();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "ui/look/EditorStyle.h"
 #include "ui/tabs/EditorComboBox.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QStringList>
 #include <QStyle>
@@ -27,6 +28,8 @@ const QString EditorLook::blackComboBoxStyle =
 namespace {
 
 const char *const footswitchProperty = "footswitch";
+// The property's value for a widget shown uncoloured.
+constexpr int uncoloured = -1;
 
 } // namespace
 
@@ -45,6 +48,9 @@ QString EditorLook::footswitchRules(const QString &type, const QString &style)
         selectors << selector;
         colors += selector + "{background-color: " + *footswitchColorName(footswitchType) + ";}";
     }
+    const QString blank = QString("%1[%2=\"%3\"]").arg(type, footswitchProperty).arg(uncoloured);
+    selectors << blank;
+    colors += blank + "{background-color: #000000;}";
     // The colours come last: at equal weight the later rule wins.
     return selectors.join(", ") + "{" + style + "}" + colors;
 }
@@ -82,9 +88,21 @@ void EditorLook::recolorByFootswitchType(QWidget *widget, int footswitchType)
 {
     if (!footswitchColorName(footswitchType) || shownFootswitchType(widget) == footswitchType)
         return;
+    recolor(widget, footswitchType, QColor(*footswitchColorName(footswitchType)));
+}
+
+void EditorLook::showUncoloured(QWidget *widget)
+{
+    if (widget->property(footswitchProperty).toInt() == uncoloured)
+        return;
+    recolor(widget, uncoloured, Qt::black);
+}
+
+void EditorLook::recolor(QWidget *widget, int footswitchType, const QColor &color)
+{
     widget->setProperty(footswitchProperty, footswitchType);
     if (auto *comboBox = qobject_cast<EditorComboBox *>(widget)) {
-        comboBox->setBackground(QColor(*footswitchColorName(footswitchType)));
+        comboBox->setBackground(color);
         return;
     }
     if (!widget->testAttribute(Qt::WA_WState_Polished))
@@ -100,7 +118,7 @@ int EditorLook::shownFootswitchType(const QWidget *widget)
 {
     bool known = false;
     const int type = widget->property(footswitchProperty).toInt(&known);
-    return known ? type : -1;
+    return known ? type : uncoloured;
 }
 
 QComboBox *EditorLook::newComboBox(QTableWidget *table)

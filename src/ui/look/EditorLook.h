@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class QColor;
 class QComboBox;
 class QTableWidget;
 class QWidget;
@@ -46,7 +47,10 @@ public:
     // as it is. The pages colour each editor once before it is placed, as a plain preset, since
     // the rules select on the property.
     static void recolorByFootswitchType(QWidget *widget, int footswitchType);
-    // The footswitch type `widget` is shown in; -1 for one that was never coloured.
+    // Shows `widget` black, as a cell with no record to show, in the same ways.
+    static void showUncoloured(QWidget *widget);
+    // The footswitch type `widget` is shown in; -1 for one that was never coloured or is shown
+    // uncoloured.
     static int shownFootswitchType(const QWidget *widget);
 
     // A combo box for a cell of `table`, which has one of the combo-box rules above, from which
@@ -55,4 +59,7 @@ public:
     // would change its style, and a combo box asks for its list when its style changes, building
     // the list's window.
     static QComboBox *newComboBox(QTableWidget *table);
+
+private:
+    static void recolor(QWidget *widget, int footswitchType, const QColor &color);
 };

@@ -3,6 +3,7 @@
 #include "control/DataFromDevice.h"
 #include "control/jobs/PresetSetting.h"
 #include "device/ValueNames.h"
+#include "ui/look/EditorLook.h"
 #include "ui/tabs/NameValidator.h"
 #include "ui/tabs/WrappingHeaderView.h"
 
@@ -12,6 +13,8 @@
 #include <QSize>
 #include <QStandardItemModel>
 #include <QTableWidget>
+
+#include <utility>
 
 namespace {
 
@@ -268,10 +271,49 @@ void BankPresetTable::setDataFromDevice(DataFromDevice *dataFromDevice)
 void BankPresetTable::setUnitLost()
 {
     m_unitLost = true;
+    showEmpty();
+}
+
+void BankPresetTable::showEmpty()
+{
+    m_empty = true;
+    for (QWidget *widget : recordWidgets()) {
+        if (auto *comboBox = qobject_cast<QComboBox *>(widget))
+            setIndexQuietly(comboBox, -1);
+        else if (auto *field = qobject_cast<QLineEdit *>(widget))
+            showName(field, QString());
+        else if (auto *button = qobject_cast<QPushButton *>(widget))
+            button->setText(QString());
+        // A preset's colour is its footswitch function, a value like any other.
+        if (!qobject_cast<QLineEdit *>(widget))
+            EditorLook::showUncoloured(widget);
+        widget->setEnabled(false);
+    }
+}
+
+// Every cell widget that shows a record: all but the bank selector (arrows and bank-number
+// fields, which choose the bank to show) and the fixed preset numbers.
+QVector<QWidget *> BankPresetTable::recordWidgets() const
+{
+    QVector<QWidget *> widgets;
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        for (int column = 0; column < m_table->columnCount(); ++column) {
+            QWidget *widget = m_table->cellWidget(row, column);
+            auto *field = qobject_cast<QLineEdit *>(widget);
+            if (widget == nullptr || widget == m_upButton || widget == m_downButton ||
+                (field && !m_bankNameFields.contains(field) && !m_presetNameFields.contains(field)))
+                continue;
+            widgets.append(widget);
+        }
+    }
+    return widgets;
 }
 
 void BankPresetTable::noteShown()
 {
+    if (std::exchange(m_empty, false))
+        for (QWidget *widget : recordWidgets())
+            widget->setEnabled(true);
     m_shownModel = m_dataFromDevice;
     m_shownBank = m_bankNumber;
     if (m_requestedModel == m_shownModel && m_requestedBank == m_shownBank)

@@ -84,14 +84,20 @@ public:
         for (QLineEdit *field : qAsConst(m_presetNameFields))
             QObject::connect(field, &QLineEdit::editingFinished, page, &Page::presetNameChanged);
         watchShows();
+        showEmpty();
     }
 
     int bankNumber() const { return m_bankNumber; }
     DataFromDevice *dataFromDevice() const { return m_dataFromDevice; }
     // A new model comes with a unit that answered; the rows still show the old records.
     void setDataFromDevice(DataFromDevice *dataFromDevice);
-    // The unit was lost: until the next model, edits are undone.
+    // The unit was lost: until the next model, edits are undone, and the rows are emptied.
     void setUnitLost();
+    // No list shows a value, no name field or button a name, and all of them are disabled, until
+    // the rows are filled again (noteShown): with no unit, values shown would pass for the unit's.
+    // The bank selector stays.
+    void showEmpty();
+    bool isEmpty() const { return m_empty; }
     bool isUnitLost() const { return m_unitLost; }
 
     // Takes a new bank number from an arrow or a bank-number field; true when it changed.
@@ -151,6 +157,7 @@ public:
 
 private:
     QLineEdit *placeTextField(int row, int column);
+    QVector<QWidget *> recordWidgets() const;
     void sendRequest();
     // Runs showCurrentBank() whenever the table is shown.
     void watchShows();
@@ -179,6 +186,7 @@ private:
     int m_bankNumber = 0;
     DataFromDevice *m_dataFromDevice = nullptr;
     bool m_unitLost = false;
+    bool m_empty = false;
     // What the rows show until the next bank is shown; a closed setup file's
     // model is deleted once its successor is here, and this turns null.
     QPointer<DataFromDevice> m_shownModel;

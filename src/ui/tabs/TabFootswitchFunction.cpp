@@ -105,7 +105,9 @@ void TabFootswitchFunction::deviceDisconnected()
 
 void TabFootswitchFunction::refreshShownBank()
 {
-    refresh();
+    // An emptied table has no records to go back to.
+    if (!m_common.isEmpty())
+        refresh();
 }
 
 void TabFootswitchFunction::gotBankAndPresetData(int *bankNumber)

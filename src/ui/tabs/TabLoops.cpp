@@ -98,7 +98,9 @@ void TabLoops::deviceDisconnected()
 
 void TabLoops::refreshShownBank()
 {
-    refresh();
+    // An emptied table has no records to go back to.
+    if (!m_common.isEmpty())
+        refresh();
 }
 
 void TabLoops::gotBankAndPresetData(int *bankNumber)

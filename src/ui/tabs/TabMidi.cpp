@@ -123,7 +123,9 @@ void TabMidi::deviceDisconnected()
 
 void TabMidi::refreshShownBank()
 {
-    refresh();
+    // An emptied table has no records to go back to.
+    if (!m_common.isEmpty())
+        refresh();
 }
 
 void TabMidi::gotBankAndPresetData(int *bankNumber)

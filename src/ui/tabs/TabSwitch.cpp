@@ -90,7 +90,9 @@ void TabSwitch::deviceDisconnected()
 
 void TabSwitch::refreshShownBank()
 {
-    refresh();
+    // An emptied table has no records to go back to.
+    if (!m_common.isEmpty())
+        refresh();
 }
 
 void TabSwitch::gotBankAndPresetData(int *bankNumber)

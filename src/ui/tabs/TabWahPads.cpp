@@ -92,7 +92,9 @@ void TabWahPads::deviceDisconnected()
 
 void TabWahPads::refreshShownBank()
 {
-    refresh();
+    // An emptied table has no records to go back to.
+    if (!m_common.isEmpty())
+        refresh();
 }
 
 void TabWahPads::gotBankAndPresetData(int *bankNumber)

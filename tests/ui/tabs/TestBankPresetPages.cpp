@@ -1,9 +1,13 @@
-// What the four bank and preset pages share: layout, bank selector, name fields and the answer
-// for a bank. Every test runs on each page, so a page that wires the shared parts wrongly fails.
+// What the bank and preset pages share: layout, bank selector, name fields, the answer for a
+// bank and the empty rows while there is no unit. Every test runs on each page, so a page that
+// wires the shared parts wrongly fails; the MIDI page, whose rows hold buttons, only where its
+// rows behave as the others'.
 
 #include "TabTestSupport.h"
+#include "ui/look/EditorLook.h"
 #include "ui/tabs/TabFootswitchFunction.h"
 #include "ui/tabs/TabLoops.h"
+#include "ui/tabs/TabMidi.h"
 #include "ui/tabs/TabSwitch.h"
 #include "ui/tabs/TabWahPads.h"
 
@@ -20,7 +24,8 @@ enum PageKind
     FOOTSWITCH_PAGE,
     LOOPS_PAGE,
     SWITCH_PAGE,
-    WAH_PADS_PAGE
+    WAH_PADS_PAGE,
+    MIDI_PAGE
 };
 
 struct Layout
@@ -31,6 +36,7 @@ struct Layout
     int downRow;
     int bankNameColumn;
     int presetNameColumn; // -1: no preset names on this page
+    int numberColumn;     // the fixed numbers of the rows
 };
 
 const QVector<int> tenPresetRows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -39,13 +45,15 @@ Layout layoutOf(PageKind kind)
 {
     switch (kind) {
     case FOOTSWITCH_PAGE:
-        return {5, 0, tenPresetRows, 11, 3, 4};
+        return {5, 0, tenPresetRows, 11, 3, 4, 1};
     case LOOPS_PAGE:
-        return {11, 0, tenPresetRows, 11, 2, 3};
+        return {11, 0, tenPresetRows, 11, 2, 3, 1};
     case SWITCH_PAGE:
-        return {10, 0, tenPresetRows, 11, 2, 3};
+        return {10, 0, tenPresetRows, 11, 2, 3, 1};
     case WAH_PADS_PAGE:
-        return {5, 0, {1, 2}, 3, 1, -1};
+        return {5, 0, {1, 2}, 3, 1, -1, 2};
+    case MIDI_PAGE:
+        return {14, 0, tenPresetRows, 11, 2, 3, 1};
     }
     return {};
 }
@@ -70,6 +78,9 @@ struct Page
         case WAH_PADS_PAGE:
             object = std::make_unique<TabWahPads>(&table);
             break;
+        case MIDI_PAGE:
+            object = std::make_unique<TabMidi>(&table);
+            break;
         }
         isFootswitchPage = kind == FOOTSWITCH_PAGE;
         table.resize(1300, 700);
@@ -91,17 +102,79 @@ struct Page
             delete number;
     }
 
+    // Runs `call` on the page as its own class: the window's calls that are not slots.
+    template <class Call>
+    void onPage(Call call)
+    {
+        if (auto *footswitch = qobject_cast<TabFootswitchFunction *>(object.get()))
+            call(footswitch);
+        else if (auto *loops = qobject_cast<TabLoops *>(object.get()))
+            call(loops);
+        else if (auto *switches = qobject_cast<TabSwitch *>(object.get()))
+            call(switches);
+        else if (auto *wahPads = qobject_cast<TabWahPads *>(object.get()))
+            call(wahPads);
+        else if (auto *midi = qobject_cast<TabMidi *>(object.get()))
+            call(midi);
+    }
+
     // What the window does when the unit is lost.
     void unitLost()
     {
-        if (auto *footswitch = qobject_cast<TabFootswitchFunction *>(object.get()))
-            footswitch->deviceDisconnected();
-        else if (auto *loops = qobject_cast<TabLoops *>(object.get()))
-            loops->deviceDisconnected();
-        else if (auto *switches = qobject_cast<TabSwitch *>(object.get()))
-            switches->deviceDisconnected();
-        else if (auto *wahPads = qobject_cast<TabWahPads *>(object.get()))
-            wahPads->deviceDisconnected();
+        onPage([](auto *tab) { tab->deviceDisconnected(); });
+    }
+
+    // The record cells: all but the bank selector in the first column and the rows' numbers.
+    QVector<QWidget *> recordCells()
+    {
+        QVector<QWidget *> cells;
+        for (int row = 0; row < table.rowCount(); ++row)
+            for (int column = 1; column < table.columnCount(); ++column)
+                if (QWidget *widget = table.cellWidget(row, column);
+                    widget && column != layout.numberColumn)
+                    cells.append(widget);
+        return cells;
+    }
+
+    // Empty when no cell shows a value, a colour or a name and none can be edited; the bank
+    // selector stays usable. Returns what is wrong, or nothing.
+    QString emptiness()
+    {
+        for (QWidget *widget : recordCells()) {
+            const QString where = widget->accessibleName();
+            if (widget->isEnabled())
+                return where + " is enabled";
+            if (EditorLook::shownFootswitchType(widget) != -1)
+                return where + " shows a footswitch function's colour";
+            if (auto *comboBox = qobject_cast<QComboBox *>(widget);
+                comboBox && comboBox->currentIndex() != -1)
+                return where + " shows " + comboBox->currentText();
+            if (auto *field = qobject_cast<QLineEdit *>(widget); field && !field->text().isEmpty())
+                return where + " shows " + field->text();
+            if (auto *button = qobject_cast<QPushButton *>(widget);
+                button && !button->text().isEmpty())
+                return where + " shows " + button->text();
+        }
+        for (int row = 0; row < table.rowCount(); ++row)
+            if (QWidget *selector = table.cellWidget(row, 0); selector && !selector->isEnabled())
+                return QString("the bank selector of row %1 is disabled").arg(row);
+        return {};
+    }
+
+    // Filled when every cell can be edited, the lists show a value and the buttons a name.
+    QString fullness()
+    {
+        for (QWidget *widget : recordCells()) {
+            if (!widget->isEnabled())
+                return widget->accessibleName() + " is disabled";
+            if (auto *comboBox = qobject_cast<QComboBox *>(widget);
+                comboBox && comboBox->currentIndex() == -1)
+                return widget->accessibleName() + " shows nothing";
+            if (auto *button = qobject_cast<QPushButton *>(widget);
+                button && button->text().isEmpty())
+                return widget->accessibleName() + " names nothing";
+        }
+        return {};
     }
 
     QLineEdit *bankNumberField(int i) { return cell<QLineEdit>(table, layout.presetRows[i], 0); }
@@ -190,6 +263,8 @@ private slots:
     void editsWhileTheUnitIsLostAreUndone();
     void cellNamesFollowTheBank_data();
     void cellNamesFollowTheBank();
+    void rowsAreEmptyWithoutAUnit_data();
+    void rowsAreEmptyWithoutAUnit();
 };
 
 void TestBankPresetPages::pages_data()
@@ -533,7 +608,7 @@ void TestBankPresetPages::editsWhileTheUnitIsLostAreUndone()
 
     page.unitLost();
     typeInto(page.bankNameField(0), "NOWHERE");
-    QCOMPARE(page.bankNamesShown(), repeated("KEPT", page.layout.presetRows.size()));
+    QCOMPARE(page.bankNamesShown(), repeated("", page.layout.presetRows.size()));
     QCOMPARE(renames.count(), 0);
     QCOMPARE(takeRequests(requests), QVector<int>{});
 
@@ -586,6 +661,63 @@ void TestBankPresetPages::cellNamesFollowTheBank()
     QCOMPARE(cell->accessibleName(), "BANK 37 " + name);
     page.downButton()->click();
     QCOMPARE(cell->accessibleName(), "BANK 36 " + name);
+}
+
+void TestBankPresetPages::rowsAreEmptyWithoutAUnit_data()
+{
+    pages_data();
+    QTest::newRow("midi") << MIDI_PAGE;
+}
+
+// A value shown while no unit is there would pass for the unit's: before the first unit has
+// answered and after it is lost, the rows show nothing and take no edit, until a unit's records
+// for the bank are here.
+void TestBankPresetPages::rowsAreEmptyWithoutAUnit()
+{
+    QFETCH(PageKind, kind);
+    Page page(kind);
+    QSignalSpy requests(page.object.get(), SIGNAL(getBankAndPresetData(int *)));
+    // A unit is found, then its bank 0 is read.
+    const auto connect = [&](DataFromDevice &model, const std::string &name) {
+        page.load(&model);
+        QCOMPARE(page.emptiness(), QString());
+        putBank(model, 0, BankData(name, WAH_PAD_ADD, 0, WAH_PAD_ADD, 0));
+        for (int p = 0; p < 10; ++p)
+            putPreset(model, 0, p, preset(FOOTSWITCH_PRESET, name + " " + std::to_string(p)));
+        for (MidiDevice *&device : model.midiDevices) {
+            device = new MidiDevice();
+            device->name = name;
+        }
+        page.answer(0);
+        if (kind == MIDI_PAGE)
+            QMetaObject::invokeMethod(page.object.get(), "gotMidiDevicesData");
+        takeRequests(requests);
+    };
+    QCOMPARE(page.emptiness(), QString());
+
+    DataFromDevice first;
+    connect(first, "FIRST");
+    QCOMPARE(page.fullness(), QString());
+    QCOMPARE(page.bankNamesShown(), repeated("FIRST", page.layout.presetRows.size()));
+
+    page.unitLost();
+    QCOMPARE(page.emptiness(), QString());
+    // Going to another bank, or back to a page shown before, fills nothing in.
+    page.upButton()->click();
+    page.downButton()->click();
+    page.table.hide();
+    page.table.show();
+    page.onPage([](auto *tab) { tab->refreshShownBank(); });
+    QCOMPARE(page.emptiness(), QString());
+    QCOMPARE(page.bankNumbersShown(), repeated("0", page.layout.presetRows.size()));
+    takeRequests(requests);
+
+    DataFromDevice back;
+    connect(back, "BACK");
+    QCOMPARE(page.fullness(), QString());
+    QCOMPARE(page.bankNamesShown(), repeated("BACK", page.layout.presetRows.size()));
+    if (page.layout.presetNameColumn >= 0)
+        QCOMPARE(page.presetNameField(3)->text(), QString("BACK 3"));
 }
 
 #include "TestBankPresetPages.moc"

@@ -68,8 +68,10 @@ void TestTabFootswitchFunction::functionsListedOnTheirColours()
     for (int p = 0; p < 10; ++p) {
         QComboBox *comboBox = fixture.function(p);
         QCOMPARE(comboBox->count(), 4);
-        QCOMPARE(comboBox->currentIndex(), 0);
-        QCOMPARE(shownColor(comboBox), QString(colors[0]));
+        // Until a unit's bank is here, no function is shown, nor its colour.
+        QCOMPARE(comboBox->currentIndex(), -1);
+        QVERIFY(!comboBox->isEnabled());
+        QCOMPARE(shownColor(comboBox), QString("#000000"));
         for (int index = 0; index < 4; ++index) {
             QCOMPARE(comboBox->itemText(index), texts[index]);
             const QBrush brush = comboBox->itemData(index, Qt::BackgroundRole).value<QBrush>();

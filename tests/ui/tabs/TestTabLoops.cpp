@@ -186,15 +186,17 @@ void TestTabLoops::refreshFollowsModel()
     for (int p = 0; p < 10; ++p) {
         for (int c = 0; c < 7; ++c) {
             QComboBox *comboBox = fixture.loop(p, c);
+            // A preset not in the model has nothing to show.
             if (p == 8) {
-                QCOMPARE(comboBox->currentText(), QString("OFF"));
-                QCOMPARE(shownColor(comboBox), QString(colors[0]));
+                QCOMPARE(comboBox->currentIndex(), -1);
+                QCOMPARE(shownColor(comboBox), QString("#000000"));
                 continue;
             }
             const PresetData &data = *model.presets[0][p];
             const int expected = int(c == 0 ? data.bufferLoop : data.loops[size_t(c - 1)]) - 1;
             QCOMPARE(comboBox->currentIndex(), expected);
-            QCOMPARE(shownColor(comboBox), QString(colors[p == 9 ? 0 : p % 4]));
+            // A type without a colour stays as the box was: black, before any preset.
+            QCOMPARE(shownColor(comboBox), p == 9 ? QString("#000000") : QString(colors[p % 4]));
         }
     }
     QCOMPARE(loopChanges.count() + bufferChanges.count(), 0);

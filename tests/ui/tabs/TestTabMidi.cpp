@@ -463,9 +463,9 @@ void TestTabMidi::cancelOrCloseSendsNothing()
 void TestTabMidi::buttonsShowDeviceNamesAndPresetColours()
 {
     MidiPage midi;
-    // The colour is the button style's last line.
-    const QString red = "#8b0000";
-    QCOMPARE(shownColor(midi.button(0, 0)), red);
+    // No preset shown yet: black, as the empty name fields.
+    const QString black = "#000000";
+    QCOMPARE(shownColor(midi.button(0, 0)), black);
     QVERIFY(midi.button(0, 0)->text().isEmpty());
 
     midi.putDevice(1, deviceWith("DELAY", {}));
@@ -495,8 +495,8 @@ void TestTabMidi::buttonsShowDeviceNamesAndPresetColours()
     for (int d = 0; d < 10; ++d) {
         QCOMPARE(shownColor(midi.button(4, d)), QString("#fa830f"));
         // A type without a colour and a preset not read keep the colour they had.
-        QCOMPARE(shownColor(midi.button(5, d)), red);
-        QCOMPARE(shownColor(midi.button(6, d)), red);
+        QCOMPARE(shownColor(midi.button(5, d)), black);
+        QCOMPARE(shownColor(midi.button(6, d)), black);
     }
 }
 
@@ -567,15 +567,15 @@ void TestTabMidi::editorNamesUnnamedSlotsAndThePedalsDevice()
              qPrintable(controllers->toolTip()));
 }
 
-// OK with the unit gone, or found again but this bank not read yet, sends nothing and keeps the
-// window open with the choices, saying why; once the bank is read, OK in the same window sends.
+// OK with the unit gone while the window was open, or found again but this bank not read yet,
+// sends nothing and keeps the window open with the choices, saying why; once the bank is read, OK
+// in the same window sends.
 void TestTabMidi::okKeepsTheWindowOpenUntilTheUnitCanTakeIt()
 {
     MidiPage midi;
     putPreset(midi.model, 0, 2, TabTest::preset(FOOTSWITCH_PRESET));
     midi.putDevice(0, deviceWith("AMP", {1}));
     midi.connect();
-    midi.page.deviceDisconnected();
     DataFromDevice found;
     QSignalSpy requests(&midi.page, &TabMidi::getBankAndPresetData);
 
@@ -589,6 +589,7 @@ void TestTabMidi::okKeepsTheWindowOpenUntilTheUnitCanTakeIt()
         auto *window = qobject_cast<MidiEditorWindow *>(dialog);
         QVERIFY(window);
         window->findChild<QComboBox *>("comboBox_programChangeNumber")->setCurrentIndex(5);
+        midi.page.deviceDisconnected();
         MidiPage::pressOk(*window);
         acceptedAfterOk << window->isAccepted();
 

@@ -167,9 +167,10 @@ void TestTabSwitch::refreshFollowsModel()
     for (int p = 0; p < 10; ++p) {
         for (int c = 0; c < 6; ++c) {
             QComboBox *comboBox = fixture.output(p, c);
+            // A preset not in the model has nothing to show.
             if (p == 5) {
-                QCOMPARE(comboBox->currentText(), QString("OFF"));
-                QCOMPARE(shownColor(comboBox), QString(colors[0]));
+                QCOMPARE(comboBox->currentIndex(), -1);
+                QCOMPARE(shownColor(comboBox), QString("#000000"));
                 continue;
             }
             QCOMPARE(comboBox->currentIndex(), (p + c) % 4);

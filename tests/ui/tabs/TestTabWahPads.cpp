@@ -77,7 +77,9 @@ void TestTabWahPads::startsEmpty()
 {
     WahPadsPage fixture;
     for (int pad : {1, 2}) {
-        QCOMPARE(fixture.action(pad)->currentText(), QString("ADD"));
+        QCOMPARE(fixture.action(pad)->currentIndex(), -1);
+        QVERIFY(!fixture.action(pad)->isEnabled());
+        QVERIFY(!fixture.presetList(pad)->isEnabled());
         QCOMPARE(fixture.action(pad)->count(), 3);
         QCOMPARE(fixture.presetList(pad)->count(), 0);
         QCOMPARE(shownColor(fixture.action(pad)), QString("#000000"));
