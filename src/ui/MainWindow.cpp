@@ -99,6 +99,15 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &portNames)
                                       ui->centralWidget, nullptr, nullptr, Qt::WindowShortcut);
     connect(logShortcut, &QShortcut::activated, this, &MainWindow::toggleLog);
 
+    // The page buttons take no focus, so that Tab stays among the values; these keys walk the
+    // pages instead.
+    auto *nextPage = new QShortcut(QKeySequence(QStringLiteral("Ctrl+PgDown")), ui->centralWidget,
+                                   nullptr, nullptr, Qt::WindowShortcut);
+    connect(nextPage, &QShortcut::activated, this, [this] { stepPage(1); });
+    auto *previousPage = new QShortcut(QKeySequence(QStringLiteral("Ctrl+PgUp")), ui->centralWidget,
+                                       nullptr, nullptr, Qt::WindowShortcut);
+    connect(previousPage, &QShortcut::activated, this, [this] { stepPage(-1); });
+
     // The worker is busy inside the job's slot: a queued request would wait for its end, so the
     // flag is set directly.
     DeviceController *controller = worker->controller();
@@ -352,6 +361,46 @@ void MainWindow::tabButtonClicked()
 {
     pages->choosePageButton(qobject_cast<QPushButton *>(sender()));
     keepPageInViewFresh();
+}
+
+void MainWindow::stepPage(int step)
+{
+    struct Stop
+    {
+        QPushButton *page;
+        QPushButton *table; // of the presets page, or none
+        QWidget *shown;
+    };
+    const Stop stops[] = {
+        {ui->pushButton_presetsTab, ui->pushButton_footswitchFunctionTab,
+         ui->tableWidget_footswitchFunction},
+        {ui->pushButton_presetsTab, ui->pushButton_loopsTab, ui->tableWidget_loops},
+        {ui->pushButton_presetsTab, ui->pushButton_switchTab, ui->tableWidget_switch},
+        {ui->pushButton_presetsTab, ui->pushButton_midiTab, ui->tableWidget_midi},
+        {ui->pushButton_presetsTab, ui->pushButton_wahPads, ui->tableWidget_wahPads},
+        {ui->pushButton_settingsTab, nullptr, ui->widget_settings},
+        {ui->pushButton_midiDevicesTab, nullptr, ui->tableWidget_midiDevices},
+        {ui->pushButton_midiMidiIn, nullptr, ui->widget_midiIn},
+        {ui->pushButton_midiExpressionPedal, nullptr, ui->widget_expressionPedal},
+        {ui->pushButton_midiSwitchOut, nullptr, ui->widget_switchOut},
+    };
+    const int count = int(sizeof stops / sizeof stops[0]);
+    int current = 0;
+    while (current < count && !stops[current].shown->isVisible())
+        ++current;
+    const Stop &next = stops[((current % count) + step % count + count) % count];
+    next.page->click();
+    if (next.table)
+        next.table->click();
+    for (QWidget *field = next.shown->nextInFocusChain(); field != next.shown;
+         field = field->nextInFocusChain()) {
+        if (next.shown->isAncestorOf(field) && field->isVisibleTo(next.shown) &&
+            field->isEnabled() && (field->focusPolicy() & Qt::TabFocus)) {
+            field->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    next.shown->setFocus(Qt::TabFocusReason);
 }
 
 void MainWindow::on_pushButton_presetsTab_clicked()

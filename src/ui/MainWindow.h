@@ -236,6 +236,9 @@ private slots:
     void switchOut6Changed(int index) { settingChosen(index); }
 
     void toggleLog();
+    // The page `step` places after the one in front, tables of the presets page included, with
+    // the keyboard focus on its first field.
+    void stepPage(int step);
 
 private:
     // Connects each box to its handler.
