@@ -84,9 +84,6 @@ QString changedMembers(DataFromDevice *model, const RecordValues &before, const 
 
 } // namespace
 
-#define KELTRA_CONNECTED(signal)                                                                   \
-    isSignalConnected(QMetaMethod::fromSignal(&DeviceController::signal))
-
 UnitAccess *DeviceController::unit() const
 {
     if (setupFile)
@@ -318,20 +315,20 @@ void DeviceController::forgetHistory()
 
 void DeviceController::announceHistory()
 {
-    if (KELTRA_CONNECTED(historyChanged))
+    if (connected(&DeviceController::historyChanged))
         emit historyChanged(new QString(history.undoLabel()), new QString(history.redoLabel()),
                             new int(history.undoId()), new int(history.redoId()));
 }
 
 void DeviceController::emitError(const QString &message)
 {
-    if (KELTRA_CONNECTED(error))
+    if (connected(&DeviceController::error))
         emit error(new QString(message));
 }
 
 void DeviceController::report(StatusReport::Kind kind, const QString &text)
 {
-    if (KELTRA_CONNECTED(reported))
+    if (connected(&DeviceController::reported))
         emit reported(new StatusReport{kind, text});
 }
 
@@ -339,13 +336,13 @@ void DeviceController::report(StatusReport::Kind kind, const QString &text)
 // deleted here with the rest of the request.
 void DeviceController::emitBankAndPresetData(std::unique_ptr<int> &bankNumber)
 {
-    if (KELTRA_CONNECTED(gotBankAndPresetData))
+    if (connected(&DeviceController::gotBankAndPresetData))
         emit gotBankAndPresetData(bankNumber.release());
 }
 
 void DeviceController::emitProgress(int sent, int total)
 {
-    if (KELTRA_CONNECTED(updateProgress))
+    if (connected(&DeviceController::updateProgress))
         emit updateProgress(new int(sent), new int(total));
 }
 
@@ -649,7 +646,7 @@ void DeviceController::getBankName(int *bankNumber)
     std::unique_ptr<int> bank(bankNumber);
     request([&] {
         const std::string name = unit()->getBankName(*bank);
-        if (KELTRA_CONNECTED(gotBankName))
+        if (connected(&DeviceController::gotBankName))
             emit gotBankName(new QString(QString::fromStdString(name)));
     });
 }
@@ -661,7 +658,7 @@ void DeviceController::getPresetName(int *bankNumber, int *presetNumber)
     std::unique_ptr<int> preset(presetNumber);
     request([&] {
         const std::string name = unit()->getPresetName(*bank, *preset);
-        if (KELTRA_CONNECTED(gotPresetName))
+        if (connected(&DeviceController::gotPresetName))
             emit gotPresetName(new QString(QString::fromStdString(name)), preset.release());
     });
 }
@@ -673,7 +670,7 @@ void DeviceController::getFootswitchFunction(int *bankNumber, int *presetNumber)
     std::unique_ptr<int> preset(presetNumber);
     request([&] {
         const FootswitchType type = unit()->getFootswitchFunction(*bank, *preset);
-        if (KELTRA_CONNECTED(gotFootswitchFunction))
+        if (connected(&DeviceController::gotFootswitchFunction))
             emit gotFootswitchFunction(new FootswitchType(type), preset.release());
     });
 }

@@ -12,6 +12,7 @@
 #include "device/ControlChangeData.h"
 #include "device/PresetExpressionPedal.h"
 
+#include <QMetaMethod>
 #include <QObject>
 #include <QSerialPortInfo>
 #include <QString>
@@ -418,6 +419,13 @@ private:
     bool backUpBeforeFirmware(const QString &imagePath, qint64 imageBytes);
 
     bool onWorker() const { return QThread::currentThread() == thread(); }
+    // Whether anything receives `signal`: a signal that nothing is connected to allocates
+    // nothing for its pointers.
+    template <typename Signal>
+    bool connected(Signal signal) const
+    {
+        return isSignalConnected(QMetaMethod::fromSignal(signal));
+    }
     // What requests read and change: the connected unit.
     UnitAccess *unit() const;
     // Runs one request and turns its failures into `error`; false when it failed

@@ -30,9 +30,6 @@
 #include <malloc.h>
 #endif
 
-#define KELTRA_CONNECTED(signal)                                                                   \
-    isSignalConnected(QMetaMethod::fromSignal(&DeviceController::signal))
-
 // Firmware
 
 void DeviceController::updateFirmware(QString *filePath, bool *backUpFirst)
@@ -81,7 +78,7 @@ bool DeviceController::backUpBeforeFirmware(const QString &imagePath, qint64 ima
     backup.setStore(snapshots());
     const JobOutcome outcome = backup.run(imagePath, imageBytes);
     if (outcome.status != JobOutcome::Completed) {
-        if (KELTRA_CONNECTED(firmwareBackupFailed))
+        if (connected(&DeviceController::firmwareBackupFailed))
             emit firmwareBackupFailed(new QString(
                 outcome.text(QStringLiteral("BACKUP")) +
                 QStringLiteral("\nNO FIRMWARE WAS SENT: THE UNIT KEEPS ITS FIRMWARE.")));
@@ -89,7 +86,7 @@ bool DeviceController::backUpBeforeFirmware(const QString &imagePath, qint64 ima
             emitError(outcome.message);
         return false;
     }
-    if (KELTRA_CONNECTED(firmwareBackupKept))
+    if (connected(&DeviceController::firmwareBackupKept))
         emit firmwareBackupKept(new QString(outcome.snapshotPath));
     return true;
 }
@@ -176,7 +173,7 @@ void DeviceController::compareSnapshotWithUnit(QString *snapshotPath)
                                    ? QStringLiteral("COMPARED: THE UNIT HOLDS WHAT WAS KEPT")
                                    : "COMPARED: THE UNIT DIFFERS FROM WHAT WAS KEPT IN " +
                                          StatusReport::values(differences.size()));
-    if (KELTRA_CONNECTED(snapshotComparisonReady))
+    if (connected(&DeviceController::snapshotComparisonReady))
         emit snapshotComparisonReady(new QStringList(differences));
 }
 
@@ -185,7 +182,7 @@ UnitJob::Progress DeviceController::jobProgressReporter()
 {
     return [this](int done, int total) {
         if ((done == total || done % std::max(1, total / 200) == 0) &&
-            KELTRA_CONNECTED(jobProgress))
+            connected(&DeviceController::jobProgress))
             emit jobProgress(new int(done), new int(total));
     };
 }
@@ -239,7 +236,7 @@ void DeviceController::announceJobBank(int bank, const JobOutcome &outcome)
     const bool accepted =
         outcome.status == JobOutcome::Completed || outcome.status == JobOutcome::Unverified;
     if (accepted && outcome.writes > 0 && UnitLayout::isBank(bank) &&
-        KELTRA_CONNECTED(jobBankChanged))
+        connected(&DeviceController::jobBankChanged))
         emit jobBankChanged(new int(bank));
 }
 
@@ -249,7 +246,7 @@ void DeviceController::finishJob(const QString &job, const JobOutcome &outcome,
     refreshPages(dataFromDevice);
     const bool succeeded = outcome.status == JobOutcome::Completed &&
                            outcome.differences.isEmpty() && outcome.warnings.isEmpty();
-    if (KELTRA_CONNECTED(jobFinished))
+    if (connected(&DeviceController::jobFinished))
         emit jobFinished(new QString(outcome.text(job, completeText)), new bool(succeeded));
     if (outcome.linkLost())
         emitError(outcome.message);

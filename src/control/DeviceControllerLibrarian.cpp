@@ -227,8 +227,7 @@ void DeviceController::takeStep(int *stepId, bool forward)
 // the next once the first is answered.
 void DeviceController::offerCutJob()
 {
-    if (cutJobs.empty() ||
-        !isSignalConnected(QMetaMethod::fromSignal(&DeviceController::jobCutShort)))
+    if (cutJobs.empty() || !connected(&DeviceController::jobCutShort))
         return;
     emit jobCutShort(new QString(cutJobs.front()->journal().description()));
 }

@@ -257,8 +257,7 @@ void DeviceController::tellOverridden(int key, const QString &label, const Recor
     const QList<BackupFile::Difference> userChanges = BackupFile::differences(*liveIs, *liveWas);
     after.placeInto(*liveWas);
     const QStringList lines = live.overriddenBy(key, userChanges);
-    if (lines.isEmpty() ||
-        !isSignalConnected(QMetaMethod::fromSignal(&DeviceController::unitChangedMeanwhile)))
+    if (lines.isEmpty() || !connected(&DeviceController::unitChangedMeanwhile))
         return;
     QStringList members;
     for (const QString &line : lines)
